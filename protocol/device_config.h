@@ -1,0 +1,67 @@
+// The unit's configuration as one plain record, and the write snapshot that a Write's read-back is
+// compared with.
+#pragma once
+
+#include <cstdint>
+
+struct DeviceConfig {
+    uint32_t mmsi = 0;
+    uint32_t imo = 0;
+    char callSign[8] = {};     // up to 7 bytes of code page 936 and a NUL
+    char name[21] = {};        // up to 20 bytes and a NUL
+    uint16_t dimA = 0;         // bow to antenna, metres
+    uint16_t dimB = 0;         // antenna to stern
+    uint16_t dimC = 0;         // port side to antenna
+    uint16_t dimD = 0;         // antenna to starboard
+    uint8_t shipType = 0;
+    char draught[6] = {};      // as received, e.g. "5.2"
+    uint16_t persons = 63;
+    char destination[21] = {};
+    char etaTime[7] = {};      // hhmmss as received
+    uint8_t etaDay = 0;
+    uint8_t etaMonth = 0;
+    uint8_t navStatus = 0;
+    uint8_t txSwitch = 0;      // 0 transmitter on, 1 off
+    uint8_t tdmaMode = 0;      // 0 SO-TDMA, 1 CS-TDMA
+    uint32_t groupId = 0;      // 0..99999
+    char version[10] = {};
+    uint32_t sartNumber = 0;
+
+    bool operator==(const DeviceConfig&) const = default;
+};
+
+// Results of CompareWithWritten, in the order the comparison runs.
+enum WriteCompare : int {
+    kWriteSame = 0,
+    kWriteNumberDiffers = 1,
+    kWriteNameDiffers = 2,
+    kWriteCallSignDiffers = 3,
+};
+
+// Only the thirteen fields that a Write takes from the form are used: mmsi, imo, name, callSign,
+// dimA..dimD, shipType, txSwitch, tdmaMode, groupId, sartNumber. Everything else stays zero.
+struct WrittenSnapshot {
+    uint32_t mmsi = 0;
+    uint32_t imo = 0;
+    char name[21] = {};
+    char callSign[8] = {};
+    uint16_t dimA = 0;
+    uint16_t dimB = 0;
+    uint16_t dimC = 0;
+    uint16_t dimD = 0;
+    uint8_t shipType = 0;
+    uint8_t txSwitch = 0;
+    uint8_t tdmaMode = 0;
+    uint32_t groupId = 0;
+    uint32_t sartNumber = 0;
+};
+
+extern WrittenSnapshot g_lastWritten;
+
+void RememberWritten(const DeviceConfig& device);
+int CompareWithWritten(const DeviceConfig& device);
+
+// Names of the numeric and text fields that differ from g_lastWritten, in comparison order
+// (for reports that name every difference, not just the first).
+// Writes at most `capacity` pointers to static strings and returns how many differ.
+int ListWrittenDifferences(const DeviceConfig& device, const char** names, int capacity);

@@ -1,0 +1,44 @@
+// Sentence framing: the checksum, and field access on a received line.
+//
+//   $PAMC,Q,MID,0,*3E
+//   ^0    ^1^2  ^3^4^5      "," and "*" both separate fields; field 5 is the checksum digits
+//
+// Every function takes the line as a view: nothing reads past its end, whatever it holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// XOR of every byte after the leading "$" (the "*" is not part of `body`).
+uint8_t NmeaChecksum(std::string_view body);
+
+struct FieldSpan {
+    size_t pos = 0;  // index of the field's first byte in the line
+    size_t len = 0;  // bytes up to the next separator or the end of the line
+};
+
+FieldSpan LocateField(std::string_view line, int n);
+std::string_view FieldText(std::string_view line, int n);
+
+enum class NumberError : uint8_t { kNone, kTooLong, kNotNumeric };
+
+struct NumberField {
+    int32_t value = 0;  // 0..999999999 when error is kNone, else 0
+    NumberError error = NumberError::kNone;
+    bool ok() const { return error == NumberError::kNone; }
+};
+
+// Field n (1 or more) of at most nine characters, right-aligned into nine digits; a space reads
+// as "0". Longer than nine is kTooLong (checked first); any other non-digit is kNotNumeric.
+NumberField ReadNumberField(std::string_view line, int n);
+
+// The byte at index i, or NUL at and past the end: parsers that compare a fixed number of
+// characters see the line's end as a terminator, never the bytes beyond it.
+inline char CharAt(std::string_view line, size_t i) { return i < line.size() ? line[i] : '\0'; }
+
+// The line up to its first NUL: a received line ends there.
+inline std::string_view UpToNul(std::string_view line) {
+    const size_t nul = line.find('\0');
+    return nul == std::string_view::npos ? line : line.substr(0, nul);
+}

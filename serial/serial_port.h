@@ -1,0 +1,53 @@
+// One serial port on a POSIX terminal device: exclusive open, raw 8N1 set-up, and reads and
+// writes bounded by a total time-out that persists across calls and is shared by both threads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct SerialSettings {
+    int32_t mode = 0;  // 0: apply baudRate with 8N1; anything else: ignored
+    int32_t baudRate = 38400;
+};
+
+class CxSerialPort {
+public:
+    // COM number 1..20, resolved through the port map when opened.
+    explicit CxSerialPort(int32_t nPort);
+    // A device path that no COM number names (a /dev/serial/by-id link, a pseudo-terminal).
+    // The diagnostic lines then name the path.
+    explicit CxSerialPort(std::string devicePath);
+    CxSerialPort(const CxSerialPort&) = delete;
+    CxSerialPort& operator=(const CxSerialPort&) = delete;
+
+    virtual ~CxSerialPort();
+    virtual bool Open();
+    virtual int32_t Read(uint8_t* buffer, uint32_t size, int32_t timeout);
+    virtual int32_t Write(const uint8_t* buffer, uint32_t size, int32_t timeout);
+    virtual int32_t Setup(const SerialSettings* settings);
+    virtual void Close();
+    virtual void Control(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    virtual bool IsReady();
+    virtual int32_t GetBaudRate();
+
+    // The name printed in the diagnostic lines: "COM%d", or the device path.
+    const std::string& DisplayName() const { return m_strName; }
+    // The device node that Open uses.
+    const std::string& DevicePath() const { return m_strDevice; }
+
+protected:
+    std::atomic<int> m_hCom{-1};  // descriptor; -1 while closed
+    int32_t m_nBaudRate = 38400;
+    uint8_t m_nDataBits = 8;
+    char m_cParity = 'N';
+    uint8_t m_nStopBits = 1;
+    int32_t m_nPort = 0;
+    int32_t m_nDefaultBaudRate = 38400;
+
+private:
+    std::string m_strName;
+    std::string m_strDevice;
+    // Total time-out in milliseconds for reads and writes alike; 0 means none (wait for all).
+    std::atomic<int32_t> m_nTimeoutMs{0};
+};

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# velmor's one entry point: installs what is missing, builds, tests, runs the demo, packages.
+#   ./velmor.sh demo      the dialog against the simulated unit (headless read without a display)
+#   ./velmor.sh test      build and run every test: default, asan, tsan and fuzz presets
+#   ./velmor.sh build [PRESET]
+#   ./velmor.sh package   the .deb, in build/default
+#   ./velmor.sh deps      only install the packages
+# VELMOR_TEST_PRESETS="default asan" narrows `test` for a quick local run.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev
+          xvfb xauth fonts-wqy-microhei file dpkg-dev)
+
+deps() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "velmor: installing ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() {
+    local preset=${1:-default}
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+}
+
+run_tests() {
+    local presets=${VELMOR_TEST_PRESETS:-"default asan tsan fuzz"}
+    for p in $presets; do
+        echo "=== velmor: preset $p"
+        build "$p"
+        ctest --preset "$p" -j2
+    done
+}
+
+demo() {
+    build default
+    local bin="$root/build/default"
+    local dir
+    dir=$(mktemp -d)
+    trap 'kill "${sim_pid:-}" 2>/dev/null || true; rm -rf "$dir"' EXIT
+    "$bin/sim/velmor-sim" --link "$dir/unit" >"$dir/sim.log" 2>&1 &
+    sim_pid=$!
+    for _ in $(seq 50); do [ -e "$dir/unit" ] && break; sleep 0.1; done
+    [ -e "$dir/unit" ] || { cat "$dir/sim.log"; echo "velmor: the simulated unit did not start" >&2; exit 1; }
+    export VELMOR_COM1="$dir/unit"
+    echo "velmor: simulated unit on $(readlink -f "$dir/unit"), mapped to COM1"
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        echo "velmor: Connect with COM1 selected, then Read, edit, Write."
+        "$bin/app/velmor"
+    else
+        echo "velmor: no display; reading the simulated unit headless:"
+        "$bin/cli/velmor-cli" read --port COM1
+        echo
+        echo "To see the dialog, run this on a desktop session, or under a virtual display:"
+        echo "  xvfb-run -a ./velmor.sh demo      (then look at it with a VNC viewer or a screenshot)"
+    fi
+}
+
+cmd=${1:-help}
+shift || true
+case "$cmd" in
+    deps) deps ;;
+    build) deps; build "${1:-default}" ;;
+    test) deps; run_tests ;;
+    demo) deps; demo ;;
+    package) deps; build default; (cd build/default && cpack -G DEB) ;;
+    *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; [ "$cmd" = help ] || exit 64 ;;
+esac
