@@ -1,15 +1,17 @@
-# velmor_gtest(NAME SOURCES ... LIBS ... [QT]): one GoogleTest program, each case its own CTest test.
-# QT adds Qt's offscreen platform and a fixed locale to the cases' environment.
+# The locale, Qt platform and sanitizer options every test program runs with.
+if(NOT TARGET velmor_test_environment)
+  add_library(velmor_test_environment OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
+endif()
+
+# velmor_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [NO_MAIN]): one GoogleTest program, each case
+# its own CTest test. NO_MAIN when the sources bring their own main (a QApplication, say).
 function(velmor_gtest name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  set(env ${VELMOR_SANITIZER_ENV} "LANG=C.UTF-8" "LC_ALL=C.UTF-8")
-  if(ARG_QT)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  cmake_parse_arguments(ARG "QT;NO_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:velmor_test_environment>)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(NOT ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

@@ -1,0 +1,125 @@
+#include "parsers.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "framing.h"
+
+namespace {
+
+// Copies a field into a record text when it fits with its terminator; otherwise the record keeps
+// its value.
+template <size_t N>
+void StoreText(char (&dst)[N], std::string_view field) {
+    if (field.size() > N - 1) return;
+    std::memset(dst, 0, N);
+    std::memcpy(dst, field.data(), field.size());
+}
+
+// Leading white space, an optional sign, then digits up to the first other byte; no digits reads
+// 0. The value wraps like the record's unsigned fields do when a wider number is stored.
+uint32_t DecimalLowBits(std::string_view field) {
+    size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    uint32_t value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        value = value * 10u + static_cast<uint32_t>(field[i] - '0');
+    }
+    return negative ? 0u - value : value;
+}
+
+// Stores a $PAMC number only when the field reads as one; a malformed field leaves the record
+// as it was instead of storing a value that looks real.
+void StoreNumber(uint32_t& dst, std::string_view line, int n) {
+    const NumberField f = ReadNumberField(line, n);
+    if (f.ok()) dst = static_cast<uint32_t>(f.value);
+}
+
+// Compares three bytes from `pos`; the line's end reads as NUL, so a short field (whose
+// separator takes part) matches nothing.
+bool Starts3(std::string_view line, size_t pos, const char* three) {
+    return CharAt(line, pos) == three[0] && CharAt(line, pos + 1) == three[1] &&
+           CharAt(line, pos + 2) == three[2];
+}
+
+// The digit arithmetic of the switch replies: "0" gives 0, "1" gives 1, anything else its code
+// minus 48, as the unit's firmware has always been read.
+uint8_t DigitByte(std::string_view line, size_t pos) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(CharAt(line, pos)) - uint8_t{'0'});
+}
+
+}  // namespace
+
+// $PAMC,R,MID,123456789,000000000*1D   field 1 direction, field 2 type, values from field 3 on
+// $PAMC,R,DBG,030,1,,,,,,*hh           $PAMC,R,MOD,1,*hh      $PAMC,R,NET,00123,*hh
+// $PAMC,R,VER,VMSIM010140,*hh (version at field 3's 8th..11th bytes)   $PAMC,R,SRT,970012345,*hh
+int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
+    const std::string_view line = UpToNul(rawLine);
+    const char direction = CharAt(line, LocateField(line, 1).pos);
+    const size_t typePos = LocateField(line, 2).pos;
+
+    static constexpr const char* kTypes[] = {"MID", "DBG", "MOD", "NET", "VER", "SRT"};
+    int kind = -1;
+    for (int k = 0; k < 6 && kind < 0; ++k) {
+        if (Starts3(line, typePos, kTypes[k])) kind = k;
+    }
+    if (kind < 0) return kPamcMid;
+    if (direction != 'R') return kind;
+
+    const size_t value = LocateField(line, 3).pos;
+    switch (kind) {
+        case kPamcMid:
+            StoreNumber(d.mmsi, line, 3);
+            StoreNumber(d.imo, line, 4);
+            break;
+        case kPamcDbg:
+            if (Starts3(line, value, "030")) d.txSwitch = DigitByte(line, LocateField(line, 4).pos);
+            break;
+        case kPamcMod:
+            d.tdmaMode = DigitByte(line, value);
+            break;
+        case kPamcNet: {
+            const NumberField f = ReadNumberField(line, 3);
+            if (f.ok()) d.groupId = f.value > 99999 ? 0u : static_cast<uint32_t>(f.value);
+            break;
+        }
+        case kPamcVer: {
+            std::memset(d.version, 0, sizeof d.version);
+            for (size_t i = 0; i < 4 && value + 7 + i < line.size(); ++i) d.version[i] = line[value + 7 + i];
+            break;
+        }
+        case kPamcSrt:
+            StoreNumber(d.sartNumber, line, 3);
+            break;
+    }
+    return kind;
+}
+
+// $AISSD,BX123,SEA STAR,010,020,03,04,0,AI*hh   call sign, name, A, B, C, D, DTE, source
+void ParseSsd(std::string_view rawLine, DeviceConfig& d) {
+    const std::string_view line = UpToNul(rawLine);
+    StoreText(d.callSign, FieldText(line, 1));
+    StoreText(d.name, FieldText(line, 2));
+    uint16_t* const dims[] = {&d.dimA, &d.dimB, &d.dimC, &d.dimD};
+    static constexpr size_t kBounds[] = {3, 3, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+        const std::string_view field = FieldText(line, 3 + i);
+        if (field.size() <= kBounds[i]) *dims[i] = static_cast<uint16_t>(DecimalLowBits(field));
+    }
+}
+
+// $AIVSD,30,5.2,12,SHANGHAI,123000,24,12,0,*hh
+//        type, draught, persons, destination, eta hhmmss, day, month, nav status, flags (ignored)
+void ParseVsd(std::string_view rawLine, DeviceConfig& d) {
+    const std::string_view line = UpToNul(rawLine);
+    d.shipType = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 1)));
+    StoreText(d.draught, FieldText(line, 2));
+    d.persons = static_cast<uint16_t>(DecimalLowBits(FieldText(line, 3)));
+    StoreText(d.destination, FieldText(line, 4));
+    StoreText(d.etaTime, FieldText(line, 5));
+    d.etaDay = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 6)));
+    d.etaMonth = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 7)));
+    d.navStatus = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 8)));
+}

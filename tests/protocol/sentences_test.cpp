@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "protocol/sentences.h"
+
+namespace {
+
+template <size_t N>
+void SetText(char (&dst)[N], const char* src) {
+    std::memset(dst, 0, N);
+    std::strncpy(dst, src, N - 1);
+}
+
+struct BuildCase {
+    const char* label;
+    SentenceBuilder build;
+    std::function<void(DeviceConfig&)> set;
+    const char* expected;
+};
+
+TEST(Builders, WriteTheSentenceByteForByte) {
+    const BuildCase cases[] = {
+        {"MID", BuildMidSentence, [](DeviceConfig& d) { d.mmsi = 123456789; },
+         "$PAMC,C,MID,123456789,000000000*1D\n"},
+        {"SSD", BuildSsdSentence,
+         [](DeviceConfig& d) {
+             SetText(d.callSign, "BX123");
+             SetText(d.name, "SEA STAR");
+             d.dimA = 10, d.dimB = 20, d.dimC = 3, d.dimD = 4;
+         },
+         "$ECSSD,BX123,SEA STAR,010,020,03,04,0,*3F\n"},
+        {"VSD with construction voyage values", BuildVsdSentence, [](DeviceConfig& d) { d.shipType = 30; },
+         "$ECVSD,30,,63,,,0,0,0,*5D\n"},
+        {"DBG", BuildDbgSentence, [](DeviceConfig& d) { d.txSwitch = 1; }, "$PAMC,C,DBG,30,1,,,,,,*2F\n"},
+        {"MOD", BuildModSentence, [](DeviceConfig& d) { d.tdmaMode = 1; }, "$PAMC,C,MOD,1,*2B\n"},
+        {"NET", BuildNetSentence, [](DeviceConfig& d) { d.groupId = 123; }, "$PAMC,C,NET,00123,*33\n"},
+        {"SRT", BuildSrtSentence, [](DeviceConfig& d) { d.sartNumber = 970012345; },
+         "$PAMC,C,SRT,970012345,*36\n"},
+        {"minimum widths never cut", BuildSsdSentence, [](DeviceConfig& d) { d.dimC = 511; },
+         "$ECSSD,,,000,000,511,00,0,*47\n"},
+        {"a comma in the name goes out unchanged", BuildSsdSentence,
+         [](DeviceConfig& d) { SetText(d.name, "A,B"); }, "$ECSSD,,A,B,000,000,00,00,0,*5D\n"},
+        {"empty call sign and name are adjacent empty fields", BuildSsdSentence, [](DeviceConfig&) {},
+         "$ECSSD,,,000,000,00,00,0,*72\n"},
+        {"voyage fields as received", BuildVsdSentence,
+         [](DeviceConfig& d) {
+             d.shipType = 70;
+             SetText(d.draught, "5.2");
+             d.persons = 12;
+             SetText(d.destination, "SHANGHAI");
+             SetText(d.etaTime, "123000");
+             d.etaDay = 24, d.etaMonth = 12, d.navStatus = 5;
+         },
+         "$ECVSD,70,5.2,12,SHANGHAI,123000,24,12,5,*65\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceConfig d;
+        c.set(d);
+        SentenceBuffer out;
+        std::memset(out, 'x', sizeof out);
+        c.build(d, out);
+        EXPECT_EQ(std::string(out), c.expected);
+        EXPECT_EQ(out[std::strlen(c.expected)], '\0');
+    }
+}
+
+TEST(Builders, LongestSentenceFitsTheBuffer) {
+    DeviceConfig d;
+    d.shipType = 255;
+    SetText(d.draught, "99999");
+    d.persons = 65535;
+    SetText(d.destination, "DDDDDDDDDDDDDDDDDDDD");
+    SetText(d.etaTime, "235959");
+    d.etaDay = d.etaMonth = d.navStatus = 255;
+    SentenceBuffer out;
+    BuildVsdSentence(d, out);
+    EXPECT_EQ(std::strlen(out) + 1, 68u);
+    EXPECT_EQ(std::string(out).back(), '\n');
+}
+
+TEST(Builders, ConfigurationOrderIsMidSsdVsdDbgModNetSrt) {
+    const DeviceConfig d;
+    std::string types;
+    for (SentenceBuilder build : kConfigBuilders) {
+        SentenceBuffer out;
+        build(d, out);
+        const std::string s(out);
+        types += s.substr(0, 6) == "$PAMC," ? s.substr(8, 3) : s.substr(3, 3);
+        types += ' ';
+    }
+    EXPECT_EQ(types, "MID SSD VSD DBG MOD NET SRT ");
+}
+
+}  // namespace
