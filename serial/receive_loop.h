@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +91,7 @@ protected:
 private:
     friend void ReceiveThreadProc(ReceiveHost* host);
     std::atomic<bool> m_bQuit{false};
+    std::atomic<uint32_t> m_nPortGeneration{0};  // changes with every attached port
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     std::thread m_thread;

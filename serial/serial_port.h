@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct SerialSettings {
@@ -35,6 +36,11 @@ public:
     const std::string& DisplayName() const { return m_strName; }
     // The device node that Open uses.
     const std::string& DevicePath() const { return m_strDevice; }
+    // errno of the last failed Open (0 after a successful one), for tools that explain failures.
+    int LastOpenError() const { return m_nOpenError; }
+    // Where Open's two diagnostic lines go: standard output unless a tool whose standard output
+    // carries data (JSON) moves them to standard error.
+    static void SetDiagnosticStream(FILE* stream);
 
 protected:
     std::atomic<int> m_hCom{-1};  // descriptor; -1 while closed
@@ -48,6 +54,8 @@ protected:
 private:
     std::string m_strName;
     std::string m_strDevice;
+    int m_nOpenError = 0;
+    bool m_bByNumber = false;  // m_strDevice comes from the port map, looked up again at each Open
     // Total time-out in milliseconds for reads and writes alike; 0 means none (wait for all).
     std::atomic<int32_t> m_nTimeoutMs{0};
 };

@@ -1,0 +1,117 @@
+// The receive thread over a real pseudo-terminal: the test holds the unit's end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "recording_host.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class ReceiveLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(m_master, 0);
+        ASSERT_EQ(grantpt(m_master), 0);
+        ASSERT_EQ(unlockpt(m_master), 0);
+        m_path = ptsname(m_master);
+        g_nIdleReads.store(0);
+        m_host.StartReceiveThread();
+    }
+    void TearDown() override {
+        m_host.ReleasePort();
+        m_host.StopReceiveThread();
+        if (m_master >= 0) close(m_master);
+    }
+    void Connect() {
+        auto* port = new CxSerialPort(m_path);
+        ASSERT_TRUE(port->Open());
+        port->Setup(nullptr);
+        m_host.AttachPort(port);
+    }
+    void Send(const std::string& bytes) {
+        ASSERT_EQ(write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    bool WaitUntil(auto pred, std::chrono::milliseconds timeout) {
+        const auto end = Clock::now() + timeout;
+        while (!pred()) {
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+
+    int m_master = -1;
+    std::string m_path;
+    RecordingHost m_host;
+};
+
+TEST_F(ReceiveLoopTest, ALineSplitAcrossReadsIsStillDispatched) {
+    Connect();
+    m_host.EnableReceiving();
+    Send("$PAMC,R,NET,7,*00\r\n$AIVSD,30,,6");
+    std::this_thread::sleep_for(250ms);  // well past one 100 ms read window
+    Send("3,,,0,0,0,*5D\r\n");
+    ASSERT_TRUE(m_host.WaitForEvents(2, 5s));
+    EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"1011=007", "vsd"}));
+    EXPECT_EQ(m_host.DeviceSnapshot().persons, 63);
+}
+
+TEST_F(ReceiveLoopTest, ElevenEmptyReadsInARowStopReceiving) {
+    Connect();
+    const auto start = Clock::now();
+    m_host.EnableReceiving();
+    ASSERT_TRUE(WaitUntil([&] { return m_host.m_bListen.load() == 0; }, 10s));
+    const auto elapsed = Clock::now() - start;
+    EXPECT_EQ(g_nIdleReads.load(), 11) << "the eleventh empty read stops, not the tenth";
+    EXPECT_GE(elapsed, 1000ms) << "each empty read waits its 100 ms window";
+
+    // Enabling again restarts the count: a unit that answers after a few windows is still heard.
+    m_host.EnableReceiving();
+    std::this_thread::sleep_for(350ms);
+    Send("$PAMC,R,SRT,970012345,*36\r\n");
+    ASSERT_TRUE(m_host.WaitForEvents(1, 5s));
+    EXPECT_EQ(m_host.Events(), std::vector<std::string>{"1019=970012345"});
+}
+
+TEST_F(ReceiveLoopTest, ListeningWithoutAPortNeverReads) {
+    m_host.EnableReceiving();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(m_host.m_bListen.load(), 1);
+    EXPECT_EQ(g_nIdleReads.load(), 0);
+}
+
+TEST_F(ReceiveLoopTest, ReleaseWaitsForTheReadInProgressAndNeverFreesAPortInUse) {
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE(round);
+        Connect();
+        m_host.EnableReceiving();
+        ASSERT_TRUE(WaitUntil([&] { return m_host.m_bReadBusy.load() == 1; }, 5s));
+        const auto start = Clock::now();
+        m_host.ReleasePort();  // ASan reports a read on a freed port, should the hand-over fail
+        EXPECT_EQ(m_host.m_pSerial.load(), nullptr);
+        EXPECT_EQ(m_host.m_bReadBusy.load(), 0);
+        EXPECT_EQ(m_host.m_bListen.load(), 0);
+        EXPECT_LT(Clock::now() - start, 3s) << "at most one read window, with room for a loaded machine";
+    }
+}
+
+TEST_F(ReceiveLoopTest, StopEndsTheThreadWhileItWaitsForData) {
+    Connect();
+    m_host.EnableReceiving();
+    ASSERT_TRUE(WaitUntil([&] { return m_host.m_bReadBusy.load() == 1; }, 5s));
+    m_host.StopReceiveThread();
+    EXPECT_TRUE(m_host.IsStopping());
+    EXPECT_EQ(m_host.m_bReadBusy.load(), 0);
+}
+
+}  // namespace
