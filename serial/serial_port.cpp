@@ -1,0 +1,188 @@
+#include "serial_port.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <utility>
+
+#include "line_mode.h"
+#include "port_map.h"
+#include "timed_io.h"
+
+namespace {
+
+// Owns a descriptor until it is handed on, so every early return of an open closes it.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() {
+        if (m_fd >= 0) {
+            const int saved = errno;
+            ::close(m_fd);
+            errno = saved;
+        }
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// Read and write, never create, never become our controlling terminal, and keep the line to
+// ourselves: TIOCEXCL turns away other openers (except root), the advisory lock turns away
+// every other copy of the tool, root included. -1 with errno set on failure.
+int OpenExclusive(const std::string& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return -1;
+    if (!::isatty(fd.get())) {
+        errno = ENOTTY;
+        return -1;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return -1;
+    if (::ioctl(fd.get(), TIOCEXCL) != 0) return -1;
+    return fd.release();
+}
+
+// Permission problems with serial devices are nearly always a missing group membership.
+void PrintAccessHint(const std::string& device) {
+    std::string owner = "dialout";
+    struct stat st{};
+    if (::stat(device.c_str(), &st) == 0) {
+        char buf[1024];
+        struct group entry{};
+        struct group* found = nullptr;
+        if (::getgrgid_r(st.st_gid, &entry, buf, sizeof buf, &found) == 0 && found != nullptr) owner = found->gr_name;
+    }
+    std::fprintf(stderr,
+                 "velmor: no permission to use %s: your user must be in the group that owns it (%s), "
+                 "e.g. 'sudo usermod -aG %s $USER', then log in again\n",
+                 device.c_str(), owner.c_str(), owner.c_str());
+}
+
+// RTS on. A pseudo-terminal has no modem lines and says ENOTTY: nothing to raise there.
+bool AssertRts(int fd) {
+    int bits = TIOCM_RTS;
+    return ::ioctl(fd, TIOCMBIS, &bits) == 0 || errno == ENOTTY;
+}
+
+}  // namespace
+
+CxSerialPort::CxSerialPort(int32_t nPort)
+    : m_nPort(nPort), m_strName("COM" + std::to_string(nPort)), m_strDevice(ComDevicePath(nPort)),
+      m_bByNumber(true) {}
+
+CxSerialPort::CxSerialPort(std::string devicePath)
+    : m_strName(devicePath), m_strDevice(std::move(devicePath)) {}
+
+CxSerialPort::~CxSerialPort() { Close(); }
+
+namespace {
+std::atomic<FILE*> g_diagnosticStream{nullptr};  // null: standard output
+
+FILE* DiagnosticStream() {
+    FILE* stream = g_diagnosticStream.load();
+    return stream != nullptr ? stream : stdout;
+}
+}  // namespace
+
+void CxSerialPort::SetDiagnosticStream(FILE* stream) { g_diagnosticStream.store(stream); }
+
+bool CxSerialPort::Open() {
+    Close();  // opening again must not leak the descriptor already held
+    if (m_bByNumber) m_strDevice = ComDevicePath(m_nPort);
+    const int fd = OpenExclusive(m_strDevice);
+    const int error = errno;
+    m_hCom.store(fd);
+    FILE* out = DiagnosticStream();
+    if (fd < 0) {
+        m_nOpenError = error;
+        std::fprintf(out, "open %s fail\n", m_strName.c_str());
+        std::fflush(out);
+        if (error == EACCES || error == EPERM) PrintAccessHint(m_strDevice);
+        return false;
+    }
+    m_nOpenError = 0;
+    m_nTimeoutMs.store(0);  // a fresh descriptor starts with no time-outs, as after Setup
+    std::fprintf(out, "open %s success: %d\n", m_strName.c_str(), fd);
+    std::fflush(out);
+    return true;
+}
+
+int32_t CxSerialPort::Read(uint8_t* buffer, uint32_t size, int32_t timeout) {
+    const int fd = m_hCom.load();
+    if (buffer == nullptr || fd < 0) return 0;
+    if (timeout > 0) m_nTimeoutMs.store(timeout);
+    const size_t want = std::min<size_t>(size, INT32_MAX);
+    const TimedIoResult r = ReadWithin(fd, buffer, want, m_nTimeoutMs.load());
+    // Bytes that came before the line failed are still delivered; the next read reports it.
+    if (r.failed && r.bytes == 0) {
+        ::tcflush(fd, TCIFLUSH);
+        return 0;
+    }
+    return static_cast<int32_t>(r.bytes);
+}
+
+int32_t CxSerialPort::Write(const uint8_t* buffer, uint32_t size, int32_t timeout) {
+    const int fd = m_hCom.load();
+    if (buffer == nullptr || fd < 0) return 0;
+    if (timeout > 0) m_nTimeoutMs.store(timeout);
+    // A write cut short by the time-out still counts as done.
+    if (WriteWithin(fd, buffer, size, m_nTimeoutMs.load()).failed) {
+        ::tcflush(fd, TCIFLUSH);
+        return 0;
+    }
+    return 1;
+}
+
+int32_t CxSerialPort::Setup(const SerialSettings* settings) {
+    if (settings != nullptr && settings->mode == 0) {
+        m_nBaudRate = settings->baudRate;
+        m_cParity = 'N';
+        m_nStopBits = 1;
+        m_nDataBits = 8;
+    }
+    const int fd = m_hCom.load();
+    if (fd < 0) return 0;
+    m_nTimeoutMs.store(0);  // no time-outs until a read or write passes one
+
+    bool applied = false;
+    termios tio{};
+    if (::tcgetattr(fd, &tio) == 0 && ApplyLineMode({m_nBaudRate, m_cParity, m_nDataBits, m_nStopBits}, tio)) {
+        termios now{};
+        applied = ::tcsetattr(fd, TCSANOW, &tio) == 0 && ::tcgetattr(fd, &now) == 0 && LineModeTook(tio, now) &&
+                  AssertRts(fd);
+    }
+    ::tcflush(fd, TCIOFLUSH);  // whatever happened above, nothing from before Setup survives it
+    return applied ? 1 : 0;
+}
+
+void CxSerialPort::Close() {
+    const int fd = m_hCom.exchange(-1);
+    if (fd < 0) return;
+    // Someone else may hold the terminal open (the simulated unit keeps its own end), so the
+    // exclusive flag would outlive us and turn away the next opener.
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
+void CxSerialPort::Control(uint32_t, uint32_t, uint32_t, uint32_t) {}
+
+bool CxSerialPort::IsReady() { return true; }
+
+int32_t CxSerialPort::GetBaudRate() { return m_nDefaultBaudRate; }

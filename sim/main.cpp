@@ -1,0 +1,102 @@
+// velmor-sim: a simulated AIS unit on a pseudo-terminal, for the demo and for trying the tool
+// without hardware. Prints the port to open as its first line, then answers until SIGINT/SIGTERM.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "sim/sim_unit.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmor-sim [--link PATH] [--device PATH] [--instant] [--fault NAME]... [--slow-ms N]\n"
+    "                  [--split-ms N]\n"
+    "\n"
+    "A simulated AIS unit at 38400 baud. It prints the path of the port to open on its first line\n"
+    "and runs until interrupted.\n"
+    "\n"
+    "  --link PATH     also make PATH a symbolic link to that port (removed on exit)\n"
+    "  --device PATH   serve a real serial device instead of a new pseudo-terminal\n"
+    "  --instant       answer at once instead of at the line's real rate\n"
+    "  --fault NAME    misbehave; repeatable. NAME is one of:\n"
+    "                  silent, no-vsd, ignore-config, corrupt-write, split, noise, slow,\n"
+    "                  long-line, vanish\n"
+    "  --slow-ms N     the pause before each reply under 'slow' (default 400)\n"
+    "  --split-ms N    the pause inside each reply under 'split' and before 'vanish' (default 150)\n"
+    "  --help          this text\n";
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "velmor-sim: %s\n%s", problem, kUsage);
+    return 64;
+}
+
+bool Milliseconds(const char* text, std::chrono::milliseconds& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0 || v > 600000) return false;
+    out = std::chrono::milliseconds(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SimOptions options;
+    options.keepLog = false;
+    uint32_t faults = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--instant") {
+            options.instant = true;
+        } else if (arg == "--link" && hasValue) {
+            options.linkPath = argv[++i];
+        } else if (arg == "--device" && hasValue) {
+            options.devicePath = argv[++i];
+        } else if (arg == "--fault" && hasValue) {
+            const std::optional<SimFault> f = SimFaultByName(argv[++i]);
+            if (!f) return Usage("unknown fault");
+            faults |= static_cast<uint32_t>(*f);
+        } else if (arg == "--slow-ms" && hasValue) {
+            if (!Milliseconds(argv[++i], options.slowDelay)) return Usage("--slow-ms wants 0 to 600000");
+        } else if (arg == "--split-ms" && hasValue) {
+            if (!Milliseconds(argv[++i], options.splitPause)) return Usage("--split-ms wants 0 to 600000");
+        } else {
+            return Usage("unknown option or missing value");
+        }
+    }
+
+    // Block the stop signals before the unit's thread starts, so that only sigwait sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    CSimUnit unit(options);
+    for (const SimFaultName& f : kSimFaultNames) {
+        if (faults & static_cast<uint32_t>(f.fault)) unit.SetFault(f.fault);
+    }
+    if (!unit.Start()) {
+        std::fprintf(stderr, "velmor-sim: %s\n", unit.LastError().c_str());
+        return 1;
+    }
+    std::printf("%s\n", unit.TerminalPath().c_str());
+    std::fflush(stdout);
+
+    // Wake now and then to notice a unit that has vanished: then there is nothing left to serve.
+    const timespec tick{0, 200'000'000};
+    while (!unit.Vanished()) {
+        const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+        if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) break;
+    }
+    unit.Stop();
+    return 0;
+}

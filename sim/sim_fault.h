@@ -1,0 +1,38 @@
+// The ways the simulated unit can misbehave, each switched on alone or together.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+enum class SimFault : uint32_t {
+    kSilent = 1u << 0,         // takes everything in, answers nothing
+    kNoVsd = 1u << 1,          // answers every query but the VSD one
+    kIgnoreConfig = 1u << 2,   // configuration sentences change nothing
+    kCorruptWrite = 1u << 3,   // a configured MMSI is stored off by one
+    kSplitReply = 1u << 4,     // each reply goes out in two writes with a pause between
+    kNoise = 1u << 5,          // a line of noise and NUL bytes before each reply
+    kSlow = 1u << 6,           // waits before each reply
+    kLongLine = 1u << 7,       // a line of more than 255 characters before each reply
+    kVanish = 1u << 8,         // closes the line half way through the next reply
+};
+
+struct SimFaultName {
+    SimFault fault;
+    std::string_view name;
+};
+
+inline constexpr SimFaultName kSimFaultNames[] = {
+    {SimFault::kSilent, "silent"},         {SimFault::kNoVsd, "no-vsd"},
+    {SimFault::kIgnoreConfig, "ignore-config"}, {SimFault::kCorruptWrite, "corrupt-write"},
+    {SimFault::kSplitReply, "split"},      {SimFault::kNoise, "noise"},
+    {SimFault::kSlow, "slow"},             {SimFault::kLongLine, "long-line"},
+    {SimFault::kVanish, "vanish"},
+};
+
+inline std::optional<SimFault> SimFaultByName(std::string_view name) {
+    for (const SimFaultName& f : kSimFaultNames) {
+        if (f.name == name) return f.fault;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,332 @@
+#include "sim_unit.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "protocol/framing.h"
+#include "serial/line_mode.h"
+#include "sim/unit_sentences.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One start bit, eight data bits, one stop bit at 38400 baud.
+constexpr std::chrono::nanoseconds kByteTime{1'000'000'000LL * 10 / 38400};
+constexpr size_t kPaceChunk = 8;
+// A wake-up this late still counts as on time; later than that, the wire has been idle.
+constexpr auto kPaceSlack = 2ms;
+// Received lines longer than this are not acted on (nothing the tool sends comes near it).
+constexpr size_t kMaxLine = 4096;
+
+// Noise as a real line picks it up: NULs, XON/XOFF, a stray carriage return, bytes above 0x7F.
+constexpr std::string_view kNoise{"\0\0~\xff\xfe\x7f\x13\x11 \r\x1b[0m\0\xb0\xa1\r\n", 19};
+
+std::string LongLine() {
+    std::string line = "$AITXT,01,01,00,";
+    line.append(300, 'X');
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "*%02X\r\n", NmeaChecksum(line));
+    return line + suffix;
+}
+
+std::string Reason(const char* what) {
+    return std::string(what) + ": " + std::error_code(errno, std::system_category()).message();
+}
+
+void CopyText(char* dst, size_t capacity, std::string_view text) {
+    std::memset(dst, 0, capacity);
+    std::memcpy(dst, text.data(), std::min(text.size(), capacity - 1));
+}
+
+}  // namespace
+
+DeviceConfig DefaultSimConfig() {
+    DeviceConfig c;
+    c.mmsi = 412345678;
+    c.imo = 9123456;
+    CopyText(c.callSign, sizeof c.callSign, "BX123");
+    CopyText(c.name, sizeof c.name, "SEA STAR");
+    c.dimA = 10;
+    c.dimB = 20;
+    c.dimC = 3;
+    c.dimD = 4;
+    c.shipType = 30;
+    CopyText(c.draught, sizeof c.draught, "5.2");
+    c.persons = 12;
+    CopyText(c.destination, sizeof c.destination, "SHANGHAI");
+    CopyText(c.etaTime, sizeof c.etaTime, "123000");
+    c.etaDay = 24;
+    c.etaMonth = 12;
+    c.navStatus = 0;
+    c.txSwitch = 0;
+    c.tdmaMode = 0;
+    c.groupId = 123;
+    CopyText(c.version, sizeof c.version, "0140");
+    c.sartNumber = 970012345;
+    return c;
+}
+
+CSimUnit::CSimUnit(SimOptions options) : m_options(std::move(options)), m_config(DefaultSimConfig()) {}
+
+CSimUnit::~CSimUnit() { Stop(); }
+
+bool CSimUnit::Start() {
+    if (m_thread.joinable() || m_nWake >= 0) {
+        m_strError = "already started";
+        return false;
+    }
+    m_bStop.store(false);
+    m_nWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_nWake < 0) {
+        m_strError = Reason("eventfd");
+        return false;
+    }
+    if (m_options.devicePath.empty()) {
+        if (!m_pty.Open()) {
+            m_strError = Reason("cannot create a pseudo-terminal");
+            Stop();
+            return false;
+        }
+        m_nLine = m_pty.Controller();
+        m_strPath = m_pty.TerminalPath();
+    } else {
+        m_strPath = m_options.devicePath;
+        m_nDevice = ::open(m_strPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        termios tio{};
+        if (m_nDevice < 0 || ::tcgetattr(m_nDevice, &tio) != 0 || !ApplyLineMode(LineMode{}, tio) ||
+            ::tcsetattr(m_nDevice, TCSANOW, &tio) != 0) {
+            m_strError = Reason(("cannot use " + m_strPath).c_str());
+            Stop();
+            return false;
+        }
+        m_nLine = m_nDevice;
+    }
+    if (!m_options.linkPath.empty()) {
+        struct stat st{};
+        if (::lstat(m_options.linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(m_options.linkPath.c_str());
+        if (::symlink(m_strPath.c_str(), m_options.linkPath.c_str()) != 0) {
+            m_strError = Reason(("cannot make the link " + m_options.linkPath).c_str());
+            Stop();
+            return false;
+        }
+        m_bLinked = true;
+    }
+    m_thread = std::thread(&CSimUnit::Run, this);
+    return true;
+}
+
+void CSimUnit::Stop() {
+    m_bStop.store(true);
+    if (m_nWake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_nWake, &one, sizeof one);
+    }
+    if (m_thread.joinable()) m_thread.join();
+    CloseLine();
+    if (m_nWake >= 0) ::close(std::exchange(m_nWake, -1));
+    if (m_bLinked) {
+        // Only our own link goes: someone may have put something else there meanwhile.
+        char target[4096];
+        const ssize_t n = ::readlink(m_options.linkPath.c_str(), target, sizeof target);
+        if (n >= 0 && std::string_view(target, static_cast<size_t>(n)) == m_strPath) {
+            ::unlink(m_options.linkPath.c_str());
+        }
+        m_bLinked = false;
+    }
+}
+
+void CSimUnit::SetFault(SimFault fault, bool on) {
+    if (on) {
+        m_nFaults.fetch_or(static_cast<uint32_t>(fault));
+    } else {
+        m_nFaults.fetch_and(~static_cast<uint32_t>(fault));
+    }
+}
+
+bool CSimUnit::HasFault(SimFault fault) const { return (m_nFaults.load() & static_cast<uint32_t>(fault)) != 0; }
+
+DeviceConfig CSimUnit::Config() const {
+    std::lock_guard lock(m_configMutex);
+    return m_config;
+}
+
+void CSimUnit::SetConfig(const DeviceConfig& config) {
+    std::lock_guard lock(m_configMutex);
+    m_config = config;
+}
+
+std::string CSimUnit::ReceivedBytes() const {
+    std::lock_guard lock(m_logMutex);
+    return m_received;
+}
+
+std::vector<std::string> CSimUnit::ReceivedLines() const {
+    std::lock_guard lock(m_logMutex);
+    return m_lines;
+}
+
+bool CSimUnit::WaitForLines(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_logMutex);
+    return m_logChanged.wait_for(lock, timeout, [&] { return m_lines.size() >= count; });
+}
+
+void CSimUnit::Run() {
+    char buf[512];
+    while (!m_bStop.load() && m_nLine >= 0) {
+        pollfd fds[2] = {{m_nLine, POLLIN, 0}, {m_nWake, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents != 0) break;
+        if (fds[0].revents == 0) continue;
+        const ssize_t n = ::read(m_nLine, buf, sizeof buf);
+        if (n > 0) {
+            TakeBytes(buf, static_cast<size_t>(n));
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            Vanish();  // the device went away under us
+        }
+    }
+}
+
+void CSimUnit::TakeBytes(const char* data, size_t n) {
+    std::vector<std::string> complete;
+    {
+        std::lock_guard lock(m_logMutex);
+        if (m_options.keepLog) m_received.append(data, n);
+        for (size_t i = 0; i < n; ++i) {
+            if (data[i] == '\n') {
+                if (!m_bPartialOverflow) complete.push_back(m_partial);
+                m_partial.clear();
+                m_bPartialOverflow = false;
+            } else if (m_partial.size() < kMaxLine) {
+                m_partial.push_back(data[i]);
+            } else {
+                m_bPartialOverflow = true;
+            }
+        }
+    }
+    m_logChanged.notify_all();
+    // A line is logged once the unit has acted on it, so a test that waits for a line sees its
+    // effect (a stored value, a reply sent).
+    for (std::string& line : complete) {
+        HandleLine(line);
+        {
+            std::lock_guard lock(m_logMutex);
+            if (m_options.keepLog) m_lines.push_back(std::move(line));
+        }
+        m_logChanged.notify_all();
+    }
+}
+
+void CSimUnit::HandleLine(std::string_view line) {
+    switch (ClassifyLine(line)) {
+        case UnitSentence::kConfig: {
+            if (HasFault(SimFault::kIgnoreConfig)) return;
+            std::lock_guard lock(m_configMutex);
+            DeviceConfig next = m_config;
+            if (!ApplyConfigSentence(line, next)) return;
+            if (HasFault(SimFault::kCorruptWrite) && line.starts_with("$PAMC,C,MID,")) {
+                next.mmsi = next.mmsi >= 999999999 ? 0 : next.mmsi + 1;
+            }
+            m_config = next;
+            return;
+        }
+        case UnitSentence::kQuery: {
+            if (HasFault(SimFault::kSilent)) return;
+            const std::string reply = BuildReply(line, Config());
+            if (reply.empty() || (HasFault(SimFault::kNoVsd) && reply.starts_with("$AIVSD,"))) return;
+            Answer(reply);
+            return;
+        }
+        case UnitSentence::kMalformed:
+        case UnitSentence::kOther:
+            return;
+    }
+}
+
+void CSimUnit::Answer(const std::string& reply) {
+    if (HasFault(SimFault::kSlow) && !WaitUntil(Clock::now() + m_options.slowDelay)) return;
+    if (HasFault(SimFault::kNoise) && !Emit(kNoise)) return;
+    if (HasFault(SimFault::kLongLine) && !Emit(LongLine())) return;
+    const std::string_view bytes = reply;
+    const size_t half = bytes.size() / 2;
+    if (HasFault(SimFault::kVanish)) {
+        // Half a reply, long enough for it to be read, then the line is gone.
+        if (Emit(bytes.substr(0, half)) && WaitUntil(Clock::now() + m_options.splitPause)) Vanish();
+        return;
+    }
+    if (HasFault(SimFault::kSplitReply)) {
+        if (Emit(bytes.substr(0, half)) && WaitUntil(Clock::now() + m_options.splitPause)) Emit(bytes.substr(half));
+        return;
+    }
+    Emit(bytes);
+}
+
+bool CSimUnit::Emit(std::string_view bytes) {
+    if (m_options.instant) return WriteAll(bytes);
+    for (size_t at = 0; at < bytes.size(); at += kPaceChunk) {
+        const std::string_view chunk = bytes.substr(at, kPaceChunk);
+        const Clock::time_point now = Clock::now();
+        if (now - m_lineFree > kPaceSlack) m_lineFree = now;
+        if (!WriteAll(chunk)) return false;
+        m_lineFree += kByteTime * chunk.size();
+        if (!WaitUntil(m_lineFree)) return false;
+    }
+    return true;
+}
+
+bool CSimUnit::WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (m_nLine < 0 || m_bStop.load()) return false;
+        const ssize_t n = ::write(m_nLine, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            Vanish();
+            return false;
+        }
+        // The tool is not reading and the line's buffer is full: wait for room, or for Stop.
+        pollfd fds[2] = {{m_nLine, POLLOUT, 0}, {m_nWake, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
+        if (fds[1].revents != 0) return false;
+    }
+    return true;
+}
+
+bool CSimUnit::WaitUntil(Clock::time_point until) {
+    for (;;) {
+        if (m_bStop.load()) return false;
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) return true;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        pollfd wake{m_nWake, POLLIN, 0};
+        if (::ppoll(&wake, 1, &ts, nullptr) > 0) return false;
+    }
+}
+
+void CSimUnit::Vanish() {
+    CloseLine();
+    m_bVanished.store(true);
+}
+
+void CSimUnit::CloseLine() {
+    m_nLine = -1;
+    m_pty.Close();
+    if (m_nDevice >= 0) ::close(std::exchange(m_nDevice, -1));
+}

@@ -1,0 +1,112 @@
+// The simulated AIS unit: it listens on a pseudo-terminal (or a real device), answers the query
+// burst from its own configuration, takes configuration sentences, and can misbehave on demand.
+// Tests start it in-process; the velmor-sim program wraps it for the demo.
+//
+//   CSimUnit unit({.instant = true});
+//   unit.Start();                          // unit.TerminalPath() is the port to open
+//   unit.SetFault(SimFault::kNoVsd);
+//   ... drive the tool ...
+//   unit.WaitForLines(8, 5s); unit.ReceivedLines(); unit.Config();
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "protocol/device_config.h"
+#include "sim/pty_pair.h"
+#include "sim/sim_fault.h"
+
+struct SimOptions {
+    bool instant = false;        // false: pace output at 38400 baud, 8N1 (about 260 us a byte)
+    std::string devicePath{};    // a real device to serve instead of a new pseudo-terminal
+    std::string linkPath{};      // where to put a symbolic link to the terminal end, if anywhere
+    std::chrono::milliseconds slowDelay{400};   // the pause before each reply under kSlow
+    std::chrono::milliseconds splitPause{150};  // the pause inside each reply under kSplitReply
+    bool keepLog = true;         // keep every received byte and line (a long-running program won't)
+};
+
+// What the unit holds when it starts: plausible values for every field the tool reads.
+DeviceConfig DefaultSimConfig();
+
+class CSimUnit {
+public:
+    explicit CSimUnit(SimOptions options = {});
+    CSimUnit(const CSimUnit&) = delete;
+    CSimUnit& operator=(const CSimUnit&) = delete;
+    ~CSimUnit();
+
+    // Opens the line and starts answering. False, with LastError() saying why, when the line or
+    // the link cannot be made.
+    bool Start();
+    // Stops answering, closes the line and removes the link. Safe to call twice.
+    void Stop();
+
+    // The port to open: the pseudo-terminal's /dev/pts path, or the device given.
+    const std::string& TerminalPath() const { return m_strPath; }
+    const std::string& LastError() const { return m_strError; }
+
+    void SetFault(SimFault fault, bool on = true);
+    bool HasFault(SimFault fault) const;
+
+    DeviceConfig Config() const;
+    void SetConfig(const DeviceConfig& config);
+
+    // Everything received, in order: the bytes as they came, and the complete lines without
+    // their "\n".
+    std::string ReceivedBytes() const;
+    std::vector<std::string> ReceivedLines() const;
+    // True once at least `count` lines have come in; false if `timeout` passes first.
+    bool WaitForLines(size_t count, std::chrono::milliseconds timeout) const;
+
+    // The line has been closed by the kVanish fault or hung up by the device.
+    bool Vanished() const { return m_bVanished.load(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Run();
+    void TakeBytes(const char* data, size_t n);
+    void HandleLine(std::string_view line);
+    void Answer(const std::string& reply);
+    // Sends bytes at the line's rate; false when stopping or when the line failed.
+    bool Emit(std::string_view bytes);
+    bool WriteAll(std::string_view bytes);
+    // Waits until `until` unless asked to stop; false when stopping.
+    bool WaitUntil(Clock::time_point until);
+    void Vanish();
+    void CloseLine();
+
+    SimOptions m_options;
+    CPtyPair m_pty;
+    int m_nDevice = -1;      // the real device, in device mode
+    int m_nLine = -1;        // what the unit reads and writes: the controller end or the device
+    int m_nWake = -1;        // eventfd that Stop() signals
+    std::string m_strPath;
+    std::string m_strError;
+    bool m_bLinked = false;
+
+    std::atomic<uint32_t> m_nFaults{0};
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bVanished{false};
+    std::thread m_thread;
+
+    mutable std::mutex m_configMutex;
+    DeviceConfig m_config;
+
+    mutable std::mutex m_logMutex;
+    mutable std::condition_variable m_logChanged;
+    std::string m_received;
+    std::vector<std::string> m_lines;
+    std::string m_partial;       // the line being received (bounded)
+    bool m_bPartialOverflow = false;
+
+    Clock::time_point m_lineFree{};  // when the bytes already sent have left the simulated wire
+};

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "serial/port_map.h"
+
+namespace {
+
+TEST(PortMap, MapsEachComNumberToItsDevice) {
+    const struct {
+        int com;
+        const char* path;
+    } cases[] = {
+        {1, "/dev/ttyUSB0"},  {8, "/dev/ttyUSB7"}, {9, "/dev/ttyACM0"}, {12, "/dev/ttyACM3"},
+        {13, "/dev/ttyS0"},   {20, "/dev/ttyS7"},  {0, ""},             {21, ""},
+        {-1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.com);
+        EXPECT_EQ(ComDevicePath(c.com), c.path);
+    }
+}
+
+TEST(PortMap, TheEnvironmentOverridesOneEntry) {
+    setenv("VELMOR_COM5", "/dev/serial/by-id/usb-unit-if00", 1);
+    setenv("VELMOR_COM6", "", 1);  // empty: no override
+    setenv("VELMOR_COM21", "/dev/pts/9", 1);  // outside the map: still no port
+    EXPECT_EQ(ComDevicePath(5), "/dev/serial/by-id/usb-unit-if00");
+    EXPECT_EQ(ComDevicePath(6), "/dev/ttyUSB5");
+    EXPECT_EQ(ComDevicePath(4), "/dev/ttyUSB3");
+    EXPECT_EQ(ComDevicePath(21), "");
+    unsetenv("VELMOR_COM5");
+    unsetenv("VELMOR_COM6");
+    unsetenv("VELMOR_COM21");
+}
+
+TEST(PortMap, ReadsComNamesAndTellsPathsApart) {
+    const struct {
+        const char* text;
+        std::optional<int> com;
+    } cases[] = {
+        {"COM7", 7}, {"com12", 12}, {"Com3", 3}, {"COM", std::nullopt}, {"COM-1", std::nullopt},
+        {"COM 1", std::nullopt}, {"COM1x", std::nullopt}, {"COX1", std::nullopt}, {"/dev/ttyUSB0", std::nullopt},
+        {"COM99999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseComName(c.text), c.com);
+    }
+    EXPECT_TRUE(LooksLikeDevicePath("/dev/pts/3"));
+    EXPECT_FALSE(LooksLikeDevicePath("COM1"));
+    EXPECT_FALSE(LooksLikeDevicePath(""));
+}
+
+}  // namespace

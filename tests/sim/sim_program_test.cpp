@@ -1,0 +1,98 @@
+// The velmor-sim program as the demo runs it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool_side.h"
+
+extern char** environ;
+
+namespace {
+
+struct Spawned {
+    pid_t pid = -1;
+    int out = -1;  // the program's standard output
+};
+
+Spawned Spawn(std::vector<std::string> args) {
+    args.insert(args.begin(), VELMOR_SIM_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    Spawned s;
+    if (posix_spawn(&s.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) s.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    s.out = pipeFds[0];
+    return s;
+}
+
+std::string FirstLine(int fd) {
+    std::string line;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+    return line;
+}
+
+int ExitCode(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(SimProgram, PrintsThePortLinksItAnswersAndCleansUpOnSigterm) {
+    const std::string link = testing::TempDir() + "velmor_sim_program_unit";
+    std::filesystem::remove(link);
+    Spawned sim = Spawn({"--link", link, "--instant"});
+    ASSERT_GT(sim.pid, 0);
+    const std::string path = FirstLine(sim.out);
+    EXPECT_TRUE(path.starts_with("/dev/pts/")) << path;
+    EXPECT_EQ(std::filesystem::read_symlink(link), path);
+    {
+        ToolSide tool(link);
+        ASSERT_TRUE(tool.IsOpen());
+        tool.SendBurst();
+        const std::vector<std::string> lines = tool.Lines(8);
+        ASSERT_EQ(lines.size(), 8u);
+        EXPECT_TRUE(lines.back().starts_with("$AIVSD,"));
+    }
+    kill(sim.pid, SIGTERM);
+    EXPECT_EQ(ExitCode(sim.pid), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "the link goes with the unit";
+    close(sim.out);
+}
+
+TEST(SimProgram, RefusesWhatItDoesNotKnow) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"--fault", "no-such-fault"}, 64},
+        {{"--bogus"}, 64},
+        {{"--link"}, 64},
+        {{"--slow-ms", "-5"}, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        Spawned sim = Spawn(c.args);
+        ASSERT_GT(sim.pid, 0);
+        EXPECT_EQ(ExitCode(sim.pid), c.code);
+        close(sim.out);
+    }
+}
+
+}  // namespace
