@@ -1,0 +1,80 @@
+#include "session.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "protocol/sentences.h"
+
+namespace {
+
+std::string OpenFailureReason(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "permission denied: your user must be in the group that owns the device (usually dialout)";
+        case EWOULDBLOCK:
+        case EBUSY: return "the port is busy: another program has it open";
+        case ENOTTY: return "not a serial device";
+        case 0: return "it could not be opened";
+        default: return std::strerror(error);
+    }
+}
+
+}  // namespace
+
+CCliSession::~CCliSession() {
+    ReleasePort();
+    StopReceiveThread();
+}
+
+std::optional<CliFailure> CCliSession::Open(const PortTarget& target) {
+    auto port = target.comNumber != 0 ? std::make_unique<CxSerialPort>(target.comNumber)
+                                      : std::make_unique<CxSerialPort>(target.devicePath);
+    const bool opened = port->Open();
+    m_strPortName = port->DisplayName();  // the device is known only once Open has looked it up
+    if (port->DisplayName() != port->DevicePath()) m_strPortName += " (" + port->DevicePath() + ")";
+    if (!opened) {
+        return CliFailure{kExitOpenFailed, "cannot open " + m_strPortName + ": " + OpenFailureReason(port->LastOpenError())};
+    }
+    port->Setup(nullptr);
+    AttachPort(port.release());
+    StartReceiveThread();
+    return std::nullopt;
+}
+
+void CCliSession::OnVoyageData() {
+    Wake([this] { m_nVoyageReplies.fetch_add(1); });
+}
+
+void CCliSession::Send(std::string_view sentence) {
+    if (CxSerialPort* port = m_pSerial.load()) {
+        // As the dialog does: one write per sentence, the port's own time-outs, result unused.
+        port->Write(reinterpret_cast<const uint8_t*>(sentence.data()), static_cast<uint32_t>(sentence.size()), -1);
+    }
+}
+
+std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
+    const uint32_t seen = m_nVoyageReplies.load();
+    EnableReceiving();
+    for (const std::string_view query : kQueryBurst) Send(query);
+    if (WaitFor([&] { return m_nVoyageReplies.load() != seen; }, timeout)) return std::nullopt;
+    return CliFailure{kExitTimeout, "no answer from " + m_strPortName + ": no VSD reply within " +
+                                        std::to_string(timeout.count()) + " ms"};
+}
+
+void CCliSession::SendConfiguration(const DeviceConfig& device) {
+    m_bListen.store(0);
+    {
+        std::lock_guard lock(m_deviceMutex);
+        m_device = device;
+    }
+    SentenceBuffer buffer;
+    for (const SentenceBuilder build : kConfigBuilders) {
+        build(device, buffer);
+        Send(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
+    }
+    RememberWritten(device);
+    std::this_thread::sleep_for(kWriteSettleTime);
+}

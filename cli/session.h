@@ -1,0 +1,44 @@
+// One unit on one port, driven without a window: the same query burst, receive loop, parsers and
+// write sequence as the dialog's Read and Write, with waits in place of timers.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/arguments.h"
+#include "cli/exit_status.h"
+#include "serial/receive_loop.h"
+
+inline constexpr std::chrono::milliseconds kWriteSettleTime{2000};  // the dialog's wait before reading back
+
+class CCliSession : public ReceiveHost {
+public:
+    CCliSession() = default;
+    ~CCliSession() override;
+
+    // Opens the port (38400 8N1), hands it to the receive loop and starts the loop. On failure the
+    // message names the device and the reason.
+    std::optional<CliFailure> Open(const PortTarget& target);
+
+    // Enables receiving, sends the query burst and waits for the VSD reply that ends it.
+    std::optional<CliFailure> Read(std::chrono::milliseconds timeout);
+
+    // Disables receiving, makes `device` the record, sends the seven configuration sentences,
+    // remembers what was sent and waits before the read-back.
+    void SendConfiguration(const DeviceConfig& device);
+
+    // The form updates have nowhere to go: the record itself is what gets printed.
+    void SetItemText(int, std::string_view) override {}
+    void SetRadioCheck(int, int) override {}
+    void OnVoyageData() override;
+
+private:
+    void Send(std::string_view sentence);
+
+    std::string m_strPortName;  // "COM3 (/dev/ttyACM2)" or the device path, for messages
+    std::atomic<uint32_t> m_nVoyageReplies{0};
+};

@@ -1,0 +1,69 @@
+// velmor-cli's command line: usage errors end with 64 before any port is touched; help and
+// version answer on standard output.
+#include <gtest/gtest.h>
+
+#include "unit_fixture.h"
+
+namespace {
+
+TEST_F(CliUnitTest, UsageErrorsEndWithStatus64AndOneLine) {
+    const std::vector<std::string> env = {"VELMOR_COM1=" + Port()};
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"--json", "ports"},
+        {"read"},
+        {"read", "--port"},
+        {"read", "--port", "COM0"},
+        {"read", "--port", "COM21"},
+        {"read", "--port", "ttyUSB0"},
+        {"read", "--port", "COM1", "--port", "COM1"},
+        {"read", "--port", "COM1", "--bogus"},
+        {"read", "--port", "COM1", "stray"},
+        {"read", "--port", "COM1", "--timeout-ms", "soon"},
+        {"read", "--port", "COM1", "--timeout-ms", "0"},
+        {"read", "--port", "COM1", "--json=yes"},
+        {"read", "--port", "COM1", "--set", "mmsi=1"},
+        {"ports", "--port", "COM1"},
+        {"write", "--set", "mmsi=1"},
+        {"write", "--port", "COM1", "--set", "mmsi"},
+        {"write", "--port", "COM1", "--set", "version=1"},
+        {"write", "--port", "COM1", "--set", "persons=5"},
+        {"write", "--port", "COM1", "--from", "/nonexistent/unit.json"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::string label;
+        for (const std::string& a : args) label += a + " ";
+        SCOPED_TRACE(label);
+        const CliRun run = RunCli(args, env);
+        EXPECT_EQ(run.status, 64) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("velmor-cli: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(m_unit.ReceivedBytes(), "");
+}
+
+TEST(CliHelp, HelpAndVersionAnswerOnStandardOutput) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {{"--help"}, "velmor-cli write --port PORT"},
+        {{"read", "--help"}, "--timeout-ms"},
+        {{"write", "--port", "COM1", "--help"}, "dimA, dimB, dimC, dimD  0..511"},
+        {{"ports", "--help"}, "VELMOR_COM<n>"},
+        {{"--version"}, "1.4.0.1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.mentions), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(RunCli({"--version"}).out, "1.4.0.1\n");
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// A simulated unit on a fresh pseudo-terminal for each test, paced at the line's real rate, and
+// a scratch directory for files the tests hand to velmor-cli.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli_process.h"
+#include "protocol/sentences.h"
+#include "scratch_dir.h"
+#include "sim/sim_unit.h"
+
+class CliUnitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_dir.Path().empty());
+        ASSERT_TRUE(m_unit.Start()) << m_unit.LastError();
+    }
+    void TearDown() override { m_unit.Stop(); }
+
+    const std::string& Port() const { return m_unit.TerminalPath(); }
+
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const std::string path = (m_dir.Path() / name).string();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr) << path;
+        if (f != nullptr) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+
+    static std::string QueryBurst() {
+        std::string all;
+        for (const std::string_view q : kQueryBurst) all += q;
+        return all;
+    }
+
+    CScratchDir m_dir{"velmor-cli-test"};
+    CSimUnit m_unit;
+};
