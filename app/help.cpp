@@ -1,0 +1,64 @@
+#include "help.h"
+
+#include "dialog/message_box.h"
+#include "serial/port_map.h"
+
+namespace {
+
+// The device path split into its stem and trailing number ("/dev/ttyUSB", 3); -1 without one.
+std::pair<QString, int> SplitDevice(const QString& path) {
+    qsizetype digits = path.size();
+    while (digits > 0 && path[digits - 1].isDigit()) --digits;
+    if (digits == path.size() || path.size() - digits > 6) return {path, -1};
+    return {path.left(digits), path.mid(digits).toInt()};
+}
+
+// COM1-COM8 -> /dev/ttyUSB0-7, one line a run of ports on consecutive devices; overrides in the
+// environment show as they are.
+QString PortMapText() {
+    QString text;
+    int first = 1;
+    while (first <= kPortCount) {
+        const auto [stem, number] = SplitDevice(QString::fromStdString(ComDevicePath(first)));
+        int last = first;
+        while (number >= 0 && last < kPortCount &&
+               SplitDevice(QString::fromStdString(ComDevicePath(last + 1))) ==
+                   std::pair{stem, number + (last + 1 - first)}) {
+            ++last;
+        }
+        if (last == first) {
+            text += QStringLiteral("  COM%1 → %2\n").arg(first).arg(QString::fromStdString(ComDevicePath(first)));
+        } else {
+            text += QStringLiteral("  COM%1-COM%2 → %3%4-%5\n")
+                        .arg(first)
+                        .arg(last)
+                        .arg(stem)
+                        .arg(number)
+                        .arg(number + last - first);
+        }
+        first = last + 1;
+    }
+    return text;
+}
+
+}  // namespace
+
+QString HelpText() {
+    return QString::fromUtf8(
+               "Connect (连接)\n"
+               "  1. Choose the unit's port under Serial port; each entry's tooltip names its device.\n"
+               "  2. Press NOT Connect(未连接); it then reads Connected(已连接).\n"
+               "  3. Read(读取) fetches the settings; Write(写入) sends your edits and reads them back.\n"
+               "\n"
+               "Port map (端口映射)\n") +
+           PortMapText() +
+           QString::fromUtf8(
+               "  VELMOR_COM<n>=<device> gives port n another device.\n"
+               "\n"
+               "Simulated unit (模拟设备)\n"
+               "  ./velmor.sh demo starts it and maps it to COM1. By hand:\n"
+               "  build/default/sim/velmor-sim --link /tmp/unit\n"
+               "  VELMOR_COM1=/tmp/unit build/default/app/velmor");
+}
+
+void ShowHelp(QWidget* owner) { ShowMessageBox(owner, HelpText(), MsgIcon::Information); }

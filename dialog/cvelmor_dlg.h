@@ -1,0 +1,129 @@
+// The main dialog: the form, its data exchange, and the form operations that the commands and
+// the receive thread use. Form operations may be called from any thread: off the
+// user-interface thread they run there, and the caller waits until each is done.
+#pragma once
+
+#include <QBasicTimer>
+#include <QDialog>
+#include <QIcon>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "form_controls.h"
+#include "message_box.h"
+#include "serial/receive_loop.h"
+
+class QComboBox;
+class QMenu;
+class CDataExchange;
+
+class CvelmorDlg : public QDialog, public ReceiveHost {
+    Q_OBJECT
+public:
+    explicit CvelmorDlg(QWidget* pParent = nullptr);
+    ~CvelmorDlg() override;
+
+    // Shows the dialog modally; OnInitDialog runs before it first appears.
+    int DoModal();
+
+    // true: from the form into the members, with validation; false: members into the form.
+    bool UpdateData(bool bSaveAndValidate = true);
+
+    // The control with this ID; use it on the user-interface thread only.
+    QWidget* GetDlgItem(int id) const { return m_form.Item(id); }
+
+    // Form operations by control ID. Texts are code page 936 bytes.
+    bool SetDlgItemText(int id, std::string_view text);
+    // Copies at most n - 1 bytes and a NUL, never half a double-byte character; returns the
+    // bytes copied.
+    int GetDlgItemText(int id, char* buffer, int n);
+    void CheckDlgButton(int id, int check);
+    int IsDlgButtonChecked(int id);
+    // The selected entry of the port list, or -1 while its text names no entry.
+    int GetPortSelection();
+    // The entry's text as stored, with its trailing line feed.
+    std::string GetPortEntryText(int index);
+
+    int MessageBox(const QString& text);
+    int AfxMessageBox(const QString& text, MsgIcon icon = MsgIcon::Exclamation);
+
+    // Window timers: starting a running timer restarts it. Ticks arrive as timerElapsed(id) on
+    // the user-interface thread.
+    void SetTimer(int id, int milliseconds);
+    void KillTimer(int id);
+
+    // The window menu (the dialog offers it on a right-click and on Alt+Space).
+    QMenu* GetSystemMenu() const { return m_pSysMenu; }
+    void OnSysCommand(unsigned nID, intptr_t lParam = 0);
+
+    // Receive-side form updates.
+    void SetItemText(int id, std::string_view text) override;
+    void SetRadioCheck(int id, int check) override;
+    void OnVoyageData() override;
+
+signals:
+    // The commands take the buttons' clicked signals (IDC_CONNECT, IDC_READ, IDC_WRITE) and this.
+    void timerElapsed(int id);
+    // The window menu's About item; the application shows its About box for it.
+    void aboutBoxRequested();
+
+protected:
+    virtual bool DoDataExchange(CDataExchange* pDX);
+    virtual bool OnInitDialog();
+    // Enter outside a push button: the full exchange, and close only when it passes.
+    virtual void OnOK();
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void done(int result) override;
+
+    // Runs `work` on the user-interface thread and waits; false when the receive side stopped
+    // first (then `work` may never run). `work` must own everything it uses.
+    bool RunOnUiThread(std::function<void()> work);
+
+    template <class R, class F>
+    R CallOnUiThread(F work, R fallback) {
+        auto result = std::make_shared<R>(fallback);
+        return RunOnUiThread([result, work] { *result = work(); }) ? *result : fallback;
+    }
+
+public:
+    QIcon m_hIcon;
+    QComboBox* m_comboPort = nullptr;
+    int32_t m_bConnected = 0;
+    int32_t m_nMMSI = 0;
+    int32_t m_nIMO = 0;
+    int32_t m_nDimension[4] = {};
+    std::string m_strName;
+    std::string m_strCallSign;
+    int32_t m_nShipType = 0;
+    int32_t m_nTxSwitch = 0;
+    int32_t m_nGroupID = 0;
+    int32_t m_nTdmaMode = 0;
+    int32_t m_nSART = 0;
+
+private:
+    struct UiJob {
+        std::function<void()> work;
+        bool done = false;  // guarded by the host's wake lock
+    };
+    Q_INVOKABLE void RunUiJobs();
+    void FillPortList();
+    void ShowSystemMenu(const QPoint& globalPos);
+
+    FormControls m_form;
+    QMenu* m_pSysMenu = nullptr;
+    bool m_bInitDone = false;
+    std::map<int, QBasicTimer> m_timers;
+    std::mutex m_uiJobsMutex;
+    std::deque<std::shared_ptr<UiJob>> m_uiJobs;  // posted by other threads, run in order
+};

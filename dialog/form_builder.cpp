@@ -1,0 +1,142 @@
+#include "form_builder.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "form_edit.h"
+#include "form_radio.h"
+
+namespace {
+
+constexpr int kSystemIconSize = 32;
+
+QLabel* MakeLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);  // an "&" stays an "&"
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+QComboBox* MakeCombo(QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);  // typing never adds entries
+    combo->setCompleter(nullptr);
+    return combo;
+}
+
+// A picture takes its image's own size; an icon is shown at the system icon size.
+QLabel* MakeImage(const ControlSpec& spec, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    if (spec.kind == ControlKind::Icon) {
+        label->setPixmap(QIcon(QString::fromUtf8(spec.text)).pixmap(QSize(kSystemIconSize, kSystemIconSize)));
+    } else {
+        label->setPixmap(QPixmap(QString::fromUtf8(spec.text)));
+    }
+    return label;
+}
+
+QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
+    const QString text = QString::fromUtf8(spec.text);
+    switch (spec.kind) {
+        case ControlKind::Label: return MakeLabel(text, parent);
+        case ControlKind::Edit:
+            return new CFormEdit((spec.style & kDigitsOnly) != 0, (spec.style & kUpperCase) != 0, parent);
+        case ControlKind::PushButton: {
+            // No push button becomes the default on focus: Enter is the dialog's to route.
+            auto* button = new QPushButton(text, parent);
+            button->setAutoDefault(false);
+            return button;
+        }
+        case ControlKind::DefPushButton: {
+            auto* button = new QPushButton(text, parent);
+            button->setDefault(true);
+            return button;
+        }
+        case ControlKind::GroupBox: return new QGroupBox(text, parent);
+        case ControlKind::ComboBox: return MakeCombo(parent);
+        case ControlKind::Picture:
+        case ControlKind::Icon: return MakeImage(spec, parent);
+        case ControlKind::Radio: return new CFormRadio(text, parent);
+    }
+    return nullptr;
+}
+
+void Place(QWidget* control, const ControlSpec& spec, const DialogBaseUnits& base) {
+    const QRect r = UnitsToPixels(base, spec.x, spec.y, spec.w, spec.h);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        // The template's height is the dropped-down list's; the closed box is one line high.
+        const int closed = combo->sizeHint().height();
+        combo->setGeometry(r.x(), r.y(), r.width(), closed);
+        const int row = combo->fontMetrics().height() + 4;
+        combo->setMaxVisibleItems(std::max(1, (r.height() - closed) / row));
+    } else if (spec.kind == ControlKind::Picture || spec.kind == ControlKind::Icon) {
+        control->setGeometry(QRect(r.topLeft(), control->sizeHint()));
+    } else {
+        control->setGeometry(r);
+    }
+}
+
+void ApplyFocusPolicy(QWidget* control, const ControlSpec& spec) {
+    const bool takesFocus = spec.kind == ControlKind::Edit || spec.kind == ControlKind::ComboBox ||
+                            spec.kind == ControlKind::PushButton || spec.kind == ControlKind::DefPushButton ||
+                            spec.kind == ControlKind::Radio;
+    if (!takesFocus) {
+        control->setFocusPolicy(Qt::NoFocus);
+    } else if ((spec.style & kNoTabStop) != 0) {
+        control->setFocusPolicy(Qt::ClickFocus);
+    } else {
+        control->setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+}  // namespace
+
+FormControls BuildForm(QDialog& dialog, const DialogTemplate& tpl) {
+    const QFont font = DialogFont();
+    const DialogBaseUnits base = BaseUnitsOf(font);
+    dialog.setFont(font);
+    dialog.setWindowTitle(QString::fromUtf8(tpl.caption));
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
+    dialog.setFixedSize(UnitsToPixelsX(base, tpl.cx), UnitsToPixelsY(base, tpl.cy));
+
+    FormControls form;
+    std::vector<QWidget*> behind;  // group boxes: drawn under the controls they frame
+    QList<CFormRadio*> group;
+    auto closeGroup = [&group] {
+        for (CFormRadio* radio : group) radio->SetGroup(group);
+        group.clear();
+    };
+    for (const ControlSpec& spec : tpl.controls) {
+        QWidget* control = MakeControl(spec, &dialog);
+        control->setObjectName(QString::fromUtf8(spec.name));
+        ApplyFocusPolicy(control, spec);
+        Place(control, spec, base);
+        if (spec.labelRow > 0 && spec.labelRow <= static_cast<int>(tpl.controls.size())) {
+            control->setAccessibleName(QString::fromUtf8(tpl.controls[spec.labelRow - 1].text));
+        }
+        if (spec.kind == ControlKind::Radio) {
+            if ((spec.style & kGroupStart) != 0) closeGroup();
+            group.append(static_cast<CFormRadio*>(control));
+        } else if ((spec.style & kGroupStart) != 0 || spec.kind == ControlKind::Label) {
+            closeGroup();
+        }
+        if (spec.kind == ControlKind::GroupBox) {
+            // Like the dialog manager's group boxes, they let clicks through to what they frame.
+            control->setAttribute(Qt::WA_TransparentForMouseEvents);
+            behind.push_back(control);
+        }
+        form.Add(spec.id, control);
+    }
+    closeGroup();
+    for (QWidget* box : behind) box->lower();
+    return form;
+}

@@ -1,0 +1,138 @@
+#include "form_edit.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <memory>
+
+#include "cp936_text.h"
+
+namespace {
+
+bool IsPrintable(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    }
+    return true;
+}
+
+bool IsAllDigits(const QString& text) {
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CFormEdit::CFormEdit(bool digitsOnly, bool upperCase, QWidget* parent)
+    : QLineEdit(parent), m_bDigitsOnly(digitsOnly), m_bUpperCase(upperCase) {
+    setAcceptDrops(false);  // the form takes text only from the keyboard and the clipboard
+}
+
+int CFormEdit::BytesAfterInsert(const QString& text) const {
+    QString after = this->text();
+    if (hasSelectedText()) {
+        after.remove(selectionStart(), selectedText().size());
+        after.insert(selectionStart(), text);
+    } else {
+        after.insert(cursorPosition(), text);
+    }
+    return static_cast<int>(ToCp936(after).size());
+}
+
+QString CFormEdit::Typed(const QString& text) const {
+    const QString in = m_bUpperCase ? text.toUpper() : text;
+    if (m_bDigitsOnly && !IsAllDigits(in)) return QString();
+    if (!Cp936Carries(in)) return QString();
+    if (m_nLimitBytes > 0 && BytesAfterInsert(in) > m_nLimitBytes) return QString();
+    return in;
+}
+
+void CFormEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        if (!isReadOnly()) PasteFiltered();
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if (!isReadOnly() && IsPrintable(event->text()) && mods != Qt::ControlModifier) {
+        if (mods == Qt::AltModifier) {
+            event->ignore();  // Alt with a letter is for menus and the dialog, never text
+            return;
+        }
+        const QString in = Typed(event->text());
+        if (in.isEmpty()) {
+            QApplication::beep();
+        } else {
+            insert(in);
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CFormEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    const QString in = Typed(event->commitString());
+    if (in.isEmpty()) QApplication::beep();
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(in, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+    event->setAccepted(filtered.isAccepted());
+}
+
+void CFormEdit::PasteFiltered(QClipboard::Mode mode) {
+    QString clip = QGuiApplication::clipboard()->text(mode);
+    // A single-line box takes the clipboard's first line only.
+    if (const qsizetype nl = clip.indexOf(u'\n'); nl >= 0) {
+        clip.truncate(nl > 0 && clip[nl - 1] == u'\r' ? nl - 1 : nl);
+    }
+    if (m_bUpperCase) clip = clip.toUpper();
+    clip.truncate(maxLength());
+
+    int budget = m_nLimitBytes > 0 ? m_nLimitBytes - BytesAfterInsert(QString()) : maxLength() * 2;
+    QString in;
+    for (qsizetype i = 0; i < clip.size(); ++i) {
+        const qsizetype len = clip[i].isHighSurrogate() && i + 1 < clip.size() ? 2 : 1;
+        const QString one = clip.mid(i, len);
+        i += len - 1;
+        const auto bytes = ToCp936Exact(one);
+        if (one[0].unicode() < 0x20 || !bytes) continue;  // refused, the rest still goes in
+        if (static_cast<int>(bytes->size()) > budget) break;
+        budget -= static_cast<int>(bytes->size());
+        in += one;
+    }
+    if (in.isEmpty() && !hasSelectedText()) return;
+    if (in.size() < clip.size()) QApplication::beep();
+    insert(in);
+}
+
+void CFormEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+        PasteFiltered(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void CFormEdit::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        paste->disconnect();
+        connect(paste, &QAction::triggered, this, [this] { PasteFiltered(); });
+    }
+    menu->exec(event->globalPos());
+}

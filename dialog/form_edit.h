@@ -1,0 +1,36 @@
+// An edit box of the form. What the user types or pastes is filtered as the box's styles say;
+// text the program sets with setText() is taken as it is.
+#pragma once
+
+#include <QClipboard>
+#include <QLineEdit>
+
+class CFormEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    CFormEdit(bool digitsOnly, bool upperCase, QWidget* parent);
+
+    // The most code page 936 bytes the user may bring the text to; 0 for no limit.
+    void SetLimitText(int bytes) { m_nLimitBytes = bytes; }
+    int LimitText() const { return m_nLimitBytes; }
+
+    // Pastes as Ctrl+V does: up to the clipboard's first line break, letters upper-cased, cut
+    // to the limit; not digit-filtered.
+    void PasteFiltered(QClipboard::Mode mode = QClipboard::Clipboard);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The typed text as it would go in, or an empty string when the box refuses it.
+    QString Typed(const QString& text) const;
+    // Code page 936 bytes of the text with the selection replaced by `text`.
+    int BytesAfterInsert(const QString& text) const;
+
+    bool m_bDigitsOnly;
+    bool m_bUpperCase;
+    int m_nLimitBytes = 0;
+};

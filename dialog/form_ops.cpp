@@ -1,0 +1,126 @@
+// Form operations by control ID, callable from any thread, and the window timers.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <cstring>
+
+#include "cp936_text.h"
+#include "cvelmor_dlg.h"
+
+// The work travels in our own queue, under our own lock, so that its hand-over is visible to
+// the thread checkers; the posted call only says that there is work.
+bool CvelmorDlg::RunOnUiThread(std::function<void()> work) {
+    if (QThread::currentThread() == thread()) {
+        work();
+        return true;
+    }
+    if (IsStopping()) return false;
+    auto job = std::make_shared<UiJob>();
+    job->work = std::move(work);
+    {
+        std::lock_guard lock(m_uiJobsMutex);
+        m_uiJobs.push_back(job);
+    }
+    // Posted to the dialog: if the dialog goes first, the call is dropped.
+    QMetaObject::invokeMethod(this, "RunUiJobs", Qt::QueuedConnection);
+    // A stop of the receive side releases the wait, so closing never waits on this thread.
+    return WaitFor([&job] { return job->done; }, std::chrono::hours(24));
+}
+
+void CvelmorDlg::RunUiJobs() {
+    std::deque<std::shared_ptr<UiJob>> jobs;
+    {
+        std::lock_guard lock(m_uiJobsMutex);
+        jobs.swap(m_uiJobs);
+    }
+    for (const std::shared_ptr<UiJob>& job : jobs) {
+        if (!IsStopping()) job->work();
+        Wake([&job] { job->done = true; });
+    }
+}
+
+bool CvelmorDlg::SetDlgItemText(int id, std::string_view text) {
+    return CallOnUiThread<bool>(
+        [this, id, bytes = std::string(text)] {
+            QWidget* control = GetDlgItem(id);
+            if (control == nullptr) return false;
+            SetControlText(control, FromCp936(bytes));
+            return true;
+        },
+        false);
+}
+
+int CvelmorDlg::GetDlgItemText(int id, char* buffer, int n) {
+    if (buffer == nullptr || n <= 0) return 0;
+    const std::string bytes =
+        CallOnUiThread<std::string>([this, id] { return ToCp936(ControlText(GetDlgItem(id))); }, std::string());
+    const size_t len = Cp936Prefix(bytes, static_cast<size_t>(n - 1));
+    std::memcpy(buffer, bytes.data(), len);
+    buffer[len] = '\0';
+    return static_cast<int>(len);
+}
+
+void CvelmorDlg::CheckDlgButton(int id, int check) {
+    RunOnUiThread([this, id, check] {
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id))) button->setChecked(check != 0);
+    });
+}
+
+int CvelmorDlg::IsDlgButtonChecked(int id) {
+    return CallOnUiThread<int>(
+        [this, id] {
+            auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+            return button != nullptr && button->isChecked() ? 1 : 0;
+        },
+        0);
+}
+
+// The box's text decides: the entry it shows, or none when it has been edited into another text.
+int CvelmorDlg::GetPortSelection() {
+    return CallOnUiThread<int>(
+        [this] {
+            if (m_comboPort == nullptr) return -1;
+            const int current = m_comboPort->currentIndex();
+            if (current >= 0 && m_comboPort->itemText(current) == m_comboPort->currentText()) return current;
+            return m_comboPort->findText(m_comboPort->currentText(), Qt::MatchFixedString);
+        },
+        -1);
+}
+
+int CvelmorDlg::MessageBox(const QString& text) {
+    return CallOnUiThread<int>([this, text] { return ShowMessageBox(this, text, MsgIcon::None); }, 0);
+}
+
+// A box that names no icon gets the exclamation mark.
+int CvelmorDlg::AfxMessageBox(const QString& text, MsgIcon icon) {
+    const MsgIcon shown = icon == MsgIcon::None ? MsgIcon::Exclamation : icon;
+    return CallOnUiThread<int>([this, text, shown] { return ShowMessageBox(this, text, shown); }, 0);
+}
+
+void CvelmorDlg::SetItemText(int id, std::string_view text) { SetDlgItemText(id, text); }
+
+void CvelmorDlg::SetRadioCheck(int id, int check) { CheckDlgButton(id, check); }
+
+void CvelmorDlg::SetTimer(int id, int milliseconds) {
+    RunOnUiThread([this, id, milliseconds] { m_timers[id].start(milliseconds, this); });
+}
+
+void CvelmorDlg::KillTimer(int id) {
+    RunOnUiThread([this, id] {
+        if (auto it = m_timers.find(id); it != m_timers.end()) it->second.stop();
+    });
+}
+
+void CvelmorDlg::timerEvent(QTimerEvent* event) {
+    for (const auto& [id, timer] : m_timers) {
+        if (timer.timerId() == event->timerId()) {
+            const int tick = id;
+            emit timerElapsed(tick);
+            return;
+        }
+    }
+    QDialog::timerEvent(event);
+}

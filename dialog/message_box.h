@@ -1,0 +1,30 @@
+// Every message box of the program goes through here: a modal box with a single OK button,
+// captioned with the application's name. Tests install a hook that answers instead, so that no
+// modal loop runs.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+enum class MsgIcon { None, Exclamation, Information, Question, Stop };
+
+struct MessageBoxCall {
+    QString text;
+    QString caption;
+    MsgIcon icon = MsgIcon::None;
+};
+
+// Returns the button that closed the box (IDOK).
+using MessageBoxHook = std::function<int(QWidget* owner, const MessageBoxCall& call)>;
+
+// Installs `hook` (an empty one restores the real box) and returns the one it replaces.
+// User-interface thread only.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// Shows the box on the calling thread, which must be the user-interface thread.
+int ShowMessageBox(QWidget* owner, const QString& text, MsgIcon icon);
+
+// The executable's file name without its extension.
+QString ApplicationName();

@@ -1,0 +1,157 @@
+// The form operations that the commands and the receive thread use.
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+#include "dialog_fixture.h"
+
+namespace {
+
+using FormOpsTest = DialogTest;
+
+TEST_F(FormOpsTest, GetDlgItemTextNeverSplitsADoubleByteCharacter) {
+    struct Case {
+        const char* text;
+        int n;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"ABCDEF", 4, "ABC"},
+        {"ABCDEF", 7, "ABCDEF"},
+        {"ABCDEF", 1, ""},
+        {"中文", 5, "\xD6\xD0\xCE\xC4"},
+        {"中文", 4, "\xD6\xD0"},  // three bytes would end inside the second character
+        {"中文", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " n=" << c.n);
+        SetText(IDC_NAME, QString::fromUtf8(c.text));
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        const int copied = m_dlg->GetDlgItemText(IDC_NAME, buffer, c.n);
+        EXPECT_EQ(copied, static_cast<int>(std::strlen(c.copied)));
+        EXPECT_STREQ(buffer, c.copied);
+        EXPECT_EQ(buffer[c.n], 'x');  // nothing written past n
+    }
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(m_dlg->GetDlgItemText(IDC_NAME, buffer, 0), 0);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(m_dlg->GetDlgItemText(9999, buffer, 4), 0);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(FormOpsTest, SetDlgItemTextTakesCodePage936Bytes) {
+    ASSERT_TRUE(m_dlg->SetDlgItemText(IDC_NAME, "\xD4\xB6\xD1\xF3"));
+    EXPECT_EQ(Text(IDC_NAME), QString::fromUtf8("远洋"));
+    ASSERT_TRUE(m_dlg->SetDlgItemText(IDC_NAME, std::string_view("A\xFF" "B", 3)));  // not code page 936
+    EXPECT_EQ(Text(IDC_NAME), QString::fromUtf8("A\xEF\xBF\xBD" "B"));
+    ASSERT_TRUE(m_dlg->SetDlgItemText(IDC_CONNECT, "Connected(\xD2\xD1\xC1\xAC\xBD\xD3)"));
+    EXPECT_EQ(ControlText(m_dlg->GetDlgItem(IDC_CONNECT)), QString::fromUtf8("Connected(已连接)"));
+    EXPECT_FALSE(m_dlg->SetDlgItemText(9999, "x"));
+}
+
+// Turning one radio button on or off leaves the other alone; a click turns the other off, and
+// the two groups are independent.
+TEST_F(FormOpsTest, RadioButtonsByIdAndByClick) {
+    m_dlg->CheckDlgButton(IDC_TX_OFF, 1);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_ON), 1);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_OFF), 1);
+    m_dlg->CheckDlgButton(IDC_TX_ON, 0);
+    m_dlg->CheckDlgButton(IDC_TX_OFF, 0);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_ON) + m_dlg->IsDlgButtonChecked(IDC_TX_OFF), 0);
+
+    QTest::mouseClick(m_dlg->GetDlgItem(IDC_TX_OFF), Qt::LeftButton);
+    QTest::mouseClick(m_dlg->GetDlgItem(IDC_TX_OFF), Qt::LeftButton);  // stays on
+    QTest::mouseClick(m_dlg->GetDlgItem(IDC_CSTDMA), Qt::LeftButton);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_ON), 0);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_OFF), 1);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_SOTDMA), 0);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_CSTDMA), 1);
+    QTest::mouseClick(m_dlg->GetDlgItem(IDC_TX_ON), Qt::LeftButton);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_OFF), 0);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_CSTDMA), 1);
+}
+
+// From another thread each update runs on the user-interface thread, in order, and the caller
+// returns only when it is done.
+TEST_F(FormOpsTest, UpdatesFromAnotherThreadRunInOrderOnTheUiThread) {
+    QStringList seen;
+    QObject::connect(Edit(IDC_GROUPID), &QLineEdit::textChanged, m_dlg.get(), [&seen](const QString& text) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        seen << text;
+    });
+    std::atomic<bool> finished{false};
+    std::vector<std::string> readBack;
+    std::thread worker([&] {
+        for (const char* text : {"001", "002", "003"}) {
+            m_dlg->SetItemText(IDC_GROUPID, text);
+            char buffer[8];
+            m_dlg->GetDlgItemText(IDC_GROUPID, buffer, sizeof buffer);
+            readBack.emplace_back(buffer);
+        }
+        m_dlg->SetRadioCheck(IDC_TX_ON, 0);
+        m_dlg->SetRadioCheck(IDC_TX_OFF, 1);
+        finished = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 10000));
+    worker.join();
+    EXPECT_EQ(seen, QStringList({"001", "002", "003"}));
+    EXPECT_EQ(readBack, (std::vector<std::string>{"001", "002", "003"}));
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_ON), 0);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_OFF), 1);
+}
+
+TEST_F(FormOpsTest, MessageBoxFromAnotherThreadIsShownOnTheUiThread) {
+    SetMessageBoxHook([this](QWidget* owner, const MessageBoxCall& call) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        EXPECT_EQ(owner, m_dlg.get());
+        m_boxes.push_back(call);
+        return IDOK;
+    });
+    std::atomic<int> answer{0};
+    std::thread worker([&] { answer = m_dlg->MessageBox(QStringLiteral("Successful Reading!")); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.load() != 0; }, 10000));
+    worker.join();
+    EXPECT_EQ(answer.load(), IDOK);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, QStringLiteral("Successful Reading!"));
+    EXPECT_EQ(m_boxes[0].icon, MsgIcon::None);
+
+    m_dlg->AfxMessageBox(QStringLiteral("Open Failure!!\n"), MsgIcon::None);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].icon, MsgIcon::Exclamation);
+}
+
+// The user-interface thread never runs the posted update here; stopping the receive side must
+// still release the waiting caller, so that closing cannot deadlock.
+TEST_F(FormOpsTest, StoppingReleasesACallerWaitingForTheUiThread) {
+    std::atomic<bool> calling{false};
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        calling = true;
+        m_dlg->SetItemText(IDC_MMSI, "123");
+        returned = true;
+    });
+    while (!calling.load()) std::this_thread::yield();
+    m_dlg->StopReceiveThread();
+    worker.join();  // hangs here if the wait is not released
+    EXPECT_TRUE(returned.load());
+}
+
+TEST_F(FormOpsTest, TimersTickByIdAndRestart) {
+    QSignalSpy ticks(m_dlg.get(), &CvelmorDlg::timerElapsed);
+    m_dlg->SetTimer(1, 60000);
+    m_dlg->SetTimer(1, 5);  // restarts with the new period
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 10000));
+    m_dlg->KillTimer(1);
+    ticks.clear();
+    m_dlg->SetTimer(2, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 10000));
+    m_dlg->KillTimer(2);
+    for (const QList<QVariant>& tick : ticks) EXPECT_EQ(tick.at(0).toInt(), 2);
+}
+
+}  // namespace
