@@ -36,6 +36,7 @@ CvelmorDlg::CvelmorDlg(QWidget* pParent) : QDialog(pParent) {
     connect(close, &QAction::triggered, this, [this] { OnSysCommand(SC_CLOSE); });
     auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(altSpace, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+    ConnectCommands();
 }
 
 CvelmorDlg::~CvelmorDlg() {
@@ -146,6 +147,3 @@ void CvelmorDlg::OnSysCommand(unsigned nID, intptr_t /*lParam*/) {
         close();
     }
 }
-
-// Ends a Read or Write cycle; the commands give it its body.
-void CvelmorDlg::OnVoyageData() {}

@@ -63,6 +63,15 @@ public:
     QMenu* GetSystemMenu() const { return m_pSysMenu; }
     void OnSysCommand(unsigned nID, intptr_t lParam = 0);
 
+    // The commands (buttons 1008, 1001, 1002) and the end of their cycles.
+    void OnConnectClicked();
+    void OnReadClicked();
+    void OnWriteClicked();
+    void OnTimer(int nIDEvent);
+    bool OpenSelectedPort();
+    // Enables receiving, then sends the eight queries back to back.
+    void SendQueries();
+
     // Receive-side form updates.
     void SetItemText(int id, std::string_view text) override;
     void SetRadioCheck(int id, int check) override;
@@ -117,6 +126,9 @@ private:
         bool done = false;  // guarded by the host's wake lock
     };
     Q_INVOKABLE void RunUiJobs();
+    void ConnectCommands();
+    void SetConnectCaption(const char* utf8);
+    void SendText(std::string_view sentence);
     void FillPortList();
     void ShowSystemMenu(const QPoint& globalPos);
 

@@ -44,7 +44,9 @@ TEST_F(ClosingTest, EnterOnAPushButtonClicksIt) {
     QTest::keyClick(read, Qt::Key_Return);
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_TRUE(m_dlg->isVisible());
-    EXPECT_TRUE(m_boxes.empty());
+    // Read ran (disconnected), and no validation prompt came before it.
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, QStringLiteral("Serial is not connect!"));
 }
 
 TEST_F(ClosingTest, EscapeAndTheCloseBoxCloseWithoutAnExchange) {

@@ -1,0 +1,186 @@
+// Connect, Read and Write, the cycles' time-outs, and the end of a cycle on the VSD reply.
+#include "commands.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "cvelmor_dlg.h"
+#include "protocol/sentences.h"
+#include "serial/port_map.h"
+
+int32_t g_nReadTicks = 0;
+int32_t g_nWriteTicks = 0;
+std::atomic<int32_t> g_bWriting{0};
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+void CvelmorDlg::ConnectCommands() {
+    auto clicked = [this](int id, void (CvelmorDlg::*handler)()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id))) {
+            connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+        }
+    };
+    clicked(IDC_CONNECT, &CvelmorDlg::OnConnectClicked);
+    clicked(IDC_READ, &CvelmorDlg::OnReadClicked);
+    clicked(IDC_WRITE, &CvelmorDlg::OnWriteClicked);
+    connect(this, &CvelmorDlg::timerElapsed, this, &CvelmorDlg::OnTimer);
+}
+
+void CvelmorDlg::SetConnectCaption(const char* utf8) {
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CONNECT))) button->setText(Text(utf8));
+}
+
+void CvelmorDlg::OnConnectClicked() {
+    if (m_bConnected == 0) {
+        if (!OpenSelectedPort()) {
+            AfxMessageBox(Text("Open Failure!!\n"), MsgIcon::Exclamation);
+            return;
+        }
+        SetConnectCaption("Connected(已连接)");
+        m_bConnected = 1;
+        return;
+    }
+    if (m_pSerial.load() != nullptr) {
+        m_bConnected = 0;
+        ReleasePort();
+    }
+    SetConnectCaption("NOT Connected(未连接)");
+    m_bConnected = 0;
+}
+
+// The selected entry's COM number; a device path typed into the box opens that device.
+bool CvelmorDlg::OpenSelectedPort() {
+    const int index = GetPortSelection();
+    const QString typed = m_comboPort != nullptr ? m_comboPort->currentText().trimmed() : QString();
+    std::unique_ptr<CxSerialPort> port;
+    if (index < 0 && LooksLikeDevicePath(typed.toStdString())) {
+        port = std::make_unique<CxSerialPort>(QFile::encodeName(typed).toStdString());
+    } else {
+        port = std::make_unique<CxSerialPort>(index + 1);
+    }
+    if (!port->Open()) return false;
+    port->Setup(nullptr);
+    AttachPort(port.release());
+    return true;
+}
+
+void CvelmorDlg::SendText(std::string_view sentence) {
+    if (CxSerialPort* port = m_pSerial.load()) {
+        port->Write(reinterpret_cast<const uint8_t*>(sentence.data()), static_cast<uint32_t>(sentence.size()), -1);
+    }
+}
+
+void CvelmorDlg::SendQueries() {
+    EnableReceiving();  // before the first query, so that no early reply waits
+    for (std::string_view query : kQueryBurst) SendText(query);
+}
+
+void CvelmorDlg::OnReadClicked() {
+    if (m_bConnected == 0) {
+        MessageBox(Text("Serial is not connect!"));
+        return;
+    }
+    g_nReadTicks = 0;
+    g_bWriting.store(0);
+    SendQueries();
+    SetTimer(kReadTimerId, kCycleTickMs);
+}
+
+void CvelmorDlg::OnWriteClicked() {
+    if (m_bConnected == 0) {
+        MessageBox(Text("Serial is not connect!"));
+        return;
+    }
+    m_bListen.store(0);
+    g_bWriting.store(1);
+    g_nWriteTicks = 0;
+    if (!UpdateData(true)) return;
+
+    // Each step stores its form values into the record and sends the sentence built from it.
+    // The numbers are the values that validation accepted, so the unit gets what was checked.
+    const auto send = [this](SentenceBuilder build, auto&& store) {
+        SentenceBuffer sentence;
+        {
+            std::lock_guard lock(m_deviceMutex);
+            store(m_device);
+            build(m_device, sentence);
+        }
+        SendText(sentence);
+    };
+    send(BuildMidSentence, [this](DeviceConfig& d) {
+        d.mmsi = static_cast<uint32_t>(m_nMMSI);
+        d.imo = static_cast<uint32_t>(m_nIMO);
+    });
+    char name[sizeof DeviceConfig::name];
+    char callSign[sizeof DeviceConfig::callSign];
+    GetDlgItemText(IDC_NAME, name, sizeof name);
+    GetDlgItemText(IDC_CALLSIGN, callSign, sizeof callSign);
+    send(BuildSsdSentence, [&](DeviceConfig& d) {
+        std::memcpy(d.name, name, sizeof name);
+        std::memcpy(d.callSign, callSign, sizeof callSign);
+        d.dimA = static_cast<uint16_t>(m_nDimension[0]);
+        d.dimB = static_cast<uint16_t>(m_nDimension[1]);
+        d.dimC = static_cast<uint16_t>(m_nDimension[2]);
+        d.dimD = static_cast<uint16_t>(m_nDimension[3]);
+    });
+    // The voyage fields go back as last read from the unit.
+    send(BuildVsdSentence, [this](DeviceConfig& d) { d.shipType = static_cast<uint8_t>(m_nShipType); });
+    send(BuildDbgSentence, [this](DeviceConfig& d) { d.txSwitch = static_cast<uint8_t>(m_nTxSwitch); });
+    send(BuildModSentence, [this](DeviceConfig& d) { d.tdmaMode = static_cast<uint8_t>(m_nTdmaMode); });
+    send(BuildNetSentence, [this](DeviceConfig& d) { d.groupId = static_cast<uint32_t>(m_nGroupID); });
+    send(BuildSrtSentence, [this](DeviceConfig& d) { d.sartNumber = static_cast<uint32_t>(m_nSART); });
+    {
+        std::lock_guard lock(m_deviceMutex);
+        RememberWritten(m_device);
+    }
+
+    // The unit needs this long to store its configuration before it is asked back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    SendQueries();
+    SetTimer(kWriteTimerId, kCycleTickMs);
+}
+
+void CvelmorDlg::OnTimer(int nIDEvent) {
+    if (nIDEvent == kReadTimerId) {
+        if (g_nReadTicks++ >= kSilentTicks) {
+            KillTimer(kReadTimerId);
+            MessageBox(Text("Read Fail!Timeout!（读取失败！超时！）"));
+        }
+    } else if (nIDEvent == kWriteTimerId) {
+        if (g_nWriteTicks++ >= kSilentTicks) {
+            KillTimer(kWriteTimerId);
+            MessageBox(Text("Write Fail!Timeout!（写入失败！超时！）"));
+        }
+    }
+}
+
+// On the receive thread, after a VSD reply has been parsed: every step below runs on the
+// user-interface thread, and this thread waits until the result box is closed.
+void CvelmorDlg::OnVoyageData() {
+    char text[20];
+    const int n = std::snprintf(text, sizeof text, "%u", unsigned{DeviceSnapshot().shipType});
+    SetDlgItemText(IDC_SHIPTYPE, std::string_view(text, n > 0 ? static_cast<size_t>(n) : 0));
+    if (g_bWriting.load() == 0) {
+        KillTimer(kReadTimerId);
+        MessageBox(Text("Successful Reading!"));
+        return;
+    }
+    KillTimer(kWriteTimerId);
+    int result;
+    {
+        std::lock_guard lock(m_deviceMutex);
+        result = CompareWithWritten(m_device);
+    }
+    MessageBox(Text(result == kWriteSame ? "Successful Writing!!" : "Fail Writing!!"));
+}

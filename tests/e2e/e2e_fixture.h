@@ -1,0 +1,92 @@
+// The real dialog, shown on Qt's offscreen platform, against the simulated unit on a
+// pseudo-terminal that COM1 is mapped to. Message boxes are captured, never shown.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog/commands.h"
+#include "dialog/cvelmor_dlg.h"
+#include "dialog/form_controls.h"
+#include "dialog/message_box.h"
+#include "dialog/resource.h"
+#include "protocol/sentences.h"
+#include "sim/sim_unit.h"
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    void SetUp() override { StartDialog(SimOptions{}); }
+
+    void StartDialog(SimOptions options) {
+        m_unit = std::make_unique<CSimUnit>(std::move(options));
+        ASSERT_TRUE(m_unit->Start()) << m_unit->LastError();
+        setenv("VELMOR_COM1", m_unit->TerminalPath().c_str(), 1);
+        m_previousHook = SetMessageBoxHook([this](QWidget*, const MessageBoxCall& call) {
+            m_boxes.push_back(call);
+            return IDOK;
+        });
+        m_dlg = std::make_unique<CvelmorDlg>();
+        m_dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    }
+
+    void TearDown() override {
+        m_dlg.reset();
+        m_unit.reset();
+        SetMessageBoxHook(std::move(m_previousHook));
+        unsetenv("VELMOR_COM1");
+    }
+
+    void Click(int id) { qobject_cast<QAbstractButton*>(m_dlg->GetDlgItem(id))->click(); }
+    QString Text(int id) const { return ControlText(m_dlg->GetDlgItem(id)); }
+    void SetText(int id, const QString& text) { SetControlText(m_dlg->GetDlgItem(id), text); }
+    bool Checked(int id) { return m_dlg->IsDlgButtonChecked(id) == 1; }
+
+    void Connect() {
+        Click(IDC_CONNECT);
+        ASSERT_EQ(Text(IDC_CONNECT), QString::fromUtf8("Connected(已连接)"));
+    }
+
+    // Waits, with the event loop running, until `count` message boxes have been shown.
+    bool WaitForBoxes(size_t count, int timeoutMs = 10000) {
+        return QTest::qWaitFor([&] { return m_boxes.size() >= count; }, timeoutMs);
+    }
+    QString LastBox() const { return m_boxes.empty() ? QString() : m_boxes.back().text; }
+
+    // Reads the unit and waits for the verdict.
+    void ReadUnit() {
+        const size_t before = m_boxes.size();
+        Click(IDC_READ);
+        ASSERT_TRUE(WaitForBoxes(before + 1));
+        ASSERT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
+    }
+
+    std::vector<std::string> Queries() const {
+        return std::vector<std::string>(kQueryBurst.begin(), kQueryBurst.end());
+    }
+    // The unit's received lines with their line feeds, as they were on the line.
+    std::vector<std::string> LinesOnTheLine() const {
+        std::vector<std::string> lines = m_unit->ReceivedLines();
+        for (std::string& line : lines) line += '\n';
+        return lines;
+    }
+
+    std::unique_ptr<CSimUnit> m_unit;
+    std::unique_ptr<CvelmorDlg> m_dlg;
+    std::vector<MessageBoxCall> m_boxes;
+
+private:
+    MessageBoxHook m_previousHook;
+};

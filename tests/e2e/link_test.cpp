@@ -1,0 +1,73 @@
+// The link around a cycle: disconnects, a unit that vanishes, typed device paths, and closing
+// the dialog while the receive side is busy.
+#include <QLineEdit>
+
+#include "e2e_fixture.h"
+
+namespace {
+
+using LinkTest = EndToEndTest;
+
+const char* const kReadTimeout = "Read Fail!Timeout!（读取失败！超时！）";
+
+TEST_F(LinkTest, ADisconnectDuringACycleEndsItWithTheTimeOutAndConnectWorksAgain) {
+    m_unit->SetFault(SimFault::kSilent);
+    Connect();
+    Click(IDC_READ);
+    Click(IDC_CONNECT);
+    EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("NOT Connected(未连接)"));
+    EXPECT_EQ(m_dlg->m_pSerial.load(), nullptr);
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(LastBox(), QString::fromUtf8(kReadTimeout));
+
+    m_unit->SetFault(SimFault::kSilent, false);
+    Connect();
+    ReadUnit();
+}
+
+TEST_F(LinkTest, AUnitThatVanishesMidReplyEndsTheCycleAndAnotherUnitCanBeConnected) {
+    m_unit->SetFault(SimFault::kVanish);
+    Connect();
+    Click(IDC_READ);
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(LastBox(), QString::fromUtf8(kReadTimeout));
+    EXPECT_TRUE(m_unit->Vanished());
+
+    Click(IDC_CONNECT);  // release the dead line
+    m_unit = std::make_unique<CSimUnit>();
+    ASSERT_TRUE(m_unit->Start());
+    setenv("VELMOR_COM1", m_unit->TerminalPath().c_str(), 1);
+    Connect();
+    ReadUnit();
+}
+
+TEST_F(LinkTest, APathTypedIntoThePortBoxOpensThatDevice) {
+    m_dlg->m_comboPort->lineEdit()->setText(QString::fromStdString(m_unit->TerminalPath()));
+    Connect();
+    ReadUnit();
+}
+
+TEST_F(LinkTest, TextThatNamesNoEntryFailsToOpen) {
+    m_dlg->m_comboPort->lineEdit()->setText(QStringLiteral("bogus"));
+    Click(IDC_CONNECT);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, QStringLiteral("Open Failure!!\n"));
+    EXPECT_EQ(m_boxes[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("NOT Connect(未连接)"));
+    EXPECT_EQ(m_dlg->m_pSerial.load(), nullptr);
+}
+
+TEST_F(LinkTest, ClosingTheDialogInTheMiddleOfACycleNeitherHangsNorCrashes) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        Connect();
+        Click(IDC_READ);
+        QTest::qWait(20 * round);  // land at different points of the reply burst
+        m_dlg.reset();             // returns only once the receive thread has ended
+        m_dlg = std::make_unique<CvelmorDlg>();
+        m_dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+    }
+}
+
+}  // namespace
