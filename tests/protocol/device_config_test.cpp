@@ -4,15 +4,10 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/record_text.h"
 #include "protocol/device_config.h"
 
 namespace {
-
-template <size_t N>
-void SetText(char (&dst)[N], const char* src) {
-    std::memset(dst, 0, N);
-    std::strncpy(dst, src, N - 1);
-}
 
 TEST(DeviceConfig, ConstructionValues) {
     const DeviceConfig d;
@@ -32,23 +27,23 @@ struct CompareCase {
 TEST(CompareWithWritten, FirstDifferenceInComparisonOrder) {
     const CompareCase cases[] = {
         {"identical", [](DeviceConfig&) {}, kWriteSame},
-        {"trailing space is not trimmed", [](DeviceConfig& d) { SetText(d.name, "ABC "); }, kWriteNameDiffers},
-        {"case matters", [](DeviceConfig& d) { SetText(d.name, "abc"); }, kWriteNameDiffers},
-        {"name and call sign", [](DeviceConfig& d) { SetText(d.name, "X"), SetText(d.callSign, "Y"); },
+        {"trailing space is not trimmed", [](DeviceConfig& d) { SetRecordText(d.name, "ABC "); }, kWriteNameDiffers},
+        {"case matters", [](DeviceConfig& d) { SetRecordText(d.name, "abc"); }, kWriteNameDiffers},
+        {"name and call sign", [](DeviceConfig& d) { SetRecordText(d.name, "X"), SetRecordText(d.callSign, "Y"); },
          kWriteNameDiffers},
-        {"call sign only", [](DeviceConfig& d) { SetText(d.callSign, "BX12"); }, kWriteCallSignDiffers},
-        {"a distance and the name", [](DeviceConfig& d) { d.dimC = 9, SetText(d.name, "X"); },
+        {"call sign only", [](DeviceConfig& d) { SetRecordText(d.callSign, "BX12"); }, kWriteCallSignDiffers},
+        {"a distance and the name", [](DeviceConfig& d) { d.dimC = 9, SetRecordText(d.name, "X"); },
          kWriteNumberDiffers},
         {"sart number", [](DeviceConfig& d) { d.sartNumber = 1; }, kWriteNumberDiffers},
         {"transmit switch", [](DeviceConfig& d) { d.txSwitch = 0; }, kWriteNumberDiffers},
         {"voyage fields and version are not compared",
          [](DeviceConfig& d) {
-             SetText(d.draught, "9.9");
+             SetRecordText(d.draught, "9.9");
              d.persons = 1;
-             SetText(d.destination, "ELSEWHERE");
-             SetText(d.etaTime, "000000");
+             SetRecordText(d.destination, "ELSEWHERE");
+             SetRecordText(d.etaTime, "000000");
              d.etaDay = 3, d.etaMonth = 4, d.navStatus = 5;
-             SetText(d.version, "9999");
+             SetRecordText(d.version, "9999");
          },
          kWriteSame},
     };
@@ -56,8 +51,8 @@ TEST(CompareWithWritten, FirstDifferenceInComparisonOrder) {
     written.mmsi = 412000001, written.imo = 9123456, written.groupId = 12, written.sartNumber = 970000001;
     written.dimA = 10, written.dimB = 20, written.dimC = 3, written.dimD = 4;
     written.shipType = 70, written.txSwitch = 1, written.tdmaMode = 1;
-    SetText(written.name, "ABC");
-    SetText(written.callSign, "BX123");
+    SetRecordText(written.name, "ABC");
+    SetRecordText(written.callSign, "BX123");
     RememberWritten(written);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -76,7 +71,7 @@ TEST(RememberWritten, CopiesWholeTextArraysAndListsEveryDifference) {
     EXPECT_EQ(std::memcmp(g_lastWritten.callSign, d.callSign, sizeof d.callSign), 0);
 
     d.mmsi = 1, d.dimD = 2;
-    SetText(d.callSign, "Z");
+    SetRecordText(d.callSign, "Z");
     const char* names[4] = {};
     ASSERT_EQ(ListWrittenDifferences(d, names, 4), 3);
     EXPECT_STREQ(names[0], "mmsi");

@@ -4,15 +4,10 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/record_text.h"
 #include "protocol/sentences.h"
 
 namespace {
-
-template <size_t N>
-void SetText(char (&dst)[N], const char* src) {
-    std::memset(dst, 0, N);
-    std::strncpy(dst, src, N - 1);
-}
 
 struct BuildCase {
     const char* label;
@@ -27,8 +22,8 @@ TEST(Builders, WriteTheSentenceByteForByte) {
          "$PAMC,C,MID,123456789,000000000*1D\n"},
         {"SSD", BuildSsdSentence,
          [](DeviceConfig& d) {
-             SetText(d.callSign, "BX123");
-             SetText(d.name, "SEA STAR");
+             SetRecordText(d.callSign, "BX123");
+             SetRecordText(d.name, "SEA STAR");
              d.dimA = 10, d.dimB = 20, d.dimC = 3, d.dimD = 4;
          },
          "$ECSSD,BX123,SEA STAR,010,020,03,04,0,*3F\n"},
@@ -42,16 +37,16 @@ TEST(Builders, WriteTheSentenceByteForByte) {
         {"minimum widths never cut", BuildSsdSentence, [](DeviceConfig& d) { d.dimC = 511; },
          "$ECSSD,,,000,000,511,00,0,*47\n"},
         {"a comma in the name goes out unchanged", BuildSsdSentence,
-         [](DeviceConfig& d) { SetText(d.name, "A,B"); }, "$ECSSD,,A,B,000,000,00,00,0,*5D\n"},
+         [](DeviceConfig& d) { SetRecordText(d.name, "A,B"); }, "$ECSSD,,A,B,000,000,00,00,0,*5D\n"},
         {"empty call sign and name are adjacent empty fields", BuildSsdSentence, [](DeviceConfig&) {},
          "$ECSSD,,,000,000,00,00,0,*72\n"},
         {"voyage fields as received", BuildVsdSentence,
          [](DeviceConfig& d) {
              d.shipType = 70;
-             SetText(d.draught, "5.2");
+             SetRecordText(d.draught, "5.2");
              d.persons = 12;
-             SetText(d.destination, "SHANGHAI");
-             SetText(d.etaTime, "123000");
+             SetRecordText(d.destination, "SHANGHAI");
+             SetRecordText(d.etaTime, "123000");
              d.etaDay = 24, d.etaMonth = 12, d.navStatus = 5;
          },
          "$ECVSD,70,5.2,12,SHANGHAI,123000,24,12,5,*65\n"},
@@ -71,10 +66,10 @@ TEST(Builders, WriteTheSentenceByteForByte) {
 TEST(Builders, LongestSentenceFitsTheBuffer) {
     DeviceConfig d;
     d.shipType = 255;
-    SetText(d.draught, "99999");
+    SetRecordText(d.draught, "99999");
     d.persons = 65535;
-    SetText(d.destination, "DDDDDDDDDDDDDDDDDDDD");
-    SetText(d.etaTime, "235959");
+    SetRecordText(d.destination, "DDDDDDDDDDDDDDDDDDDD");
+    SetRecordText(d.etaTime, "235959");
     d.etaDay = d.etaMonth = d.navStatus = 255;
     SentenceBuffer out;
     BuildVsdSentence(d, out);
