@@ -63,8 +63,9 @@ demo() {
         echo "velmor: no display; reading the simulated unit headless:"
         "$bin/cli/velmor-cli" read --port COM1
         echo
-        echo "To see the dialog, run this on a desktop session, or under a virtual display:"
-        echo "  xvfb-run -a ./velmor.sh demo      (then look at it with a VNC viewer or a screenshot)"
+        echo "To see the dialog, run ./velmor.sh demo from a desktop session (or over ssh -X):"
+        echo "it opens with COM1 mapped to the simulated unit; press Connect, then Read, edit, Write."
+        echo "A picture of the dialog is in docs/dialog.png."
     fi
 }
 

@@ -33,22 +33,22 @@ QComboBox* MakeCombo(QWidget* parent) {
 }
 
 // A picture takes its image's own size; an icon is shown at the system icon size.
-QLabel* MakeImage(const ControlSpec& spec, QWidget* parent) {
+QLabel* MakeImage(const ControlSpec& row, QWidget* parent) {
     auto* label = new QLabel(parent);
-    if (spec.kind == ControlKind::Icon) {
-        label->setPixmap(QIcon(QString::fromUtf8(spec.text)).pixmap(QSize(kSystemIconSize, kSystemIconSize)));
+    if (row.kind == ControlKind::Icon) {
+        label->setPixmap(QIcon(QString::fromUtf8(row.text)).pixmap(QSize(kSystemIconSize, kSystemIconSize)));
     } else {
-        label->setPixmap(QPixmap(QString::fromUtf8(spec.text)));
+        label->setPixmap(QPixmap(QString::fromUtf8(row.text)));
     }
     return label;
 }
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
-    const QString text = QString::fromUtf8(spec.text);
-    switch (spec.kind) {
+QWidget* MakeControl(const ControlSpec& row, QWidget* parent) {
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
         case ControlKind::Label: return MakeLabel(text, parent);
         case ControlKind::Edit:
-            return new CFormEdit((spec.style & kDigitsOnly) != 0, (spec.style & kUpperCase) != 0, parent);
+            return new CFormEdit((row.style & kDigitsOnly) != 0, (row.style & kUpperCase) != 0, parent);
         case ControlKind::PushButton: {
             // No push button becomes the default on focus: Enter is the dialog's to route.
             auto* button = new QPushButton(text, parent);
@@ -63,34 +63,34 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
         case ControlKind::GroupBox: return new QGroupBox(text, parent);
         case ControlKind::ComboBox: return MakeCombo(parent);
         case ControlKind::Picture:
-        case ControlKind::Icon: return MakeImage(spec, parent);
+        case ControlKind::Icon: return MakeImage(row, parent);
         case ControlKind::Radio: return new CFormRadio(text, parent);
     }
     return nullptr;
 }
 
-void Place(QWidget* control, const ControlSpec& spec, const DialogBaseUnits& base) {
-    const QRect r = UnitsToPixels(base, spec.x, spec.y, spec.w, spec.h);
+void Place(QWidget* control, const ControlSpec& row, const DialogBaseUnits& base) {
+    const QRect r = UnitsToPixels(base, row.x, row.y, row.w, row.h);
     if (auto* combo = qobject_cast<QComboBox*>(control)) {
         // The template's height is the dropped-down list's; the closed box is one line high.
         const int closed = combo->sizeHint().height();
         combo->setGeometry(r.x(), r.y(), r.width(), closed);
         const int row = combo->fontMetrics().height() + 4;
         combo->setMaxVisibleItems(std::max(1, (r.height() - closed) / row));
-    } else if (spec.kind == ControlKind::Picture || spec.kind == ControlKind::Icon) {
+    } else if (row.kind == ControlKind::Picture || row.kind == ControlKind::Icon) {
         control->setGeometry(QRect(r.topLeft(), control->sizeHint()));
     } else {
         control->setGeometry(r);
     }
 }
 
-void ApplyFocusPolicy(QWidget* control, const ControlSpec& spec) {
-    const bool takesFocus = spec.kind == ControlKind::Edit || spec.kind == ControlKind::ComboBox ||
-                            spec.kind == ControlKind::PushButton || spec.kind == ControlKind::DefPushButton ||
-                            spec.kind == ControlKind::Radio;
+void ApplyFocusPolicy(QWidget* control, const ControlSpec& row) {
+    const bool takesFocus = row.kind == ControlKind::Edit || row.kind == ControlKind::ComboBox ||
+                            row.kind == ControlKind::PushButton || row.kind == ControlKind::DefPushButton ||
+                            row.kind == ControlKind::Radio;
     if (!takesFocus) {
         control->setFocusPolicy(Qt::NoFocus);
-    } else if ((spec.style & kNoTabStop) != 0) {
+    } else if ((row.style & kNoTabStop) != 0) {
         control->setFocusPolicy(Qt::ClickFocus);
     } else {
         control->setFocusPolicy(Qt::StrongFocus);
@@ -115,26 +115,26 @@ FormControls BuildForm(QDialog& dialog, const DialogTemplate& tpl) {
         for (CFormRadio* radio : group) radio->SetGroup(group);
         group.clear();
     };
-    for (const ControlSpec& spec : tpl.controls) {
-        QWidget* control = MakeControl(spec, &dialog);
-        control->setObjectName(QString::fromUtf8(spec.name));
-        ApplyFocusPolicy(control, spec);
-        Place(control, spec, base);
-        if (spec.labelRow > 0 && spec.labelRow <= static_cast<int>(tpl.controls.size())) {
-            control->setAccessibleName(QString::fromUtf8(tpl.controls[spec.labelRow - 1].text));
+    for (const ControlSpec& row : tpl.controls) {
+        QWidget* control = MakeControl(row, &dialog);
+        control->setObjectName(QString::fromUtf8(row.name));
+        ApplyFocusPolicy(control, row);
+        Place(control, row, base);
+        if (row.labelRow > 0 && row.labelRow <= static_cast<int>(tpl.controls.size())) {
+            control->setAccessibleName(QString::fromUtf8(tpl.controls[row.labelRow - 1].text));
         }
-        if (spec.kind == ControlKind::Radio) {
-            if ((spec.style & kGroupStart) != 0) closeGroup();
+        if (row.kind == ControlKind::Radio) {
+            if ((row.style & kGroupStart) != 0) closeGroup();
             group.append(static_cast<CFormRadio*>(control));
-        } else if ((spec.style & kGroupStart) != 0 || spec.kind == ControlKind::Label) {
+        } else if ((row.style & kGroupStart) != 0 || row.kind == ControlKind::Label) {
             closeGroup();
         }
-        if (spec.kind == ControlKind::GroupBox) {
+        if (row.kind == ControlKind::GroupBox) {
             // Like the dialog manager's group boxes, they let clicks through to what they frame.
             control->setAttribute(Qt::WA_TransparentForMouseEvents);
             behind.push_back(control);
         }
-        form.Add(spec.id, control);
+        form.Add(row.id, control);
     }
     closeGroup();
     for (QWidget* box : behind) box->lower();

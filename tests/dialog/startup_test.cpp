@@ -87,13 +87,13 @@ TEST_F(StartupTest, TabOrderIsTemplateOrder) {
 }
 
 TEST_F(StartupTest, ControlsCarryTheirIdsNamesAndLabels) {
-    for (const ControlSpec& spec : kMainDialogTemplate.controls) {
-        if (spec.id == IDC_STATIC) continue;
-        SCOPED_TRACE(spec.name);
-        QWidget* control = m_dlg->GetDlgItem(spec.id);
+    for (const ControlSpec& row : kMainDialogTemplate.controls) {
+        if (row.id == IDC_STATIC) continue;
+        SCOPED_TRACE(row.name);
+        QWidget* control = m_dlg->GetDlgItem(row.id);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->objectName(), QString::fromUtf8(spec.name));
-        EXPECT_EQ(ControlIdOf(control), spec.id);
+        EXPECT_EQ(control->objectName(), QString::fromUtf8(row.name));
+        EXPECT_EQ(ControlIdOf(control), row.id);
     }
     struct Named {
         int id;
