@@ -47,9 +47,10 @@ run_tests() {
 demo() {
     build default
     local bin="$root/build/default"
-    local dir
+    # Globals, so that the exit trap still sees them after this function has returned.
     dir=$(mktemp -d)
-    trap 'kill "${sim_pid:-}" 2>/dev/null || true; rm -rf "$dir"' EXIT
+    sim_pid=""
+    trap 'if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi; rm -rf "$dir"' EXIT
     "$bin/sim/velmor-sim" --link "$dir/unit" >"$dir/sim.log" 2>&1 &
     sim_pid=$!
     for _ in $(seq 50); do [ -e "$dir/unit" ] && break; sleep 0.1; done
