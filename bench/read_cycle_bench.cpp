@@ -59,11 +59,8 @@ void BM_ReadCycle(benchmark::State& state) {
     int64_t sent = 0;
     int cycles = 0;
     for (auto _ : state) {
-        host.EnableReceiving();
-        for (std::string_view q : kQueryBurst) {
-            port->Write(reinterpret_cast<const uint8_t*>(q.data()), static_cast<uint32_t>(q.size()), -1);
-            sent += static_cast<int64_t>(q.size());
-        }
+        host.SendQueries();
+        for (std::string_view q : kQueryBurst) sent += static_cast<int64_t>(q.size());
         if (!host.WaitForVoyage(++cycles)) {
             state.SkipWithError("no VSD reply");
             break;

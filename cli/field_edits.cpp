@@ -8,24 +8,18 @@
 #include <nlohmann/json.hpp>
 
 #include "codec/cp936.h"
+#include "protocol/record_text.h"
 
 namespace {
-
-// Zero-fills the field and copies at most its size less one byte: the terminator always stays.
-template <size_t N>
-void CopyText(char (&field)[N], std::string_view text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
 
 // Stores keep the low bits, as the dialog stores a wider value into a narrower field; the bounds
 // have already made that exact.
 constexpr WritableField kFields[] = {
     {"mmsi", false, 999'999'999, [](DeviceConfig& d, const FieldEdit& e) { d.mmsi = e.number; }},
     {"imo", false, 999'999'999, [](DeviceConfig& d, const FieldEdit& e) { d.imo = e.number; }},
-    {"name", true, sizeof DeviceConfig::name - 1, [](DeviceConfig& d, const FieldEdit& e) { CopyText(d.name, e.gbk); }},
+    {"name", true, sizeof DeviceConfig::name - 1, [](DeviceConfig& d, const FieldEdit& e) { StoreRecordText(d.name, e.gbk); }},
     {"callSign", true, sizeof DeviceConfig::callSign - 1,
-     [](DeviceConfig& d, const FieldEdit& e) { CopyText(d.callSign, e.gbk); }},
+     [](DeviceConfig& d, const FieldEdit& e) { StoreRecordText(d.callSign, e.gbk); }},
     {"dimA", false, 511, [](DeviceConfig& d, const FieldEdit& e) { d.dimA = static_cast<uint16_t>(e.number); }},
     {"dimB", false, 511, [](DeviceConfig& d, const FieldEdit& e) { d.dimB = static_cast<uint16_t>(e.number); }},
     {"dimC", false, 511, [](DeviceConfig& d, const FieldEdit& e) { d.dimC = static_cast<uint16_t>(e.number); }},

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "codec/cp936.h"
+#include "protocol/record_text.h"
 
 namespace {
 
@@ -16,34 +17,29 @@ struct FieldView {
     std::string_view gbk;
 };
 
-template <size_t N>
-std::string_view Text(const char (&field)[N]) {
-    return std::string_view(field, strnlen(field, N));
-}
-
 // Every field of the record, in record order.
 std::array<FieldView, 21> Fields(const DeviceConfig& d) {
     return {{
         {"mmsi", false, d.mmsi, {}},
         {"imo", false, d.imo, {}},
-        {"callSign", true, 0, Text(d.callSign)},
-        {"name", true, 0, Text(d.name)},
+        {"callSign", true, 0, RecordText(d.callSign)},
+        {"name", true, 0, RecordText(d.name)},
         {"dimA", false, d.dimA, {}},
         {"dimB", false, d.dimB, {}},
         {"dimC", false, d.dimC, {}},
         {"dimD", false, d.dimD, {}},
         {"shipType", false, d.shipType, {}},
-        {"draught", true, 0, Text(d.draught)},
+        {"draught", true, 0, RecordText(d.draught)},
         {"persons", false, d.persons, {}},
-        {"destination", true, 0, Text(d.destination)},
-        {"etaTime", true, 0, Text(d.etaTime)},
+        {"destination", true, 0, RecordText(d.destination)},
+        {"etaTime", true, 0, RecordText(d.etaTime)},
         {"etaDay", false, d.etaDay, {}},
         {"etaMonth", false, d.etaMonth, {}},
         {"navStatus", false, d.navStatus, {}},
         {"txSwitch", false, d.txSwitch, {}},
         {"tdmaMode", false, d.tdmaMode, {}},
         {"groupId", false, d.groupId, {}},
-        {"version", true, 0, Text(d.version)},
+        {"version", true, 0, RecordText(d.version)},
         {"sartNumber", false, d.sartNumber, {}},
     }};
 }

@@ -48,17 +48,9 @@ void CCliSession::OnVoyageData() {
     Wake([this] { m_nVoyageReplies.fetch_add(1); });
 }
 
-void CCliSession::Send(std::string_view sentence) {
-    if (CxSerialPort* port = m_pSerial.load()) {
-        // As the dialog does: one write per sentence, the port's own time-outs, result unused.
-        port->Write(reinterpret_cast<const uint8_t*>(sentence.data()), static_cast<uint32_t>(sentence.size()), -1);
-    }
-}
-
 std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
     const uint32_t seen = m_nVoyageReplies.load();
-    EnableReceiving();
-    for (const std::string_view query : kQueryBurst) Send(query);
+    SendQueries();
     if (WaitFor([&] { return m_nVoyageReplies.load() != seen; }, timeout)) return std::nullopt;
     return CliFailure{kExitTimeout, "no answer from " + m_strPortName + ": no VSD reply within " +
                                         std::to_string(timeout.count()) + " ms"};
@@ -73,7 +65,7 @@ void CCliSession::SendConfiguration(const DeviceConfig& device) {
     SentenceBuffer buffer;
     for (const SentenceBuilder build : kConfigBuilders) {
         build(device, buffer);
-        Send(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
+        SendSentence(buffer);
     }
     RememberWritten(device);
     std::this_thread::sleep_for(kWriteSettleTime);

@@ -37,8 +37,6 @@ public:
     void OnVoyageData() override;
 
 private:
-    void Send(std::string_view sentence);
-
     std::string m_strPortName;  // "COM3 (/dev/ttyACM2)" or the device path, for messages
     std::atomic<uint32_t> m_nVoyageReplies{0};
 };

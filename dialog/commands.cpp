@@ -75,17 +75,6 @@ bool CvelmorDlg::OpenSelectedPort() {
     return true;
 }
 
-void CvelmorDlg::SendText(std::string_view sentence) {
-    if (CxSerialPort* port = m_pSerial.load()) {
-        port->Write(reinterpret_cast<const uint8_t*>(sentence.data()), static_cast<uint32_t>(sentence.size()), -1);
-    }
-}
-
-void CvelmorDlg::SendQueries() {
-    EnableReceiving();  // before the first query, so that no early reply waits
-    for (std::string_view query : kQueryBurst) SendText(query);
-}
-
 void CvelmorDlg::OnReadClicked() {
     if (m_bConnected == 0) {
         MessageBox(Text("Serial is not connect!"));
@@ -116,7 +105,7 @@ void CvelmorDlg::OnWriteClicked() {
             store(m_device);
             build(m_device, sentence);
         }
-        SendText(sentence);
+        SendSentence(sentence);
     };
     send(BuildMidSentence, [this](DeviceConfig& d) {
         d.mmsi = static_cast<uint32_t>(m_nMMSI);

@@ -69,8 +69,6 @@ public:
     void OnWriteClicked();
     void OnTimer(int nIDEvent);
     bool OpenSelectedPort();
-    // Enables receiving, then sends the eight queries back to back.
-    void SendQueries();
 
     // Receive-side form updates.
     void SetItemText(int id, std::string_view text) override;
@@ -128,7 +126,6 @@ private:
     Q_INVOKABLE void RunUiJobs();
     void ConnectCommands();
     void SetConnectCaption(const char* utf8);
-    void SendText(std::string_view sentence);
     void FillPortList();
     void ShowSystemMenu(const QPoint& globalPos);
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "protocol/device_config.h"
+#include "protocol/record_text.h"
 
 class FuzzedDataProvider;
 
@@ -42,11 +43,6 @@ bool Terminated(const char (&text)[N]) {
     return std::memchr(text, '\0', N) != nullptr;
 }
 
-// A record text up to its terminator, never past its array.
-template <size_t N>
-std::string_view Text(const char (&text)[N]) {
-    return {text, strnlen(text, N)};
-}
 
 // Every text field of the record ends within its array.
 bool TextsTerminated(const DeviceConfig& d);

@@ -37,7 +37,7 @@ void RequireDecimal(std::string_view field, T stored) {
 // A text that fits is stored whole; a longer one may be cut or refused, but stays terminated.
 template <size_t N>
 void RequireText(std::string_view field, const char (&stored)[N]) {
-    if (field.size() <= N - 1) FUZZ_REQUIRE(Text(stored) == field);
+    if (field.size() <= N - 1) FUZZ_REQUIRE(RecordText(stored) == field);
 }
 
 // The type by the first three bytes of field 2; the line's end reads as NUL, so a short field
@@ -127,8 +127,8 @@ void CheckSsd(std::string_view line, const DeviceConfig& before, DeviceConfig& a
     ParseSsd(line, after);
     const std::string_view callSign = FieldText(line, 1);
     const std::string_view name = FieldText(line, 2);
-    FUZZ_REQUIRE(callSign.size() <= 7 ? Text(after.callSign) == callSign : SameArray(after.callSign, before.callSign));
-    FUZZ_REQUIRE(name.size() <= 20 ? Text(after.name) == name : SameArray(after.name, before.name));
+    FUZZ_REQUIRE(callSign.size() <= 7 ? RecordText(after.callSign) == callSign : SameArray(after.callSign, before.callSign));
+    FUZZ_REQUIRE(name.size() <= 20 ? RecordText(after.name) == name : SameArray(after.name, before.name));
     uint16_t DeviceConfig::*const dims[] = {&DeviceConfig::dimA, &DeviceConfig::dimB, &DeviceConfig::dimC,
                                             &DeviceConfig::dimD};
     constexpr size_t kBounds[] = {3, 3, 2, 2};

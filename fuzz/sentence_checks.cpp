@@ -91,8 +91,8 @@ int ExpectedCompare(const DeviceConfig& got, const DeviceConfig& sent) {
                          got.tdmaMode == sent.tdmaMode && got.groupId == sent.groupId &&
                          got.sartNumber == sent.sartNumber;
     if (!numbers) return kWriteNumberDiffers;
-    if (Text(got.name) != Text(sent.name)) return kWriteNameDiffers;
-    if (Text(got.callSign) != Text(sent.callSign)) return kWriteCallSignDiffers;
+    if (RecordText(got.name) != RecordText(sent.name)) return kWriteNameDiffers;
+    if (RecordText(got.callSign) != RecordText(sent.callSign)) return kWriteCallSignDiffers;
     return kWriteSame;
 }
 

@@ -1,18 +1,10 @@
 #include "device_config.h"
 
 #include <cstring>
-#include <string_view>
+
+#include "record_text.h"
 
 WrittenSnapshot g_lastWritten;
-
-namespace {
-
-template <size_t N>
-std::string_view Text(const char (&field)[N]) {
-    return std::string_view(field, strnlen(field, N));
-}
-
-}  // namespace
 
 void RememberWritten(const DeviceConfig& d) {
     g_lastWritten.mmsi = d.mmsi;
@@ -48,8 +40,8 @@ int ListWrittenDifferences(const DeviceConfig& d, const char** names, int capaci
         {"tdmaMode", d.tdmaMode != w.tdmaMode},
         {"groupId", d.groupId != w.groupId},
         {"sartNumber", d.sartNumber != w.sartNumber},
-        {"name", Text(d.name) != Text(w.name)},
-        {"callSign", Text(d.callSign) != Text(w.callSign)},
+        {"name", RecordText(d.name) != RecordText(w.name)},
+        {"callSign", RecordText(d.callSign) != RecordText(w.callSign)},
     };
     int count = 0;
     for (const auto& f : fields) {

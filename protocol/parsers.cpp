@@ -4,17 +4,9 @@
 #include <cstring>
 
 #include "framing.h"
+#include "record_text.h"
 
 namespace {
-
-// Copies a field into a record text when it fits with its terminator; otherwise the record keeps
-// its value.
-template <size_t N>
-void StoreText(char (&dst)[N], std::string_view field) {
-    if (field.size() > N - 1) return;
-    std::memset(dst, 0, N);
-    std::memcpy(dst, field.data(), field.size());
-}
 
 // Leading white space, an optional sign, then digits up to the first other byte; no digits reads
 // 0. The value wraps like the record's unsigned fields do when a wider number is stored.
@@ -100,8 +92,8 @@ int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
 // $AISSD,BX123,SEA STAR,010,020,03,04,0,AI*hh   call sign, name, A, B, C, D, DTE, source
 void ParseSsd(std::string_view rawLine, DeviceConfig& d) {
     const std::string_view line = UpToNul(rawLine);
-    StoreText(d.callSign, FieldText(line, 1));
-    StoreText(d.name, FieldText(line, 2));
+    StoreRecordText(d.callSign, FieldText(line, 1));
+    StoreRecordText(d.name, FieldText(line, 2));
     uint16_t* const dims[] = {&d.dimA, &d.dimB, &d.dimC, &d.dimD};
     static constexpr size_t kBounds[] = {3, 3, 2, 2};
     for (int i = 0; i < 4; ++i) {
@@ -115,10 +107,10 @@ void ParseSsd(std::string_view rawLine, DeviceConfig& d) {
 void ParseVsd(std::string_view rawLine, DeviceConfig& d) {
     const std::string_view line = UpToNul(rawLine);
     d.shipType = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 1)));
-    StoreText(d.draught, FieldText(line, 2));
+    StoreRecordText(d.draught, FieldText(line, 2));
     d.persons = static_cast<uint16_t>(DecimalLowBits(FieldText(line, 3)));
-    StoreText(d.destination, FieldText(line, 4));
-    StoreText(d.etaTime, FieldText(line, 5));
+    StoreRecordText(d.destination, FieldText(line, 4));
+    StoreRecordText(d.etaTime, FieldText(line, 5));
     d.etaDay = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 6)));
     d.etaMonth = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 7)));
     d.navStatus = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 8)));

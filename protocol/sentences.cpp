@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "framing.h"
+#include "record_text.h"
 
 namespace {
 
 // Record texts go in verbatim, but never past their arrays even if a terminator were missing.
 template <size_t N>
 int Len(const char (&field)[N]) {
-    return static_cast<int>(strnlen(field, N));
+    return static_cast<int>(RecordText(field).size());
 }
 
 void Finish(SentenceBuffer& out, int bodyLength) {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "protocol/parsers.h"
+#include "protocol/record_text.h"
+#include "protocol/sentences.h"
 
 std::atomic<int32_t> g_nIdleReads{0};
 
@@ -36,11 +38,6 @@ void ReceiveHost::ShowTdmaMode() {
 
 namespace {
 
-template <size_t N>
-std::string_view Text(const char (&field)[N]) {
-    return std::string_view(field, strnlen(field, N));
-}
-
 void SetNumber(ReceiveHost& host, int id, const char* format, int value) {
     char text[20];
     const int n = std::snprintf(text, sizeof text, format, value);
@@ -51,8 +48,8 @@ void SetNumber(ReceiveHost& host, int id, const char* format, int value) {
 
 void ReceiveHost::ShowStaticData() {
     const DeviceConfig d = DeviceSnapshot();
-    SetItemText(IDC_NAME, Text(d.name));
-    SetItemText(IDC_CALLSIGN, Text(d.callSign));
+    SetItemText(IDC_NAME, RecordText(d.name));
+    SetItemText(IDC_CALLSIGN, RecordText(d.callSign));
     SetNumber(*this, IDC_DIM_A, "%d", d.dimA);
     SetNumber(*this, IDC_DIM_B, "%d", d.dimB);
     SetNumber(*this, IDC_DIM_C, "%d", d.dimC);
@@ -64,6 +61,17 @@ void ReceiveHost::EnableReceiving() {
         g_nIdleReads.store(0);
         m_bListen.store(1);
     });
+}
+
+void ReceiveHost::SendSentence(std::string_view sentence) {
+    if (CxSerialPort* port = m_pSerial.load()) {
+        port->Write(reinterpret_cast<const uint8_t*>(sentence.data()), static_cast<uint32_t>(sentence.size()), -1);
+    }
+}
+
+void ReceiveHost::SendQueries() {
+    EnableReceiving();
+    for (std::string_view query : kQueryBurst) SendSentence(query);
 }
 
 void ReceiveHost::AttachPort(CxSerialPort* port) {
@@ -146,7 +154,7 @@ void DispatchLine(ReceiveHost& host, std::string_view line) {
             case kPamcDbg: host.ShowTxSwitch(); break;
             case kPamcMod: host.ShowTdmaMode(); break;
             case kPamcNet: SetNumber(host, IDC_GROUPID, "%03d", static_cast<int32_t>(d.groupId)); break;
-            case kPamcVer: host.SetItemText(IDC_VERSION, Text(d.version)); break;
+            case kPamcVer: host.SetItemText(IDC_VERSION, RecordText(d.version)); break;
             case kPamcSrt: SetNumber(host, IDC_SART, "%09d", static_cast<int32_t>(d.sartNumber)); break;
             default: break;
         }

@@ -51,6 +51,12 @@ public:
 
     // Sets m_bListen and restarts the idle count, waking an idle thread at once.
     void EnableReceiving();
+    // Writes one sentence, its "\n" included, on the calling thread under the port's time-outs
+    // in force; nothing is retried, so the result is not looked at.
+    void SendSentence(std::string_view sentence);
+    // Enables receiving first, so that no early reply waits, then sends the eight queries back
+    // to back.
+    void SendQueries();
     // The hand-over: clear m_bListen, wait until no read is under way, then close and delete the
     // port and clear m_pSerial. Call on the thread that owns the port.
     void ReleasePort();

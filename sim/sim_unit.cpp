@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "protocol/framing.h"
+#include "protocol/record_text.h"
 #include "serial/line_mode.h"
 #include "sim/unit_sentences.h"
 
@@ -44,35 +45,30 @@ std::string Reason(const char* what) {
     return std::string(what) + ": " + std::error_code(errno, std::system_category()).message();
 }
 
-void CopyText(char* dst, size_t capacity, std::string_view text) {
-    std::memset(dst, 0, capacity);
-    std::memcpy(dst, text.data(), std::min(text.size(), capacity - 1));
-}
-
 }  // namespace
 
 DeviceConfig DefaultSimConfig() {
     DeviceConfig c;
     c.mmsi = 412345678;
     c.imo = 9123456;
-    CopyText(c.callSign, sizeof c.callSign, "BX123");
-    CopyText(c.name, sizeof c.name, "SEA STAR");
+    StoreRecordText(c.callSign, "BX123");
+    StoreRecordText(c.name, "SEA STAR");
     c.dimA = 10;
     c.dimB = 20;
     c.dimC = 3;
     c.dimD = 4;
     c.shipType = 30;
-    CopyText(c.draught, sizeof c.draught, "5.2");
+    StoreRecordText(c.draught, "5.2");
     c.persons = 12;
-    CopyText(c.destination, sizeof c.destination, "SHANGHAI");
-    CopyText(c.etaTime, sizeof c.etaTime, "123000");
+    StoreRecordText(c.destination, "SHANGHAI");
+    StoreRecordText(c.etaTime, "123000");
     c.etaDay = 24;
     c.etaMonth = 12;
     c.navStatus = 0;
     c.txSwitch = 0;
     c.tdmaMode = 0;
     c.groupId = 123;
-    CopyText(c.version, sizeof c.version, "0140");
+    StoreRecordText(c.version, "0140");
     c.sartNumber = 970012345;
     return c;
 }

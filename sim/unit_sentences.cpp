@@ -6,6 +6,7 @@
 
 #include "protocol/framing.h"
 #include "protocol/parsers.h"
+#include "protocol/record_text.h"
 #include "protocol/sentences.h"
 
 namespace {
@@ -44,7 +45,7 @@ bool IsProprietary(std::string_view line, char direction) {
 
 template <size_t N>
 int Len(const char (&text)[N]) {
-    return static_cast<int>(strnlen(text, N));
+    return static_cast<int>(RecordText(text).size());
 }
 
 // printf-style body into a buffer, framed with the unit's "\r\n" line end.

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "e2e_fixture.h"
-#include "tests/support/record_text.h"
+#include "protocol/record_text.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ TEST_F(ReadTest, ReadFillsEveryControlAndSucceeds) {
     unit.txSwitch = 1;
     unit.tdmaMode = 1;
     unit.shipType = 70;
-    SetRecordText(unit.name, "\xBA\xA3\xD0\xC7 1");  // 海星 1, in code page 936
-    SetRecordText(unit.callSign, "BX9");
+    StoreRecordText(unit.name, "\xBA\xA3\xD0\xC7 1");  // 海星 1, in code page 936
+    StoreRecordText(unit.callSign, "BX9");
     unit.dimA = 120, unit.dimB = 30, unit.dimC = 11, unit.dimD = 9;
     m_unit->SetConfig(unit);
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "e2e_fixture.h"
-#include "tests/support/record_text.h"
+#include "protocol/record_text.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST_F(WriteTest, WriteSendsTheSevenSentencesThenTheQueriesAndVerifies) {
     DeviceConfig expected = DefaultSimConfig();
     expected.mmsi = 1;
     expected.imo = 7654321;
-    SetRecordText(expected.name, "\xBA\xA3\xD0\xC7");
-    SetRecordText(expected.callSign, "BX77");
+    StoreRecordText(expected.name, "\xBA\xA3\xD0\xC7");
+    StoreRecordText(expected.callSign, "BX77");
     expected.dimA = 45, expected.dimB = 200, expected.dimC = 7, expected.dimD = 63;
     expected.shipType = 71;
     expected.groupId = 42;

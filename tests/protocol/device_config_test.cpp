@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/record_text.h"
+#include "protocol/record_text.h"
 #include "protocol/device_config.h"
 
 namespace {
@@ -27,23 +27,23 @@ struct CompareCase {
 TEST(CompareWithWritten, FirstDifferenceInComparisonOrder) {
     const CompareCase cases[] = {
         {"identical", [](DeviceConfig&) {}, kWriteSame},
-        {"trailing space is not trimmed", [](DeviceConfig& d) { SetRecordText(d.name, "ABC "); }, kWriteNameDiffers},
-        {"case matters", [](DeviceConfig& d) { SetRecordText(d.name, "abc"); }, kWriteNameDiffers},
-        {"name and call sign", [](DeviceConfig& d) { SetRecordText(d.name, "X"), SetRecordText(d.callSign, "Y"); },
+        {"trailing space is not trimmed", [](DeviceConfig& d) { StoreRecordText(d.name, "ABC "); }, kWriteNameDiffers},
+        {"case matters", [](DeviceConfig& d) { StoreRecordText(d.name, "abc"); }, kWriteNameDiffers},
+        {"name and call sign", [](DeviceConfig& d) { StoreRecordText(d.name, "X"), StoreRecordText(d.callSign, "Y"); },
          kWriteNameDiffers},
-        {"call sign only", [](DeviceConfig& d) { SetRecordText(d.callSign, "BX12"); }, kWriteCallSignDiffers},
-        {"a distance and the name", [](DeviceConfig& d) { d.dimC = 9, SetRecordText(d.name, "X"); },
+        {"call sign only", [](DeviceConfig& d) { StoreRecordText(d.callSign, "BX12"); }, kWriteCallSignDiffers},
+        {"a distance and the name", [](DeviceConfig& d) { d.dimC = 9, StoreRecordText(d.name, "X"); },
          kWriteNumberDiffers},
         {"sart number", [](DeviceConfig& d) { d.sartNumber = 1; }, kWriteNumberDiffers},
         {"transmit switch", [](DeviceConfig& d) { d.txSwitch = 0; }, kWriteNumberDiffers},
         {"voyage fields and version are not compared",
          [](DeviceConfig& d) {
-             SetRecordText(d.draught, "9.9");
+             StoreRecordText(d.draught, "9.9");
              d.persons = 1;
-             SetRecordText(d.destination, "ELSEWHERE");
-             SetRecordText(d.etaTime, "000000");
+             StoreRecordText(d.destination, "ELSEWHERE");
+             StoreRecordText(d.etaTime, "000000");
              d.etaDay = 3, d.etaMonth = 4, d.navStatus = 5;
-             SetRecordText(d.version, "9999");
+             StoreRecordText(d.version, "9999");
          },
          kWriteSame},
     };
@@ -51,8 +51,8 @@ TEST(CompareWithWritten, FirstDifferenceInComparisonOrder) {
     written.mmsi = 412000001, written.imo = 9123456, written.groupId = 12, written.sartNumber = 970000001;
     written.dimA = 10, written.dimB = 20, written.dimC = 3, written.dimD = 4;
     written.shipType = 70, written.txSwitch = 1, written.tdmaMode = 1;
-    SetRecordText(written.name, "ABC");
-    SetRecordText(written.callSign, "BX123");
+    StoreRecordText(written.name, "ABC");
+    StoreRecordText(written.callSign, "BX123");
     RememberWritten(written);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -71,7 +71,7 @@ TEST(RememberWritten, CopiesWholeTextArraysAndListsEveryDifference) {
     EXPECT_EQ(std::memcmp(g_lastWritten.callSign, d.callSign, sizeof d.callSign), 0);
 
     d.mmsi = 1, d.dimD = 2;
-    SetRecordText(d.callSign, "Z");
+    StoreRecordText(d.callSign, "Z");
     const char* names[4] = {};
     ASSERT_EQ(ListWrittenDifferences(d, names, 4), 3);
     EXPECT_STREQ(names[0], "mmsi");

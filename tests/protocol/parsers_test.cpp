@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/record_text.h"
+#include "protocol/record_text.h"
 #include "protocol/parsers.h"
 
 namespace {
@@ -14,15 +14,15 @@ DeviceConfig Seeded() {
     DeviceConfig d;
     d.mmsi = 555, d.imo = 666, d.groupId = 77, d.sartNumber = 888;
     d.txSwitch = 1, d.tdmaMode = 1;
-    SetRecordText(d.callSign, "OLDCS");
-    SetRecordText(d.name, "OLD NAME");
+    StoreRecordText(d.callSign, "OLDCS");
+    StoreRecordText(d.name, "OLD NAME");
     d.dimA = 1, d.dimB = 2, d.dimC = 3, d.dimD = 4;
-    SetRecordText(d.version, "0000");
+    StoreRecordText(d.version, "0000");
     d.shipType = 9;
-    SetRecordText(d.draught, "1.0");
+    StoreRecordText(d.draught, "1.0");
     d.persons = 5;
-    SetRecordText(d.destination, "OLD PORT");
-    SetRecordText(d.etaTime, "010101");
+    StoreRecordText(d.destination, "OLD PORT");
+    StoreRecordText(d.etaTime, "010101");
     d.etaDay = 1, d.etaMonth = 2, d.navStatus = 3;
     return d;
 }
@@ -53,11 +53,11 @@ TEST(ParsePamcReply, StoresRepliesAndReturnsTheirKind) {
         {"NET 100000 stores 0", "$PAMC,R,NET,100000,*00", kPamcNet, [](DeviceConfig& d) { d.groupId = 0; }},
         {"NET with leading zeros", "$PAMC,R,NET,00007,*00", kPamcNet, [](DeviceConfig& d) { d.groupId = 7; }},
         {"VER of eleven characters", "$PAMC,R,VER,VMSIM010140,*00\r", kPamcVer,
-         [](DeviceConfig& d) { SetRecordText(d.version, "0140"); }},
+         [](DeviceConfig& d) { StoreRecordText(d.version, "0140"); }},
         {"VER short: nothing from the eighth character on", "$PAMC,R,VER,1,*00", kPamcVer,
-         [](DeviceConfig& d) { SetRecordText(d.version, ""); }},
+         [](DeviceConfig& d) { StoreRecordText(d.version, ""); }},
         {"VER reads across separators", "$PAMC,R,VER,ABCDE,XYZ*00", kPamcVer,
-         [](DeviceConfig& d) { SetRecordText(d.version, "YZ*0"); }},
+         [](DeviceConfig& d) { StoreRecordText(d.version, "YZ*0"); }},
         {"SRT", "$PAMC,R,SRT,970012345,*36", kPamcSrt, [](DeviceConfig& d) { d.sartNumber = 970012345; }},
         {"type with more letters", "$PAMC,R,MIDX,1,2*00", kPamcMid,
          [](DeviceConfig& d) { d.mmsi = 1, d.imo = 2; }},
@@ -104,42 +104,42 @@ TEST(ParseSsd, StoresCallSignNameAndDistancesWithinTheirBounds) {
     RunLineCases(ParseSsd, {
         {"a full reply", "$AISSD,BX123,SEA STAR,010,020,03,04,0,AI*hh\r",
          [](DeviceConfig& d) {
-             SetRecordText(d.callSign, "BX123");
-             SetRecordText(d.name, "SEA STAR");
+             StoreRecordText(d.callSign, "BX123");
+             StoreRecordText(d.name, "SEA STAR");
              d.dimA = 10, d.dimB = 20, d.dimC = 3, d.dimD = 4;
          }},
         {"eight-character call sign is kept out", "$AISSD,ABCDEFGH,NAME,100,200,30,40,0,AI*hh",
          [](DeviceConfig& d) {
-             SetRecordText(d.name, "NAME");
+             StoreRecordText(d.name, "NAME");
              d.dimA = 100, d.dimB = 200, d.dimC = 30, d.dimD = 40;
          }},
         {"21-character name is kept out", "$AISSD,CS,ABCDEFGHIJKLMNOPQRSTU,1,2,3,4*hh",
          [](DeviceConfig& d) {
-             SetRecordText(d.callSign, "CS");
+             StoreRecordText(d.callSign, "CS");
              d.dimA = 1, d.dimB = 2, d.dimC = 3, d.dimD = 4;
          }},
         {"empty texts and distances", "$AISSD,,,,,,,0,AI*hh",
          [](DeviceConfig& d) {
-             SetRecordText(d.callSign, "");
-             SetRecordText(d.name, "");
+             StoreRecordText(d.callSign, "");
+             StoreRecordText(d.name, "");
              d.dimA = d.dimB = d.dimC = d.dimD = 0;
          }},
         {"over-long distances keep their values", "$AISSD,CS,N,1000,2,511,44*hh",
          [](DeviceConfig& d) {
-             SetRecordText(d.callSign, "CS");
-             SetRecordText(d.name, "N");
+             StoreRecordText(d.callSign, "CS");
+             StoreRecordText(d.name, "N");
              d.dimB = 2, d.dimD = 44;
          }},
         {"any talker, GBK name bytes", "$GPSSD,BX1,\xC9\xCF\xBA\xA3\xBA\xC5,5,6,7,8*hh",
          [](DeviceConfig& d) {
-             SetRecordText(d.callSign, "BX1");
-             SetRecordText(d.name, "\xC9\xCF\xBA\xA3\xBA\xC5");
+             StoreRecordText(d.callSign, "BX1");
+             StoreRecordText(d.name, "\xC9\xCF\xBA\xA3\xBA\xC5");
              d.dimA = 5, d.dimB = 6, d.dimC = 7, d.dimD = 8;
          }},
         {"a bare header empties the texts and zeroes the distances", "$AISSD",
          [](DeviceConfig& d) {
-             SetRecordText(d.callSign, "");
-             SetRecordText(d.name, "");
+             StoreRecordText(d.callSign, "");
+             StoreRecordText(d.name, "");
              d.dimA = d.dimB = d.dimC = d.dimD = 0;
          }},
     });
@@ -150,19 +150,19 @@ TEST(ParseVsd, StoresTheEightVoyageFields) {
         {"a full reply", "$AIVSD,30,5.2,12,SHANGHAI,123000,24,12,0,*hh\r",
          [](DeviceConfig& d) {
              d.shipType = 30;
-             SetRecordText(d.draught, "5.2");
+             StoreRecordText(d.draught, "5.2");
              d.persons = 12;
-             SetRecordText(d.destination, "SHANGHAI");
-             SetRecordText(d.etaTime, "123000");
+             StoreRecordText(d.destination, "SHANGHAI");
+             StoreRecordText(d.etaTime, "123000");
              d.etaDay = 24, d.etaMonth = 12, d.navStatus = 0;
          }},
         {"ship type 300 keeps its low 8 bits, ninth field ignored", "$AIVSD,300,,63,,,0,0,0,7,8*hh",
          [](DeviceConfig& d) {
              d.shipType = 44;
-             SetRecordText(d.draught, "");
+             StoreRecordText(d.draught, "");
              d.persons = 63;
-             SetRecordText(d.destination, "");
-             SetRecordText(d.etaTime, "");
+             StoreRecordText(d.destination, "");
+             StoreRecordText(d.etaTime, "");
              d.etaDay = d.etaMonth = d.navStatus = 0;
          }},
         {"over-long texts keep their values, the rest is stored",

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/record_text.h"
+#include "protocol/record_text.h"
 #include "protocol/sentences.h"
 
 namespace {
@@ -22,8 +22,8 @@ TEST(Builders, WriteTheSentenceByteForByte) {
          "$PAMC,C,MID,123456789,000000000*1D\n"},
         {"SSD", BuildSsdSentence,
          [](DeviceConfig& d) {
-             SetRecordText(d.callSign, "BX123");
-             SetRecordText(d.name, "SEA STAR");
+             StoreRecordText(d.callSign, "BX123");
+             StoreRecordText(d.name, "SEA STAR");
              d.dimA = 10, d.dimB = 20, d.dimC = 3, d.dimD = 4;
          },
          "$ECSSD,BX123,SEA STAR,010,020,03,04,0,*3F\n"},
@@ -37,16 +37,16 @@ TEST(Builders, WriteTheSentenceByteForByte) {
         {"minimum widths never cut", BuildSsdSentence, [](DeviceConfig& d) { d.dimC = 511; },
          "$ECSSD,,,000,000,511,00,0,*47\n"},
         {"a comma in the name goes out unchanged", BuildSsdSentence,
-         [](DeviceConfig& d) { SetRecordText(d.name, "A,B"); }, "$ECSSD,,A,B,000,000,00,00,0,*5D\n"},
+         [](DeviceConfig& d) { StoreRecordText(d.name, "A,B"); }, "$ECSSD,,A,B,000,000,00,00,0,*5D\n"},
         {"empty call sign and name are adjacent empty fields", BuildSsdSentence, [](DeviceConfig&) {},
          "$ECSSD,,,000,000,00,00,0,*72\n"},
         {"voyage fields as received", BuildVsdSentence,
          [](DeviceConfig& d) {
              d.shipType = 70;
-             SetRecordText(d.draught, "5.2");
+             StoreRecordText(d.draught, "5.2");
              d.persons = 12;
-             SetRecordText(d.destination, "SHANGHAI");
-             SetRecordText(d.etaTime, "123000");
+             StoreRecordText(d.destination, "SHANGHAI");
+             StoreRecordText(d.etaTime, "123000");
              d.etaDay = 24, d.etaMonth = 12, d.navStatus = 5;
          },
          "$ECVSD,70,5.2,12,SHANGHAI,123000,24,12,5,*65\n"},
@@ -66,10 +66,10 @@ TEST(Builders, WriteTheSentenceByteForByte) {
 TEST(Builders, LongestSentenceFitsTheBuffer) {
     DeviceConfig d;
     d.shipType = 255;
-    SetRecordText(d.draught, "99999");
+    StoreRecordText(d.draught, "99999");
     d.persons = 65535;
-    SetRecordText(d.destination, "DDDDDDDDDDDDDDDDDDDD");
-    SetRecordText(d.etaTime, "235959");
+    StoreRecordText(d.destination, "DDDDDDDDDDDDDDDDDDDD");
+    StoreRecordText(d.etaTime, "235959");
     d.etaDay = d.etaMonth = d.navStatus = 255;
     SentenceBuffer out;
     BuildVsdSentence(d, out);

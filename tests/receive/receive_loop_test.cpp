@@ -1,8 +1,6 @@
-// The receive thread over a real pseudo-terminal: the test holds the unit's end.
+// The receive thread over a real pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "recording_host.h"
+#include "sim/pty_pair.h"
 
 namespace {
 
@@ -19,18 +18,14 @@ using Clock = std::chrono::steady_clock;
 class ReceiveLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(grantpt(m_master), 0);
-        ASSERT_EQ(unlockpt(m_master), 0);
-        m_path = ptsname(m_master);
+        ASSERT_TRUE(m_pty.Open());
+        m_path = m_pty.TerminalPath();
         g_nIdleReads.store(0);
         m_host.StartReceiveThread();
     }
     void TearDown() override {
         m_host.ReleasePort();
         m_host.StopReceiveThread();
-        if (m_master >= 0) close(m_master);
     }
     void Connect() {
         auto* port = new CxSerialPort(m_path);
@@ -39,7 +34,7 @@ protected:
         m_host.AttachPort(port);
     }
     void Send(const std::string& bytes) {
-        ASSERT_EQ(write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(write(m_pty.Controller(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     bool WaitUntil(auto pred, std::chrono::milliseconds timeout) {
         const auto end = Clock::now() + timeout;
@@ -50,7 +45,7 @@ protected:
         return true;
     }
 
-    int m_master = -1;
+    CPtyPair m_pty;  // the test plays the unit on the controller end
     std::string m_path;
     RecordingHost m_host;
 };
