@@ -6,7 +6,6 @@
 #include "protocol/mid_table.h"
 #include "protocol/record_text.h"
 #include "protocol/ship_types.h"
-#include "protocol/six_bit_text.h"
 
 namespace {
 
@@ -194,6 +193,15 @@ void DimensionHints(const DeviceConfig& d, HintList& out) {
 }
 
 // ---- Name and call sign: what six-bit text cannot carry ---------------------------------------
+//
+// AIS sends names and call signs in six-bit text, 64 characters, upper case only:
+//   @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_ !"#$%&'()*+,-./0123456789:;<=>?
+// Lower-case letters go as their capitals; everything else cannot go over the air as it is.
+
+bool IsSixBitCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u <= 0x5F;  // ' '..'?' and '@'..'_' are exactly the 64
+}
 
 // One character of code page 936: a double-byte character when a lead byte (0x81..0xFE) has a
 // trail byte (0x40..0xFE but 0x7F) after it, otherwise one byte.
