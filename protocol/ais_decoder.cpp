@@ -31,6 +31,8 @@ void DecodeField(const CAisBits& bits, const AisFieldSpec& spec, AisMessage& out
             }
             if (!bits.Has(spec.offset, width)) return;
             DecodeText(bits, spec, width / 6, out.texts[index]);
+            // Padding alone after a message's fixed part is no extension.
+            if (spec.kind == AisFieldKind::kTrailingText && out.texts[index].size == 0) return;
             out.present |= mark;
             if (out.texts[index].size == 0) out.missing |= mark;
             return;
