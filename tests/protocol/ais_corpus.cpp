@@ -146,8 +146,8 @@ size_t Mismatches(const AisLayout& layout, const Built& built, const AisMessage&
     for (const AisFieldSpec& spec : layout.fields) {
         const auto i = static_cast<size_t>(spec.field);
         if (!got.Has(spec.field)) {
-            // A trailing text sent empty adds no bits: nothing to find.
-            if (spec.kind == AisFieldKind::kTrailingText && built.message.Text(spec.field).empty()) continue;
+            // A trailing text sent empty (or padding alone) is no text.
+            if (spec.kind == AisFieldKind::kTrailingText && built.texts[i].empty()) continue;
             std::fprintf(stderr, "type %u: %s missing\n", layout.type, spec.name.data());
             ++bad;
         } else if (i < kAisTextFieldCount) {
