@@ -28,10 +28,10 @@ public:
 
 class CycleHost : public ReceiveHost {
 public:
-    ~CycleHost() override { StopReceiveThread(); }
-    void SetItemText(int, std::string_view) override {}
-    void SetRadioCheck(int, int) override {}
-    void OnVoyageData() override { Wake([this] { ++m_nVoyages; }); }
+    ~CycleHost() override { Shutdown(); }
+    void OnReply(ReplyKind kind, const DeviceConfig&) override {
+        if (kind == ReplyKind::kVsd) Wake([this] { ++m_nVoyages; });
+    }
     bool WaitForVoyage(int count) { return WaitFor([&] { return m_nVoyages >= count; }, 5s); }
     int m_nVoyages = 0;
 };
@@ -72,8 +72,7 @@ void BM_ReadCycle(benchmark::State& state) {
     state.counters["line_ms_per_cycle"] =
         benchmark::Counter(lineSeconds * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["cycles"] = cycles;
-    host.ReleasePort();
-    host.StopReceiveThread();
+    host.Shutdown();
     CxSerialPort::SetDiagnosticStream(stdout);
     std::fclose(quiet);
 }

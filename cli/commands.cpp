@@ -89,14 +89,15 @@ int RunWrite(const CliArguments& args) {
     }
 
     const DeviceConfig readBack = session.DeviceSnapshot();
-    const char* names[16] = {};
-    const int count = std::min(ListWrittenDifferences(readBack, names, 16), 16);
+    const FieldSet differing = DifferingFields(session.Written(), readBack);
     nlohmann::ordered_json fields = nlohmann::ordered_json::array();
     std::string list;
-    for (int i = 0; i < count; ++i) {
-        fields.push_back(names[i]);
-        list += (i == 0 ? "" : ", ") + std::string(names[i]);
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if ((differing & (FieldSet{1} << i)) == 0) continue;
+        fields.push_back(kWritableFields[i].key);
+        list += (list.empty() ? "" : ", ") + std::string(kWritableFields[i].key);
     }
+    const size_t count = fields.size();
 
     if (args.json) {
         nlohmann::ordered_json result = nlohmann::ordered_json::object();

@@ -12,33 +12,14 @@
 
 namespace {
 
-// Stores keep the low bits, as the dialog stores a wider value into a narrower field; the bounds
-// have already made that exact.
-constexpr WritableField kFields[] = {
-    {"mmsi", false, 999'999'999, [](DeviceConfig& d, const FieldEdit& e) { d.mmsi = e.number; }},
-    {"imo", false, 999'999'999, [](DeviceConfig& d, const FieldEdit& e) { d.imo = e.number; }},
-    {"name", true, sizeof DeviceConfig::name - 1, [](DeviceConfig& d, const FieldEdit& e) { StoreRecordText(d.name, e.gbk); }},
-    {"callSign", true, sizeof DeviceConfig::callSign - 1,
-     [](DeviceConfig& d, const FieldEdit& e) { StoreRecordText(d.callSign, e.gbk); }},
-    {"dimA", false, 511, [](DeviceConfig& d, const FieldEdit& e) { d.dimA = static_cast<uint16_t>(e.number); }},
-    {"dimB", false, 511, [](DeviceConfig& d, const FieldEdit& e) { d.dimB = static_cast<uint16_t>(e.number); }},
-    {"dimC", false, 511, [](DeviceConfig& d, const FieldEdit& e) { d.dimC = static_cast<uint16_t>(e.number); }},
-    {"dimD", false, 511, [](DeviceConfig& d, const FieldEdit& e) { d.dimD = static_cast<uint16_t>(e.number); }},
-    {"shipType", false, 255, [](DeviceConfig& d, const FieldEdit& e) { d.shipType = static_cast<uint8_t>(e.number); }},
-    {"txSwitch", false, 1, [](DeviceConfig& d, const FieldEdit& e) { d.txSwitch = static_cast<uint8_t>(e.number); }},
-    {"tdmaMode", false, 1, [](DeviceConfig& d, const FieldEdit& e) { d.tdmaMode = static_cast<uint8_t>(e.number); }},
-    {"groupId", false, 99'999, [](DeviceConfig& d, const FieldEdit& e) { d.groupId = e.number; }},
-    {"sartNumber", false, 999'999'999, [](DeviceConfig& d, const FieldEdit& e) { d.sartNumber = e.number; }},
-};
-
 std::string Bounds(const WritableField& f) {
-    if (f.isText) return "at most " + std::to_string(f.max) + " bytes in code page 936";
+    if (f.isText()) return "at most " + std::to_string(f.max) + " bytes in code page 936";
     if (f.max == 1) return "0 or 1";
     return "0.." + std::to_string(f.max);
 }
 
 CliFailure Refused(const WritableField& f, const std::string& why) {
-    return {kExitBadValue, std::string(f.name) + ": " + why + " (" + Bounds(f) + ")"};
+    return {kExitBadValue, std::string(f.key) + ": " + why + " (" + Bounds(f) + ")"};
 }
 
 std::optional<CliFailure> CheckNumber(const WritableField& f, uint64_t value, FieldEdit& out) {
@@ -77,13 +58,6 @@ std::optional<CliFailure> TextFromUtf8(const WritableField& f, std::string_view 
 
 }  // namespace
 
-const WritableField* FindWritableField(std::string_view name) {
-    for (const WritableField& f : kFields) {
-        if (f.name == name) return &f;
-    }
-    return nullptr;
-}
-
 std::optional<CliFailure> EditFromAssignment(std::string_view assignment, FieldEdit& out) {
     const size_t eq = assignment.find('=');
     const std::string_view name = assignment.substr(0, eq);
@@ -91,18 +65,37 @@ std::optional<CliFailure> EditFromAssignment(std::string_view assignment, FieldE
     const WritableField* f = FindWritableField(name);
     if (f == nullptr) {
         std::string all;
-        for (const WritableField& w : kFields) all += (all.empty() ? "" : ", ") + std::string(w.name);
+        for (const WritableField& w : kWritableFields) all += (all.empty() ? "" : ", ") + std::string(w.key);
         return CliFailure{kExitUsage, "'" + std::string(name) + "' is not a writable field; those are " + all};
     }
-    return f->isText ? TextFromUtf8(*f, value, out) : NumberFromText(*f, value, out);
+    return f->isText() ? TextFromUtf8(*f, value, out) : NumberFromText(*f, value, out);
 }
 
 std::optional<CliFailure> EditFromJson(const WritableField& f, const nlohmann::ordered_json& value, FieldEdit& out) {
-    if (f.isText) {
+    if (f.isText()) {
         if (!value.is_string()) return Refused(f, "wants a JSON string");
         return TextFromUtf8(f, value.get_ref<const std::string&>(), out);
     }
     if (value.is_number_unsigned()) return CheckNumber(f, value.get<uint64_t>(), out);
     if (value.is_number_integer()) return Refused(f, std::to_string(value.get<int64_t>()) + " is out of bounds");
     return Refused(f, value.is_number() ? "wants a whole number" : "wants a JSON number");
+}
+
+void ApplyEdit(const FieldEdit& edit, DeviceConfig& device) {
+    // The bounds have already made the stores exact.
+    if (edit.field->isText()) {
+        edit.field->setText(device, edit.gbk);
+    } else {
+        edit.field->setNumber(device, edit.number);
+    }
+}
+
+std::string WritableFieldsHelp() {
+    std::string out;
+    for (const WritableField& f : kWritableFields) {
+        std::string line = "  " + std::string(f.key);
+        line.resize(std::max<size_t>(line.size() + 1, 14), ' ');
+        out += line + Bounds(f) + "\n";
+    }
+    return out;
 }

@@ -1,5 +1,4 @@
-// The thirteen fields that a write takes from the user (as the dialog takes them from its form),
-// their bounds, and the checked values that --set and --from turn into.
+// The checked values that --set and --from turn into, for the writable fields of the record.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +10,7 @@
 
 #include "cli/exit_status.h"
 #include "protocol/device_config.h"
-
-struct FieldEdit;
-
-struct WritableField {
-    std::string_view name;  // as in DeviceConfig and in the JSON view
-    bool isText;
-    uint32_t max;           // numbers: the largest value; texts: the most bytes in code page 936
-    void (*store)(DeviceConfig&, const FieldEdit&);
-};
+#include "protocol/writable_fields.h"
 
 // One value, already checked, ready to store into a record.
 struct FieldEdit {
@@ -28,9 +19,6 @@ struct FieldEdit {
     std::string gbk;  // a text's bytes in code page 936
 };
 
-// The writable field of that exact name, or null.
-const WritableField* FindWritableField(std::string_view name);
-
 // "FIELD=VALUE" from --set. A field that is not writable is a usage error; a value out of
 // bounds, not a number, or a text that code page 936 cannot hold is a refused value.
 std::optional<CliFailure> EditFromAssignment(std::string_view assignment, FieldEdit& out);
@@ -38,4 +26,7 @@ std::optional<CliFailure> EditFromAssignment(std::string_view assignment, FieldE
 // A value from a --from file for a writable field: numbers must be JSON numbers, texts strings.
 std::optional<CliFailure> EditFromJson(const WritableField& field, const nlohmann::ordered_json& value, FieldEdit& out);
 
-inline void ApplyEdit(const FieldEdit& edit, DeviceConfig& device) { edit.field->store(device, edit); }
+void ApplyEdit(const FieldEdit& edit, DeviceConfig& device);
+
+// The writable fields and their bounds, one line each, for the help text.
+std::string WritableFieldsHelp();

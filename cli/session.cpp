@@ -5,7 +5,9 @@
 #include <memory>
 #include <thread>
 
+#include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
+#include "protocol/writable_fields.h"
 
 namespace {
 
@@ -24,10 +26,7 @@ std::string OpenFailureReason(int error) {
 
 }  // namespace
 
-CCliSession::~CCliSession() {
-    ReleasePort();
-    StopReceiveThread();
-}
+CCliSession::~CCliSession() { Shutdown(); }
 
 std::optional<CliFailure> CCliSession::Open(const PortTarget& target) {
     auto port = target.comNumber != 0 ? std::make_unique<CxSerialPort>(target.comNumber)
@@ -40,12 +39,12 @@ std::optional<CliFailure> CCliSession::Open(const PortTarget& target) {
     }
     port->Setup(nullptr);
     AttachPort(port.release());
-    StartReceiveThread();
+    if (!StartReceiveThread()) return CliFailure{kExitOpenFailed, "cannot start receiving from " + m_strPortName};
     return std::nullopt;
 }
 
-void CCliSession::OnVoyageData() {
-    Wake([this] { m_nVoyageReplies.fetch_add(1); });
+void CCliSession::OnReply(ReplyKind kind, const DeviceConfig&) {
+    if (kind == ReplyKind::kVsd) Wake([this] { m_nVoyageReplies.fetch_add(1); });
 }
 
 std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
@@ -67,6 +66,6 @@ void CCliSession::SendConfiguration(const DeviceConfig& device) {
         build(device, buffer);
         SendSentence(buffer);
     }
-    RememberWritten(device);
-    std::this_thread::sleep_for(kWriteSettleTime);
+    CopyWritableFields(m_written, device);
+    std::this_thread::sleep_for(cycle_timing::kWriteSettle);
 }

@@ -13,8 +13,6 @@
 #include "cli/exit_status.h"
 #include "serial/receive_loop.h"
 
-inline constexpr std::chrono::milliseconds kWriteSettleTime{2000};  // the dialog's wait before reading back
-
 class CCliSession : public ReceiveHost {
 public:
     CCliSession() = default;
@@ -30,13 +28,15 @@ public:
     // Disables receiving, makes `device` the record, sends the seven configuration sentences,
     // remembers what was sent and waits before the read-back.
     void SendConfiguration(const DeviceConfig& device);
+    // What the last SendConfiguration wrote: this session's own snapshot, so that sessions on
+    // several ports never compare against each other's.
+    const DeviceConfig& Written() const { return m_written; }
 
-    // The form updates have nowhere to go: the record itself is what gets printed.
-    void SetItemText(int, std::string_view) override {}
-    void SetRadioCheck(int, int) override {}
-    void OnVoyageData() override;
+    // The record itself is what gets printed; only the end of a cycle matters here.
+    void OnReply(ReplyKind kind, const DeviceConfig& device) override;
 
 private:
+    DeviceConfig m_written;
     std::string m_strPortName;  // "COM3 (/dev/ttyACM2)" or the device path, for messages
     std::atomic<uint32_t> m_nVoyageReplies{0};
 };

@@ -1,6 +1,8 @@
 # The locale, Qt platform and sanitizer options every test program runs with.
 if(NOT TARGET velmor_test_environment)
-  add_library(velmor_test_environment OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp)
+  add_library(velmor_test_environment OBJECT ${CMAKE_SOURCE_DIR}/tests/support/test_environment.cpp
+                                             ${CMAKE_SOURCE_DIR}/tests/support/device_config_printer.cpp)
+  target_include_directories(velmor_test_environment PRIVATE ${CMAKE_SOURCE_DIR})
 endif()
 
 # velmor_gtest(NAME SOURCES ... LIBS ... [LABELS ...] [NO_MAIN]): one GoogleTest program, each case
@@ -8,10 +10,10 @@ endif()
 function(velmor_gtest name)
   cmake_parse_arguments(ARG "QT;NO_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:velmor_test_environment>)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
   if(NOT ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cvelmor_dlg.h"
+#include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "serial/port_map.h"
 
@@ -20,6 +21,9 @@ int32_t g_nWriteTicks = 0;
 std::atomic<int32_t> g_bWriting{0};
 
 namespace {
+
+namespace timing = cycle_timing;
+constexpr int kTickMs = static_cast<int>(timing::kTick.count());
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -83,7 +87,7 @@ void CvelmorDlg::OnReadClicked() {
     g_nReadTicks = 0;
     g_bWriting.store(0);
     SendQueries();
-    SetTimer(kReadTimerId, kCycleTickMs);
+    SetTimer(kReadTimerId, kTickMs);
 }
 
 void CvelmorDlg::OnWriteClicked() {
@@ -111,8 +115,9 @@ void CvelmorDlg::OnWriteClicked() {
         d.mmsi = static_cast<uint32_t>(m_nMMSI);
         d.imo = static_cast<uint32_t>(m_nIMO);
     });
-    char name[sizeof DeviceConfig::name];
-    char callSign[sizeof DeviceConfig::callSign];
+    // Zeroed, so nothing after the terminator reaches the record.
+    char name[sizeof DeviceConfig::name] = {};
+    char callSign[sizeof DeviceConfig::callSign] = {};
     GetDlgItemText(IDC_NAME, name, sizeof name);
     GetDlgItemText(IDC_CALLSIGN, callSign, sizeof callSign);
     send(BuildSsdSentence, [&](DeviceConfig& d) {
@@ -135,19 +140,19 @@ void CvelmorDlg::OnWriteClicked() {
     }
 
     // The unit needs this long to store its configuration before it is asked back.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    std::this_thread::sleep_for(timing::kWriteSettle);
     SendQueries();
-    SetTimer(kWriteTimerId, kCycleTickMs);
+    SetTimer(kWriteTimerId, kTickMs);
 }
 
 void CvelmorDlg::OnTimer(int nIDEvent) {
     if (nIDEvent == kReadTimerId) {
-        if (g_nReadTicks++ >= kSilentTicks) {
+        if (g_nReadTicks++ >= timing::kQuietTicks) {
             KillTimer(kReadTimerId);
             MessageBox(Text("Read Fail!Timeout!（读取失败！超时！）"));
         }
     } else if (nIDEvent == kWriteTimerId) {
-        if (g_nWriteTicks++ >= kSilentTicks) {
+        if (g_nWriteTicks++ >= timing::kQuietTicks) {
             KillTimer(kWriteTimerId);
             MessageBox(Text("Write Fail!Timeout!（写入失败！超时！）"));
         }

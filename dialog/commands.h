@@ -6,8 +6,6 @@
 
 inline constexpr int kReadTimerId = 1;
 inline constexpr int kWriteTimerId = 2;
-inline constexpr int kCycleTickMs = 500;
-inline constexpr int kSilentTicks = 4;  // ticks that pass quietly; the fifth is the time-out
 
 extern int32_t g_nReadTicks;   // ticks of timer 1 since the last Read
 extern int32_t g_nWriteTicks;  // ticks of timer 2 since the last Write

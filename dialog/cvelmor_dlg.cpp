@@ -41,8 +41,7 @@ CvelmorDlg::CvelmorDlg(QWidget* pParent) : QDialog(pParent) {
 
 CvelmorDlg::~CvelmorDlg() {
     // The thread calls back into this object; it ends before anything of it goes away.
-    StopReceiveThread();
-    ReleasePort();
+    Shutdown();
 }
 
 int CvelmorDlg::DoModal() { return exec(); }
@@ -129,7 +128,7 @@ void CvelmorDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CvelmorDlg::done(int result) {
-    StopReceiveThread();
+    Shutdown();
     QDialog::done(result);
 }
 

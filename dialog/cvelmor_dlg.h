@@ -16,8 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "control_ids.h"
 #include "form_controls.h"
 #include "message_box.h"
+#include "reply_form.h"
 #include "serial/receive_loop.h"
 
 class QComboBox;
@@ -70,10 +72,10 @@ public:
     void OnTimer(int nIDEvent);
     bool OpenSelectedPort();
 
-    // Receive-side form updates.
-    void SetItemText(int id, std::string_view text) override;
-    void SetRadioCheck(int id, int check) override;
-    void OnVoyageData() override;
+    // Receive-side form updates, on the receive thread; each waits until the form has it.
+    void OnReply(ReplyKind kind, const DeviceConfig& device) override;
+    // After every VSD reply: ends the Read or Write cycle.
+    void OnVoyageData();
 
 signals:
     // The commands take the buttons' clicked signals (IDC_CONNECT, IDC_READ, IDC_WRITE) and this.
@@ -97,6 +99,12 @@ protected:
     // first (then `work` may never run). `work` must own everything it uses.
     bool RunOnUiThread(std::function<void()> work);
 
+public:
+    // How many calls from other threads have gone to wait for the user-interface thread; once a
+    // call is counted, it waits unless its work is already done or the host is stopping.
+    int UiCallsThatWaited();
+
+protected:
     template <class R, class F>
     R CallOnUiThread(F work, R fallback) {
         auto result = std::make_shared<R>(fallback);
@@ -125,6 +133,7 @@ private:
     };
     Q_INVOKABLE void RunUiJobs();
     void ConnectCommands();
+    void ApplyFormUpdates(const std::vector<FormUpdate>& updates);
     void SetConnectCaption(const char* utf8);
     void FillPortList();
     void ShowSystemMenu(const QPoint& globalPos);
@@ -135,4 +144,5 @@ private:
     std::map<int, QBasicTimer> m_timers;
     std::mutex m_uiJobsMutex;
     std::deque<std::shared_ptr<UiJob>> m_uiJobs;  // posted by other threads, run in order
+    int m_nUiWaits = 0;  // guarded by the host's wake lock
 };

@@ -1,6 +1,14 @@
 // The form's data exchange: the one place that maps controls and members.
 #include "cvelmor_dlg.h"
 #include "data_exchange.h"
+#include "protocol/writable_fields.h"
+
+namespace {
+
+// The bounds come from the table of writable fields; the steps and their order are the form's.
+constexpr int32_t Max(WritableFieldId id) { return static_cast<int32_t>(Writable(id).max); }
+
+}  // namespace
 
 bool CvelmorDlg::UpdateData(bool bSaveAndValidate) {
     return CallOnUiThread<bool>(
@@ -15,17 +23,17 @@ bool CvelmorDlg::UpdateData(bool bSaveAndValidate) {
 // first failure ends the exchange.
 bool CvelmorDlg::DoDataExchange(CDataExchange* pDX) {
     return DDX_Control(pDX, IDC_PORT, m_comboPort) &&
-           DDX_Text(pDX, IDC_MMSI, m_nMMSI) && DDV_MinMaxInt(pDX, m_nMMSI, 0, 999999999) &&
-           DDX_Text(pDX, IDC_IMO, m_nIMO) && DDV_MinMaxInt(pDX, m_nIMO, 0, 999999999) &&
-           DDX_Text(pDX, IDC_DIM_A, m_nDimension[0]) && DDV_MinMaxInt(pDX, m_nDimension[0], 0, 511) &&
-           DDX_Text(pDX, IDC_DIM_B, m_nDimension[1]) && DDV_MinMaxInt(pDX, m_nDimension[1], 0, 511) &&
-           DDX_Text(pDX, IDC_DIM_C, m_nDimension[2]) && DDV_MinMaxInt(pDX, m_nDimension[2], 0, 511) &&
-           DDX_Text(pDX, IDC_DIM_D, m_nDimension[3]) && DDV_MinMaxInt(pDX, m_nDimension[3], 0, 511) &&
-           DDX_Text(pDX, IDC_NAME, m_strName) && DDV_MaxChars(pDX, m_strName, 20) &&
-           DDX_Text(pDX, IDC_CALLSIGN, m_strCallSign) && DDV_MaxChars(pDX, m_strCallSign, 7) &&
-           DDX_Text(pDX, IDC_SHIPTYPE, m_nShipType) && DDV_MinMaxInt(pDX, m_nShipType, 0, 255) &&
+           DDX_Text(pDX, IDC_MMSI, m_nMMSI) && DDV_MinMaxInt(pDX, m_nMMSI, 0, Max(kFieldMmsi)) &&
+           DDX_Text(pDX, IDC_IMO, m_nIMO) && DDV_MinMaxInt(pDX, m_nIMO, 0, Max(kFieldImo)) &&
+           DDX_Text(pDX, IDC_DIM_A, m_nDimension[0]) && DDV_MinMaxInt(pDX, m_nDimension[0], 0, Max(kFieldDimA)) &&
+           DDX_Text(pDX, IDC_DIM_B, m_nDimension[1]) && DDV_MinMaxInt(pDX, m_nDimension[1], 0, Max(kFieldDimB)) &&
+           DDX_Text(pDX, IDC_DIM_C, m_nDimension[2]) && DDV_MinMaxInt(pDX, m_nDimension[2], 0, Max(kFieldDimC)) &&
+           DDX_Text(pDX, IDC_DIM_D, m_nDimension[3]) && DDV_MinMaxInt(pDX, m_nDimension[3], 0, Max(kFieldDimD)) &&
+           DDX_Text(pDX, IDC_NAME, m_strName) && DDV_MaxChars(pDX, m_strName, Max(kFieldName)) &&
+           DDX_Text(pDX, IDC_CALLSIGN, m_strCallSign) && DDV_MaxChars(pDX, m_strCallSign, Max(kFieldCallSign)) &&
+           DDX_Text(pDX, IDC_SHIPTYPE, m_nShipType) && DDV_MinMaxInt(pDX, m_nShipType, 0, Max(kFieldShipType)) &&
            DDX_Radio(pDX, IDC_TX_ON, m_nTxSwitch) &&
-           DDX_Text(pDX, IDC_GROUPID, m_nGroupID) && DDV_MinMaxInt(pDX, m_nGroupID, 0, 99999) &&
+           DDX_Text(pDX, IDC_GROUPID, m_nGroupID) && DDV_MinMaxInt(pDX, m_nGroupID, 0, Max(kFieldGroupId)) &&
            DDX_Radio(pDX, IDC_SOTDMA, m_nTdmaMode) &&
-           DDX_Text(pDX, IDC_SART, m_nSART) && DDV_MinMaxInt(pDX, m_nSART, 0, 999999999);
+           DDX_Text(pDX, IDC_SART, m_nSART) && DDV_MinMaxInt(pDX, m_nSART, 0, Max(kFieldSartNumber));
 }

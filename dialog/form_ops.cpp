@@ -27,7 +27,20 @@ bool CvelmorDlg::RunOnUiThread(std::function<void()> work) {
     // Posted to the dialog: if the dialog goes first, the call is dropped.
     QMetaObject::invokeMethod(this, "RunUiJobs", Qt::QueuedConnection);
     // A stop of the receive side releases the wait, so closing never waits on this thread.
-    return WaitFor([&job] { return job->done; }, std::chrono::hours(24));
+    // The predicate is first tested under the wake lock just before the caller blocks.
+    return WaitFor(
+        [this, &job, counted = false]() mutable {
+            if (!counted) ++m_nUiWaits;
+            counted = true;
+            return job->done;
+        },
+        std::chrono::hours(24));
+}
+
+int CvelmorDlg::UiCallsThatWaited() {
+    int count = 0;
+    Wake([&] { count = m_nUiWaits; });
+    return count;
 }
 
 void CvelmorDlg::RunUiJobs() {
@@ -100,9 +113,21 @@ int CvelmorDlg::AfxMessageBox(const QString& text, MsgIcon icon) {
     return CallOnUiThread<int>([this, text, shown] { return ShowMessageBox(this, text, shown); }, 0);
 }
 
-void CvelmorDlg::SetItemText(int id, std::string_view text) { SetDlgItemText(id, text); }
+// Each update reaches the form synchronously, one after the other, as the receive side makes it.
+void CvelmorDlg::ApplyFormUpdates(const std::vector<FormUpdate>& updates) {
+    for (const FormUpdate& u : updates) {
+        if (u.isCheck) {
+            CheckDlgButton(u.id, u.check);
+        } else {
+            SetDlgItemText(u.id, u.text);
+        }
+    }
+}
 
-void CvelmorDlg::SetRadioCheck(int id, int check) { CheckDlgButton(id, check); }
+void CvelmorDlg::OnReply(ReplyKind kind, const DeviceConfig& device) {
+    ApplyFormUpdates(FormUpdatesFor(kind, device));
+    if (kind == ReplyKind::kVsd) OnVoyageData();
+}
 
 void CvelmorDlg::SetTimer(int id, int milliseconds) {
     RunOnUiThread([this, id, milliseconds] { m_timers[id].start(milliseconds, this); });

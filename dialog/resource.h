@@ -1,6 +1,7 @@
-// Resource, string and command IDs of the two dialogs. Control IDs are in serial/receive_loop.h,
-// which the receive side shares.
+// Resource, string and command IDs of the two dialogs.
 #pragma once
+
+#include "control_ids.h"
 
 inline constexpr int IDC_STATIC = -1;
 

@@ -38,30 +38,12 @@ enum WriteCompare : int {
     kWriteCallSignDiffers = 3,
 };
 
-// Only the thirteen fields that a Write takes from the form are used: mmsi, imo, name, callSign,
-// dimA..dimD, shipType, txSwitch, tdmaMode, groupId, sartNumber. Everything else stays zero.
-struct WrittenSnapshot {
-    uint32_t mmsi = 0;
-    uint32_t imo = 0;
-    char name[21] = {};
-    char callSign[8] = {};
-    uint16_t dimA = 0;
-    uint16_t dimB = 0;
-    uint16_t dimC = 0;
-    uint16_t dimD = 0;
-    uint8_t shipType = 0;
-    uint8_t txSwitch = 0;
-    uint8_t tdmaMode = 0;
-    uint32_t groupId = 0;
-    uint32_t sartNumber = 0;
-};
+// The write snapshot: a record of which only the writable fields (protocol/writable_fields.h)
+// are used; everything else stays as constructed.
+extern DeviceConfig g_lastWritten;
 
-extern WrittenSnapshot g_lastWritten;
-
+// Copies the writable fields into g_lastWritten, the texts as whole arrays.
 void RememberWritten(const DeviceConfig& device);
+// 0 when every writable field equals its copy in g_lastWritten, else the first difference's
+// WriteCompare result: the numbers are compared first, then the name, then the call sign.
 int CompareWithWritten(const DeviceConfig& device);
-
-// Names of the numeric and text fields that differ from g_lastWritten, in comparison order
-// (for reports that name every difference, not just the first).
-// Writes at most `capacity` pointers to static strings and returns how many differ.
-int ListWrittenDifferences(const DeviceConfig& device, const char** names, int capacity);

@@ -1,21 +1,38 @@
 #include "receive_loop.h"
 
-#include <cstdio>
 #include <cstring>
+#include <system_error>
 
-#include "protocol/parsers.h"
-#include "protocol/record_text.h"
+#include "line_assembler.h"
+#include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 
-std::atomic<int32_t> g_nIdleReads{0};
+namespace timing = cycle_timing;
 
-using namespace std::chrono_literals;
+namespace {
+
+bool StartStdThread(std::thread& thread, ReceiveHost* host) {
+    // std::thread reports a failure to start by throwing; the host carries on without receiving.
+    try {
+        thread = std::thread(ReceiveThreadProc, host);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+std::atomic<ThreadStarter> g_threadStarter{StartStdThread};
+
+}  // namespace
+
+void SetReceiveThreadStarterForTest(ThreadStarter starter) {
+    g_threadStarter.store(starter != nullptr ? starter : StartStdThread);
+}
 
 ReceiveHost::~ReceiveHost() {
-    // A host that derives from this class stops the thread in its own destructor, before its
-    // form updates go away; this is the last line of defence for one that did not.
-    StopReceiveThread();
-    delete m_pSerial.exchange(nullptr);
+    // A host that derives from this class shuts down in its own destructor, before its
+    // callbacks go away; this is the last line of defence for one that did not.
+    Shutdown();
 }
 
 DeviceConfig ReceiveHost::DeviceSnapshot() {
@@ -23,48 +40,22 @@ DeviceConfig ReceiveHost::DeviceSnapshot() {
     return m_device;
 }
 
-// The first button of the group is set first, then the second, whichever goes on.
-void ReceiveHost::ShowTxSwitch() {
-    const int on = DeviceSnapshot().txSwitch == 0 ? 1 : 0;
-    SetRadioCheck(IDC_TX_ON, on);
-    SetRadioCheck(IDC_TX_OFF, 1 - on);
-}
-
-void ReceiveHost::ShowTdmaMode() {
-    const int so = DeviceSnapshot().tdmaMode == 0 ? 1 : 0;
-    SetRadioCheck(IDC_SOTDMA, so);
-    SetRadioCheck(IDC_CSTDMA, 1 - so);
-}
-
-namespace {
-
-void SetNumber(ReceiveHost& host, int id, const char* format, int value) {
-    char text[20];
-    const int n = std::snprintf(text, sizeof text, format, value);
-    host.SetItemText(id, std::string_view(text, n > 0 ? static_cast<size_t>(n) : 0));
-}
-
-}  // namespace
-
-void ReceiveHost::ShowStaticData() {
-    const DeviceConfig d = DeviceSnapshot();
-    SetItemText(IDC_NAME, RecordText(d.name));
-    SetItemText(IDC_CALLSIGN, RecordText(d.callSign));
-    SetNumber(*this, IDC_DIM_A, "%d", d.dimA);
-    SetNumber(*this, IDC_DIM_B, "%d", d.dimB);
-    SetNumber(*this, IDC_DIM_C, "%d", d.dimC);
-    SetNumber(*this, IDC_DIM_D, "%d", d.dimD);
-}
-
 void ReceiveHost::EnableReceiving() {
     Wake([this] {
-        g_nIdleReads.store(0);
+        m_nIdleReads.store(0);
+        m_nLineEpoch.fetch_add(1);
         m_bListen.store(1);
     });
 }
 
+void ReceiveHost::CountEmptyRead() {
+    std::lock_guard lock(m_wakeMutex);
+    if (m_nIdleReads.fetch_add(1) + 1 > timing::kIdleReadLimit) m_bListen.store(0);
+}
+
 void ReceiveHost::SendSentence(std::string_view sentence) {
     if (CxSerialPort* port = m_pSerial.load()) {
+        OnLineSent(sentence);
         port->Write(reinterpret_cast<const uint8_t*>(sentence.data()), static_cast<uint32_t>(sentence.size()), -1);
     }
 }
@@ -75,35 +66,42 @@ void ReceiveHost::SendQueries() {
 }
 
 void ReceiveHost::AttachPort(CxSerialPort* port) {
-    m_nPortGeneration.fetch_add(1);
+    m_nLineEpoch.fetch_add(1);
     m_pSerial.store(port);
 }
 
 void ReceiveHost::ReleasePort() {
     m_bListen.store(0);
-    while (m_bReadBusy.load() != 0) std::this_thread::sleep_for(1ms);
-    if (CxSerialPort* port = m_pSerial.load()) {
-        port->Close();
-        delete port;
-        m_pSerial.store(nullptr);
-    }
+    CxSerialPort* port = m_pSerial.load();
+    if (port == nullptr) return;
+    port->CancelReads();
+    while (m_bReadBusy.load() != 0) m_bReadBusy.wait(1);
+    m_pSerial.store(nullptr);
+    port->Close();
+    delete port;
 }
 
-void ReceiveHost::StartReceiveThread() {
-    if (m_thread.joinable()) return;
+bool ReceiveHost::StartReceiveThread() {
+    if (m_thread.joinable()) return true;
     m_bQuit.store(false);
-    m_thread = std::thread(ReceiveThreadProc, this);
+    return g_threadStarter.load()(m_thread, this);
 }
 
-void ReceiveHost::StopReceiveThread() {
+void ReceiveHost::Shutdown() {
     Wake([this] { m_bQuit.store(true); });
+    if (CxSerialPort* port = m_pSerial.load()) port->CancelReads();
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+    ReleasePort();
 }
 
 void ReceiveThreadProc(ReceiveHost* host) {
-    uint8_t buffer[kReceiveReadSize] = {};
+    uint8_t buffer[timing::kReadSize] = {};
     LineAssembler lines;
-    uint32_t generation = host->m_nPortGeneration.load();
+    uint32_t epoch = host->m_nLineEpoch.load();
+    const auto idle = [host] {
+        host->m_bReadBusy.store(0);
+        host->m_bReadBusy.notify_all();
+    };
 
     while (!host->IsStopping()) {
         // Busy is raised before listen and the port are looked at, so that a release that has
@@ -111,64 +109,28 @@ void ReceiveThreadProc(ReceiveHost* host) {
         host->m_bReadBusy.store(1);
         CxSerialPort* port = host->m_bListen.load() != 0 ? host->m_pSerial.load() : nullptr;
         if (port == nullptr) {
-            host->m_bReadBusy.store(0);
+            idle();
             host->WaitFor([host] { return host->m_bListen.load() != 0 && host->m_pSerial.load() != nullptr; },
-                          1000ms);
+                          timing::kIdleWait);
             continue;
         }
-        if (const uint32_t now = host->m_nPortGeneration.load(); now != generation) {
-            generation = now;
-            lines.Reset();  // a half line from another port is not this one's
-        }
-        const int32_t n = port->Read(buffer, kReceiveReadSize, kReceiveReadTimeoutMs);
-        host->m_bReadBusy.store(0);
+        const int32_t n = port->Read(buffer, timing::kReadSize, static_cast<int32_t>(timing::kReadWindow.count()));
+        idle();
 
+        // Looked at after the read, so that a burst enabled while the read was under way does not
+        // get its first reply glued to the tail of a line from before.
+        if (const uint32_t now = host->m_nLineEpoch.load(); now != epoch) {
+            epoch = now;
+            lines.Reset();
+        }
         if (n <= 0) {
-            host->WaitFor([] { return false; }, 20ms);
-            if (g_nIdleReads.fetch_add(1) + 1 > kIdleReadLimit) host->m_bListen.store(0);
+            host->WaitFor([] { return false; }, timing::kEmptyReadPause);
+            host->CountEmptyRead();
             continue;
         }
-        g_nIdleReads.store(0);
+        host->m_nIdleReads.store(0);
         lines.Feed(buffer, static_cast<size_t>(n), [host](std::string_view line) { DispatchLine(*host, line); });
         std::memset(buffer, 0, static_cast<size_t>(n));
     }
-}
-
-void DispatchLine(ReceiveHost& host, std::string_view line) {
-    char header[7] = {};
-    std::memcpy(header, line.data(), std::min<size_t>(6, line.size()));
-
-    if (std::memcmp(header, "$PAMC,", 7) == 0) {
-        int kind;
-        DeviceConfig d;
-        {
-            std::lock_guard lock(host.m_deviceMutex);
-            kind = ParsePamcReply(line, host.m_device);
-            d = host.m_device;
-        }
-        switch (kind) {
-            case kPamcMid:
-                SetNumber(host, IDC_MMSI, "%09d", static_cast<int32_t>(d.mmsi));
-                SetNumber(host, IDC_IMO, "%09d", static_cast<int32_t>(d.imo));
-                break;
-            case kPamcDbg: host.ShowTxSwitch(); break;
-            case kPamcMod: host.ShowTdmaMode(); break;
-            case kPamcNet: SetNumber(host, IDC_GROUPID, "%03d", static_cast<int32_t>(d.groupId)); break;
-            case kPamcVer: host.SetItemText(IDC_VERSION, RecordText(d.version)); break;
-            case kPamcSrt: SetNumber(host, IDC_SART, "%09d", static_cast<int32_t>(d.sartNumber)); break;
-            default: break;
-        }
-    } else if (std::memcmp(header + 3, "SSD", 3) == 0) {
-        {
-            std::lock_guard lock(host.m_deviceMutex);
-            ParseSsd(line, host.m_device);
-        }
-        host.ShowStaticData();
-    } else if (std::memcmp(header + 3, "VSD", 3) == 0) {
-        {
-            std::lock_guard lock(host.m_deviceMutex);
-            ParseVsd(line, host.m_device);
-        }
-        host.OnVoyageData();
-    }
+    idle();
 }

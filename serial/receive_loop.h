@@ -1,13 +1,12 @@
-// The receive side: one thread reads the port in 100 ms windows, cuts lines at "\n", has the
-// parsers store into the record and reports each result through the host's form updates.
-// The dialog and the command-line companion are both hosts of this one loop.
+// The receive side: one thread reads the port in short windows, cuts lines at "\n", has the
+// parsers store into the record and tells its host which reply arrived. The dialog and the
+// command-line companion are both hosts of this one loop; what a reply means for a form is the
+// host's business.
 #pragma once
 
 #include <atomic>
 #include <chrono>
-#include <algorithm>
 #include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -16,19 +15,16 @@
 #include "protocol/device_config.h"
 #include "serial_port.h"
 
-// Reads in a row that returned nothing; only a read with data, or enabling receiving, resets it.
-extern std::atomic<int32_t> g_nIdleReads;
-
-inline constexpr uint32_t kReceiveReadSize = 2048;
-inline constexpr int32_t kReceiveReadTimeoutMs = 100;
-inline constexpr int32_t kIdleReadLimit = 10;  // the 11th empty read in a row stops receiving
-
-// Control IDs that the loop addresses.
-enum ControlId : int {
-    IDC_MMSI = 1000, IDC_READ = 1001, IDC_WRITE = 1002, IDC_PORT = 1003, IDC_CALLSIGN = 1004,
-    IDC_IMO = 1005, IDC_NAME = 1006, IDC_SHIPTYPE = 1007, IDC_CONNECT = 1008, IDC_TX_ON = 1009,
-    IDC_TX_OFF = 1010, IDC_GROUPID = 1011, IDC_DIM_A = 1012, IDC_DIM_B = 1013, IDC_DIM_C = 1014,
-    IDC_DIM_D = 1015, IDC_SOTDMA = 1016, IDC_CSTDMA = 1017, IDC_VERSION = 1018, IDC_SART = 1019,
+// Which recognised line was just parsed into the record.
+enum class ReplyKind : uint8_t {
+    kMid,  // $PAMC MID, and a $PAMC line of a type nobody knows: mmsi, imo
+    kDbg,  // txSwitch
+    kMod,  // tdmaMode
+    kNet,  // groupId
+    kVer,  // version
+    kSrt,  // sartNumber
+    kSsd,  // callSign, name, dimA..dimD
+    kVsd,  // the voyage fields; ends a Read or Write cycle
 };
 
 class ReceiveHost {
@@ -38,18 +34,16 @@ public:
     ReceiveHost& operator=(const ReceiveHost&) = delete;
     virtual ~ReceiveHost();
 
-    // Form updates, called on the receive thread, one at a time and in order. Each returns when
-    // its update is done (or when the host is stopping). Texts are code page 936 bytes.
-    virtual void SetItemText(int id, std::string_view text) = 0;
-    virtual void SetRadioCheck(int id, int check) = 0;
-    // After every VSD line, once the record holds it.
-    virtual void OnVoyageData() = 0;
+    // On the receive thread, one at a time and in order, after a recognised line has been parsed:
+    // `device` is the record as the parser left it. The loop reads nothing more until it returns.
+    virtual void OnReply(ReplyKind kind, const DeviceConfig& device) = 0;
+    // Every complete line received (without its "\n"), recognised or not, on the receive thread
+    // before it is parsed; and every sentence sent, on the sending thread. For traces.
+    virtual void OnLineReceived(std::string_view /*line*/) {}
+    virtual void OnLineSent(std::string_view /*sentence*/) {}
 
-    void ShowTxSwitch();
-    void ShowTdmaMode();
-    void ShowStaticData();
-
-    // Sets m_bListen and restarts the idle count, waking an idle thread at once.
+    // Sets m_bListen, restarts the idle count and drops any unfinished line, waking an idle
+    // thread at once.
     void EnableReceiving();
     // Writes one sentence, its "\n" included, on the calling thread under the port's time-outs
     // in force; nothing is retried, so the result is not looked at.
@@ -57,23 +51,40 @@ public:
     // Enables receiving first, so that no early reply waits, then sends the eight queries back
     // to back.
     void SendQueries();
-    // The hand-over: clear m_bListen, wait until no read is under way, then close and delete the
-    // port and clear m_pSerial. Call on the thread that owns the port.
-    void ReleasePort();
     // Hands a freshly opened port to the loop (the caller gives up ownership).
     void AttachPort(CxSerialPort* port);
+    // Gives the port back: stops receiving, ends the read in progress and closes and deletes the
+    // port once the thread no longer uses it. Call on the thread that owns the port.
+    void ReleasePort();
 
-    void StartReceiveThread();
-    // Ends the thread and joins it; safe while the thread waits in a form update.
-    void StopReceiveThread();
+    // False when the thread cannot be created: the host then goes on without receiving.
+    bool StartReceiveThread();
+    // The one way out: ends the thread (also while it waits in a form update) and joins it,
+    // then releases the port. Every host's destructor and close path calls it; twice is fine.
+    void Shutdown();
     bool IsStopping() const { return m_bQuit.load(); }
+    bool IsReceiveThreadRunning() const { return m_thread.joinable(); }
 
     // A copy of the record, taken under its lock.
     DeviceConfig DeviceSnapshot();
 
+    // The hand-over of the port between the owner's thread and the receive thread:
+    //   - m_bReadBusy is written by the receive thread alone. It raises it before it looks at
+    //     m_bListen and m_pSerial, and lowers it as soon as its read has returned (or it decided
+    //     not to read), then wakes the waiters.
+    //   - Whoever releases the port first clears m_bListen, then ends the read in progress
+    //     (CancelReads), then waits until m_bReadBusy is 0, and only then closes and deletes the
+    //     port and clears m_pSerial. The receive thread never waits for anyone while m_bReadBusy
+    //     is 1, so that wait lasts no longer than one read, and a cancelled read returns at once.
+    //   - Shutdown first raises m_bQuit, which releases every wait of the thread (the idle wait,
+    //     a form update waiting for the user-interface thread), joins the thread, and then
+    //     releases the port as above.
+    // All three are sequentially consistent: the hand-over rests on the order of these accesses.
     std::atomic<int32_t> m_bListen{0};
     std::atomic<CxSerialPort*> m_pSerial{nullptr};
     std::atomic<int32_t> m_bReadBusy{0};
+    // Reads in a row that returned nothing; enabling receiving sets it back to 0.
+    std::atomic<int32_t> m_nIdleReads{0};
 
     // Written by the parsers on the receive thread and by a Write on the other; only touched
     // with m_deviceMutex held, and never across a blocking call or a form update.
@@ -96,8 +107,14 @@ protected:
 
 private:
     friend void ReceiveThreadProc(ReceiveHost* host);
+    // The idle rule, taken under the wake lock so that an enable is never overwritten: counts an
+    // empty read and clears m_bListen on the read after kIdleReadLimit.
+    void CountEmptyRead();
+
     std::atomic<bool> m_bQuit{false};
-    std::atomic<uint32_t> m_nPortGeneration{0};  // changes with every attached port
+    // Changes whenever an unfinished line can no longer continue: a port attached, receiving
+    // enabled for a new burst.
+    std::atomic<uint32_t> m_nLineEpoch{0};
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     std::thread m_thread;
@@ -106,43 +123,10 @@ private:
 // The thread's body: returns only when the host is stopping.
 void ReceiveThreadProc(ReceiveHost* host);
 
-// Parses one line (no "\n") and gives the host its form updates. A VSD line ends with
-// host.OnVoyageData().
+// Parses one line (no "\n") into the host's record and tells the host which reply it was.
+// Lines of no known kind are ignored.
 void DispatchLine(ReceiveHost& host, std::string_view line);
 
-// Cuts a byte stream into lines at "\n", keeping an unfinished line for the next read.
-// A "\r" stays in the line; a NUL ends the line there; a line longer than 255 bytes is dropped.
-class LineAssembler {
-public:
-    static constexpr size_t kMaxLine = 255;
-
-    template <class OnLine>
-    void Feed(const uint8_t* data, size_t n, OnLine&& onLine) {
-        for (size_t i = 0; i < n; ++i) {
-            const char c = static_cast<char>(data[i]);
-            if (c == '\n') {
-                if (!m_overflow) onLine(UpTo());
-                m_len = 0;
-                m_overflow = false;
-            } else if (!m_overflow) {
-                if (m_len == kMaxLine) {
-                    m_overflow = true;
-                } else {
-                    m_line[m_len++] = c;
-                }
-            }
-        }
-    }
-    void Reset() { m_len = 0; m_overflow = false; }
-    size_t Pending() const { return m_len; }
-
-private:
-    std::string_view UpTo() const {
-        std::string_view s(m_line, m_len);
-        const size_t nul = s.find('\0');
-        return nul == std::string_view::npos ? s : s.substr(0, nul);
-    }
-    char m_line[kMaxLine + 1] = {};
-    size_t m_len = 0;
-    bool m_overflow = false;
-};
+// Tests replace how the thread is started, to see a host live without one.
+using ThreadStarter = bool (*)(std::thread& thread, ReceiveHost* host);
+void SetReceiveThreadStarterForTest(ThreadStarter starter);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -85,12 +86,22 @@ bool AssertRts(int fd) {
 
 CxSerialPort::CxSerialPort(int32_t nPort)
     : m_nPort(nPort), m_strName("COM" + std::to_string(nPort)), m_strDevice(ComDevicePath(nPort)),
-      m_bByNumber(true) {}
+      m_bByNumber(true), m_nCancel(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 CxSerialPort::CxSerialPort(std::string devicePath)
-    : m_strName(devicePath), m_strDevice(std::move(devicePath)) {}
+    : m_strName(devicePath), m_strDevice(std::move(devicePath)), m_nCancel(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-CxSerialPort::~CxSerialPort() { Close(); }
+CxSerialPort::~CxSerialPort() {
+    Close();
+    if (m_nCancel >= 0) ::close(m_nCancel);
+}
+
+void CxSerialPort::CancelReads() {
+    if (m_nCancel >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_nCancel, &one, sizeof one);
+    }
+}
 
 namespace {
 std::atomic<FILE*> g_diagnosticStream{nullptr};  // null: standard output
@@ -119,6 +130,10 @@ bool CxSerialPort::Open() {
     }
     m_nOpenError = 0;
     m_nTimeoutMs.store(0);  // a fresh descriptor starts with no time-outs, as after Setup
+    if (m_nCancel >= 0) {
+        uint64_t pending = 0;
+        [[maybe_unused]] const ssize_t n = ::read(m_nCancel, &pending, sizeof pending);  // reads may wait again
+    }
     std::fprintf(out, "open %s success: %d\n", m_strName.c_str(), fd);
     std::fflush(out);
     return true;
@@ -129,7 +144,7 @@ int32_t CxSerialPort::Read(uint8_t* buffer, uint32_t size, int32_t timeout) {
     if (buffer == nullptr || fd < 0) return 0;
     if (timeout > 0) m_nTimeoutMs.store(timeout);
     const size_t want = std::min<size_t>(size, INT32_MAX);
-    const TimedIoResult r = ReadWithin(fd, buffer, want, m_nTimeoutMs.load());
+    const TimedIoResult r = ReadWithin(fd, buffer, want, m_nTimeoutMs.load(), m_nCancel);
     // Bytes that came before the line failed are still delivered; the next read reports it.
     if (r.failed && r.bytes == 0) {
         ::tcflush(fd, TCIFLUSH);

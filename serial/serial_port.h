@@ -38,6 +38,11 @@ public:
     const std::string& DevicePath() const { return m_strDevice; }
     // errno of the last failed Open (0 after a successful one), for tools that explain failures.
     int LastOpenError() const { return m_nOpenError; }
+    // Ends the read in progress at once (with what it has gathered), and every later read until
+    // the port is opened again: the release of a port does not wait out a read window. Safe from
+    // any thread while the port object exists.
+    void CancelReads();
+
     // Where Open's two diagnostic lines go: standard output unless a tool whose standard output
     // carries data (JSON) moves them to standard error.
     static void SetDiagnosticStream(FILE* stream);
@@ -58,4 +63,5 @@ private:
     bool m_bByNumber = false;  // m_strDevice comes from the port map, looked up again at each Open
     // Total time-out in milliseconds for reads and writes alike; 0 means none (wait for all).
     std::atomic<int32_t> m_nTimeoutMs{0};
+    int m_nCancel = -1;  // eventfd that CancelReads sets; lives as long as the object
 };

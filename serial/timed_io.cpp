@@ -29,21 +29,22 @@ private:
     Clock::time_point m_end;
 };
 
-enum class Wait { kReady, kTimedOut, kFailed };
+enum class Wait { kReady, kTimedOut, kFailed, kCancelled };
 
-// Waits for `events` on fd until the deadline. A descriptor that only reports an error or a
-// hang-up, without the event, has failed: waiting again would spin.
-Wait WaitFor(int fd, short events, const Deadline& deadline) {
+// Waits for `events` on fd until the deadline or the cancel event. A descriptor that only
+// reports an error or a hang-up, without the event, has failed: waiting again would spin.
+Wait WaitFor(int fd, short events, const Deadline& deadline, int cancelFd) {
     for (;;) {
         if (deadline.Passed()) return Wait::kTimedOut;
-        pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, deadline.PollTimeout());
+        pollfd p[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
+        const int r = ::poll(p, cancelFd >= 0 ? 2 : 1, deadline.PollTimeout());
         if (r < 0) {
             if (errno == EINTR) continue;
             return Wait::kFailed;
         }
         if (r == 0) continue;  // the loop head decides whether the window has closed
-        if (p.revents & events) return Wait::kReady;
+        if (cancelFd >= 0 && (p[1].revents & POLLIN)) return Wait::kCancelled;
+        if (p[0].revents & events) return Wait::kReady;
         return Wait::kFailed;
     }
 }
@@ -51,7 +52,7 @@ Wait WaitFor(int fd, short events, const Deadline& deadline) {
 // Moves bytes with `op(offset, length)` (a read or a write) until all `size` are through, the
 // deadline passes, or the descriptor fails.
 template <class Op>
-TimedIoResult Transfer(int fd, size_t size, int32_t totalMs, short events, Op op) {
+TimedIoResult Transfer(int fd, size_t size, int32_t totalMs, short events, int cancelFd, Op op) {
     const Deadline deadline(totalMs);
     TimedIoResult result;
     while (result.bytes < size) {
@@ -66,9 +67,10 @@ TimedIoResult Transfer(int fd, size_t size, int32_t totalMs, short events, Op op
             result.failed = true;
             return result;
         }
-        switch (WaitFor(fd, events, deadline)) {
+        switch (WaitFor(fd, events, deadline, cancelFd)) {
             case Wait::kReady: break;
             case Wait::kTimedOut: return result;
+            case Wait::kCancelled: result.cancelled = true; return result;
             case Wait::kFailed: result.failed = true; return result;
         }
     }
@@ -77,12 +79,12 @@ TimedIoResult Transfer(int fd, size_t size, int32_t totalMs, short events, Op op
 
 }  // namespace
 
-TimedIoResult ReadWithin(int fd, uint8_t* buffer, size_t size, int32_t totalMs) {
-    return Transfer(fd, size, totalMs, POLLIN,
+TimedIoResult ReadWithin(int fd, uint8_t* buffer, size_t size, int32_t totalMs, int cancelFd) {
+    return Transfer(fd, size, totalMs, POLLIN, cancelFd,
                     [&](size_t at, size_t len) { return ::read(fd, buffer + at, len); });
 }
 
 TimedIoResult WriteWithin(int fd, const uint8_t* buffer, size_t size, int32_t totalMs) {
-    return Transfer(fd, size, totalMs, POLLOUT,
+    return Transfer(fd, size, totalMs, POLLOUT, -1,
                     [&](size_t at, size_t len) { return ::write(fd, buffer + at, len); });
 }

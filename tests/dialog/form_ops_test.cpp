@@ -87,13 +87,13 @@ TEST_F(FormOpsTest, UpdatesFromAnotherThreadRunInOrderOnTheUiThread) {
     std::vector<std::string> readBack;
     std::thread worker([&] {
         for (const char* text : {"001", "002", "003"}) {
-            m_dlg->SetItemText(IDC_GROUPID, text);
+            m_dlg->SetDlgItemText(IDC_GROUPID, text);
             char buffer[8];
             m_dlg->GetDlgItemText(IDC_GROUPID, buffer, sizeof buffer);
             readBack.emplace_back(buffer);
         }
-        m_dlg->SetRadioCheck(IDC_TX_ON, 0);
-        m_dlg->SetRadioCheck(IDC_TX_OFF, 1);
+        m_dlg->CheckDlgButton(IDC_TX_ON, 0);
+        m_dlg->CheckDlgButton(IDC_TX_OFF, 1);
         finished = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 10000));
@@ -128,15 +128,16 @@ TEST_F(FormOpsTest, MessageBoxFromAnotherThreadIsShownOnTheUiThread) {
 // The user-interface thread never runs the posted update here; stopping the receive side must
 // still release the waiting caller, so that closing cannot deadlock.
 TEST_F(FormOpsTest, StoppingReleasesACallerWaitingForTheUiThread) {
-    std::atomic<bool> calling{false};
     std::atomic<bool> returned{false};
+    const int waitedBefore = m_dlg->UiCallsThatWaited();
     std::thread worker([&] {
-        calling = true;
-        m_dlg->SetItemText(IDC_MMSI, "123");
+        m_dlg->SetDlgItemText(IDC_MMSI, "123");
         returned = true;
     });
-    while (!calling.load()) std::this_thread::yield();
-    m_dlg->StopReceiveThread();
+    // The event loop does not run here, so once counted the caller is blocked in its wait.
+    while (m_dlg->UiCallsThatWaited() == waitedBefore) std::this_thread::yield();
+    EXPECT_FALSE(returned.load());
+    m_dlg->Shutdown();
     worker.join();  // hangs here if the wait is not released
     EXPECT_TRUE(returned.load());
 }

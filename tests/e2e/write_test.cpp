@@ -3,6 +3,7 @@
 
 #include "e2e_fixture.h"
 #include "protocol/record_text.h"
+#include "support/device_config_printer.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "protocol/record_text.h"
 #include "protocol/device_config.h"
+#include "protocol/writable_fields.h"
+#include "support/device_config_printer.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ TEST(DeviceConfig, ConstructionValues) {
     DeviceConfig zero;
     std::memset(static_cast<void*>(&zero), 0, sizeof zero);
     zero.persons = 63;
-    EXPECT_TRUE(d == zero);
+    EXPECT_EQ(d, zero);
 }
 
 struct CompareCase {
@@ -62,22 +64,51 @@ TEST(CompareWithWritten, FirstDifferenceInComparisonOrder) {
     }
 }
 
+// Each compared field alone, with the result the comparison must give for it.
+TEST(CompareWithWritten, EveryWritableFieldIsComparedAlone) {
+    const struct {
+        const char* key;
+        int result;
+    } expected[] = {
+        {"mmsi", kWriteNumberDiffers},     {"imo", kWriteNumberDiffers},        {"dimA", kWriteNumberDiffers},
+        {"dimB", kWriteNumberDiffers},     {"dimC", kWriteNumberDiffers},       {"dimD", kWriteNumberDiffers},
+        {"shipType", kWriteNumberDiffers}, {"txSwitch", kWriteNumberDiffers},   {"tdmaMode", kWriteNumberDiffers},
+        {"groupId", kWriteNumberDiffers},  {"sartNumber", kWriteNumberDiffers}, {"name", kWriteNameDiffers},
+        {"callSign", kWriteCallSignDiffers},
+    };
+    ASSERT_EQ(std::size(expected), kWritableFields.size());
+    DeviceConfig written;
+    StoreRecordText(written.name, "ABC");
+    RememberWritten(written);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].key);
+        const WritableField* f = FindWritableField(expected[i].key);
+        ASSERT_NE(f, nullptr);
+        DeviceConfig readBack = written;
+        if (f->isText()) {
+            f->setText(readBack, "Z");
+        } else {
+            f->setNumber(readBack, 1);
+        }
+        EXPECT_EQ(CompareWithWritten(readBack), expected[i].result);
+        EXPECT_EQ(DifferingFields(g_lastWritten, readBack), FieldSet{1} << (f - kWritableFields.data()));
+    }
+}
+
 TEST(RememberWritten, CopiesWholeTextArraysAndListsEveryDifference) {
     DeviceConfig d;
     std::memset(d.name, 'N', sizeof d.name - 1);
     std::memcpy(d.callSign, "AB\0CDEF", 8);
+    StoreRecordText(d.destination, "NOT COPIED");
     RememberWritten(d);
     EXPECT_EQ(std::memcmp(g_lastWritten.name, d.name, sizeof d.name), 0);
     EXPECT_EQ(std::memcmp(g_lastWritten.callSign, d.callSign, sizeof d.callSign), 0);
+    EXPECT_STREQ(g_lastWritten.destination, "");
 
     d.mmsi = 1, d.dimD = 2;
     StoreRecordText(d.callSign, "Z");
-    const char* names[4] = {};
-    ASSERT_EQ(ListWrittenDifferences(d, names, 4), 3);
-    EXPECT_STREQ(names[0], "mmsi");
-    EXPECT_STREQ(names[1], "dimD");
-    EXPECT_STREQ(names[2], "callSign");
-    EXPECT_EQ(ListWrittenDifferences(d, nullptr, 0), 3);
+    const FieldSet differs = DifferingFields(g_lastWritten, d);
+    EXPECT_EQ(differs, FieldSet{1} << kFieldMmsi | FieldSet{1} << kFieldDimD | FieldSet{1} << kFieldCallSign);
 }
 
 }  // namespace

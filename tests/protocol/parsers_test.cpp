@@ -6,6 +6,7 @@
 
 #include "protocol/record_text.h"
 #include "protocol/parsers.h"
+#include "support/device_config_printer.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(ParsePamcReply, StoresRepliesAndReturnsTheirKind) {
         DeviceConfig expected = Seeded();
         c.expect(expected);
         EXPECT_EQ(ParsePamcReply(c.line, got), c.kind);
-        EXPECT_TRUE(got == expected);
+        EXPECT_EQ(got, expected);
     }
 }
 
@@ -96,7 +97,7 @@ void RunLineCases(void (*parse)(std::string_view, DeviceConfig&), const std::vec
         DeviceConfig expected = Seeded();
         c.expect(expected);
         parse(c.line, got);
-        EXPECT_TRUE(got == expected);
+        EXPECT_EQ(got, expected);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "recording_host.h"
+#include "serial/line_assembler.h"
+#include "support/device_config_printer.h"
 
 namespace {
 
@@ -16,27 +18,24 @@ struct DispatchCase {
     Events events;
 };
 
-TEST(DispatchLine, HeaderPicksTheParserAndTheFormUpdate) {
+TEST(DispatchLine, HeaderPicksTheParserAndTheReplyKind) {
     const DispatchCase cases[] = {
-        {"MID shows both numbers with nine digits", "$PAMC,R,MID,123456789,000002579*1D\r",
-         {"1000=123456789", "1005=000002579"}},
-        {"NET with at least three digits", "$PAMC,R,NET,7,*00", {"1011=007"}},
-        {"NET longer than three digits", "$PAMC,R,NET,12345,*00", {"1011=12345"}},
-        {"DBG off: TX_ON cleared first, then TX_OFF set", "$PAMC,R,DBG,030,1,,,,,,*00", {"1009:off", "1010:on"}},
-        {"MOD SO-TDMA", "$PAMC,R,MOD,0,*00", {"1016:on", "1017:off"}},
-        {"VER", "$PAMC,R,VER,VMSIM010140,*00", {"1018=0140"}},
-        {"SRT", "$PAMC,R,SRT,970012345,*36", {"1019=970012345"}},
-        {"unknown type shows MMSI and IMO again", "$PAMC,R,XYZ,1,2*00", {"1000=000000000", "1005=000000000"}},
-        {"a query is shown from the unchanged record", "$PAMC,Q,NET,5,*00", {"1011=000"}},
-        {"SSD", "$AISSD,BX123,SEA STAR,010,020,03,04,0,AI*00\r",
-         {"1006=SEA STAR", "1004=BX123", "1012=10", "1013=20", "1014=3", "1015=4"}},
-        {"SSD whatever the first three characters", "XYZSSD,A,B,1,2,3,4",
-         {"1006=B", "1004=A", "1012=1", "1013=2", "1014=3", "1015=4"}},
-        {"VSD ends with the voyage callback", "$AIVSD,30,,63,,,0,0,0,*00\r", {"vsd"}},
+        {"MID", "$PAMC,R,MID,123456789,000002579*1D\r", {"mid"}},
+        {"NET", "$PAMC,R,NET,7,*00", {"net"}},
+        {"DBG", "$PAMC,R,DBG,030,1,,,,,,*00", {"dbg"}},
+        {"MOD", "$PAMC,R,MOD,0,*00", {"mod"}},
+        {"VER", "$PAMC,R,VER,VMSIM010140,*00", {"ver"}},
+        {"SRT", "$PAMC,R,SRT,970012345,*36", {"srt"}},
+        {"unknown type reports MMSI and IMO", "$PAMC,R,XYZ,1,2*00", {"mid"}},
+        {"a query is reported by its type", "$PAMC,Q,NET,5,*00", {"net"}},
+        {"SSD", "$AISSD,BX123,SEA STAR,010,020,03,04,0,AI*00\r", {"ssd"}},
+        {"SSD whatever the first three characters", "XYZSSD,A,B,1,2,3,4", {"ssd"}},
+        {"VSD", "$AIVSD,30,,63,,,0,0,0,*00\r", {"vsd"}},
         {"$PAMC without a comma", "$PAMCX,R,MID,1,2*00", {}},
         {"$PAMC alone is too short", "$PAMC", {}},
-        {"a $PAMC line is never taken as SSD", "$PAMC,SSD,R", {"1000=000000000", "1005=000000000"}},
+        {"a $PAMC line is never taken as SSD", "$PAMC,SSD,R", {"mid"}},
         {"other sentences", "$GPGGA,123519,4807.038,N*47", {}},
+        {"the unit's own traffic", "!AIVDM,1,1,,A,13u?etPv2;0n:dDPwUM1U1Cb069D,0*23", {}},
         {"empty line", "", {}},
         {"short line", "$AISS", {}},
         {"lower case does not match", "$aissd,A,B", {}},
@@ -46,6 +45,7 @@ TEST(DispatchLine, HeaderPicksTheParserAndTheFormUpdate) {
         RecordingHost host;
         DispatchLine(host, c.line);
         EXPECT_EQ(host.Events(), c.events);
+        EXPECT_EQ(host.Lines(), std::vector<std::string>{c.line}) << "every line is offered for tracing";
     }
 }
 
@@ -54,6 +54,8 @@ TEST(DispatchLine, ParsedValuesReachTheRecord) {
     DispatchLine(host, "$PAMC,R,MID,412000001,009123456*00\r");
     DispatchLine(host, "$AIVSD,300,5.2,12,SHANGHAI,123000,24,12,5,*00\r");
     const DeviceConfig d = host.DeviceSnapshot();
+    ASSERT_EQ(host.Replies().size(), 2u);
+    EXPECT_EQ(host.Replies()[1].second, d) << "the host is told the record as the parser left it";
     EXPECT_EQ(d.mmsi, 412000001u);
     EXPECT_EQ(d.imo, 9123456u);
     EXPECT_EQ(d.shipType, 44);

@@ -20,13 +20,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_pty.Open());
         m_path = m_pty.TerminalPath();
-        g_nIdleReads.store(0);
-        m_host.StartReceiveThread();
+        ASSERT_TRUE(m_host.StartReceiveThread());
     }
-    void TearDown() override {
-        m_host.ReleasePort();
-        m_host.StopReceiveThread();
-    }
+    void TearDown() override { m_host.Shutdown(); }
     void Connect() {
         auto* port = new CxSerialPort(m_path);
         ASSERT_TRUE(port->Open());
@@ -57,7 +53,7 @@ TEST_F(ReceiveLoopTest, ALineSplitAcrossReadsIsStillDispatched) {
     std::this_thread::sleep_for(250ms);  // well past one 100 ms read window
     Send("3,,,0,0,0,*5D\r\n");
     ASSERT_TRUE(m_host.WaitForEvents(2, 5s));
-    EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"1011=007", "vsd"}));
+    EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"net", "vsd"}));
     EXPECT_EQ(m_host.DeviceSnapshot().persons, 63);
 }
 
@@ -67,7 +63,7 @@ TEST_F(ReceiveLoopTest, ElevenEmptyReadsInARowStopReceiving) {
     m_host.EnableReceiving();
     ASSERT_TRUE(WaitUntil([&] { return m_host.m_bListen.load() == 0; }, 10s));
     const auto elapsed = Clock::now() - start;
-    EXPECT_EQ(g_nIdleReads.load(), 11) << "the eleventh empty read stops, not the tenth";
+    EXPECT_EQ(m_host.m_nIdleReads.load(), 11) << "the eleventh empty read stops, not the tenth";
     EXPECT_GE(elapsed, 1000ms) << "each empty read waits its 100 ms window";
 
     // Enabling again restarts the count: a unit that answers after a few windows is still heard.
@@ -75,14 +71,30 @@ TEST_F(ReceiveLoopTest, ElevenEmptyReadsInARowStopReceiving) {
     std::this_thread::sleep_for(350ms);
     Send("$PAMC,R,SRT,970012345,*36\r\n");
     ASSERT_TRUE(m_host.WaitForEvents(1, 5s));
-    EXPECT_EQ(m_host.Events(), std::vector<std::string>{"1019=970012345"});
+    EXPECT_EQ(m_host.Events(), std::vector<std::string>{"srt"});
+    EXPECT_EQ(m_host.Replies().back().second.sartNumber, 970012345u);
 }
 
 TEST_F(ReceiveLoopTest, ListeningWithoutAPortNeverReads) {
     m_host.EnableReceiving();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(m_host.m_bListen.load(), 1);
-    EXPECT_EQ(g_nIdleReads.load(), 0);
+    EXPECT_EQ(m_host.m_nIdleReads.load(), 0);
+}
+
+// A unit that reset mid-sentence leaves half a line; the next burst's first reply must not be
+// glued to it, or a refused value would go unnoticed in a Write's read-back.
+TEST_F(ReceiveLoopTest, ANewBurstDropsTheHalfLineLeftBefore) {
+    Connect();
+    m_host.EnableReceiving();
+    Send("$PAMC,R,NET,7,*00\r\n!AIVDM,1,1,,A,13u?etPv2;0n");
+    ASSERT_TRUE(m_host.WaitForEvents(1, 5s));  // the half line came in the same read
+
+    m_host.EnableReceiving();
+    Send("$PAMC,R,DBG,030,1,,,,,,*00\r\n");
+    ASSERT_TRUE(m_host.WaitForEvents(2, 5s)) << "the reply was lost to the stale half line";
+    EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"net", "dbg"}));
+    EXPECT_EQ(m_host.DeviceSnapshot().txSwitch, 1);
 }
 
 TEST_F(ReceiveLoopTest, ReleaseWaitsForTheReadInProgressAndNeverFreesAPortInUse) {
@@ -104,8 +116,10 @@ TEST_F(ReceiveLoopTest, StopEndsTheThreadWhileItWaitsForData) {
     Connect();
     m_host.EnableReceiving();
     ASSERT_TRUE(WaitUntil([&] { return m_host.m_bReadBusy.load() == 1; }, 5s));
-    m_host.StopReceiveThread();
+    m_host.Shutdown();
     EXPECT_TRUE(m_host.IsStopping());
+    EXPECT_FALSE(m_host.IsReceiveThreadRunning());
+    EXPECT_EQ(m_host.m_pSerial.load(), nullptr) << "shutting down also gives the port back";
     EXPECT_EQ(m_host.m_bReadBusy.load(), 0);
 }
 

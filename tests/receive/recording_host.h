@@ -1,4 +1,4 @@
-// A receive host that records its form updates as text, in order, for tests of the loop.
+// A receive host that records the replies it is told of, in order, for tests of the loop.
 #pragma once
 
 #include <mutex>
@@ -8,40 +8,69 @@
 
 #include "serial/receive_loop.h"
 
+// The name a test uses for each reply kind.
+inline const char* ReplyName(ReplyKind kind) {
+    switch (kind) {
+        case ReplyKind::kMid: return "mid";
+        case ReplyKind::kDbg: return "dbg";
+        case ReplyKind::kMod: return "mod";
+        case ReplyKind::kNet: return "net";
+        case ReplyKind::kVer: return "ver";
+        case ReplyKind::kSrt: return "srt";
+        case ReplyKind::kSsd: return "ssd";
+        case ReplyKind::kVsd: return "vsd";
+    }
+    return "?";
+}
+
 class RecordingHost : public ReceiveHost {
 public:
-    ~RecordingHost() override { StopReceiveThread(); }
+    ~RecordingHost() override { Shutdown(); }
 
-    void SetItemText(int id, std::string_view text) override {
-        Record(std::to_string(id) + "=" + std::string(text));
+    void OnReply(ReplyKind kind, const DeviceConfig& device) override {
+        Wake([&] {
+            std::lock_guard lock(m_mutex);
+            m_events.push_back(ReplyName(kind));
+            m_replies.push_back({kind, device});
+        });
     }
-    void SetRadioCheck(int id, int check) override { Record(std::to_string(id) + (check ? ":on" : ":off")); }
-    void OnVoyageData() override { Record("vsd"); }
+    void OnLineReceived(std::string_view line) override {
+        std::lock_guard lock(m_mutex);
+        m_lines.emplace_back(line);
+    }
 
     std::vector<std::string> Events() {
         std::lock_guard lock(m_mutex);
         return m_events;
     }
+    // Each reply with the record as the parser left it.
+    std::vector<std::pair<ReplyKind, DeviceConfig>> Replies() {
+        std::lock_guard lock(m_mutex);
+        return m_replies;
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
     void Clear() {
         std::lock_guard lock(m_mutex);
         m_events.clear();
+        m_replies.clear();
+        m_lines.clear();
     }
-    // Waits (bounded) until `count` events have been recorded.
+    // Waits (bounded) until `count` replies have been recorded.
     bool WaitForEvents(size_t count, std::chrono::milliseconds timeout) {
         return WaitFor([&] { return EventCount() >= count; }, timeout);
     }
+    using ReceiveHost::WaitFor;
 
 private:
     size_t EventCount() {
         std::lock_guard lock(m_mutex);
         return m_events.size();
     }
-    void Record(std::string event) {
-        Wake([&] {
-            std::lock_guard lock(m_mutex);
-            m_events.push_back(std::move(event));
-        });
-    }
     std::mutex m_mutex;
     std::vector<std::string> m_events;
+    std::vector<std::pair<ReplyKind, DeviceConfig>> m_replies;
+    std::vector<std::string> m_lines;
 };

@@ -8,6 +8,7 @@
 
 #include "sim/sim_unit.h"
 #include "tool_side.h"
+#include "support/device_config_printer.h"
 
 namespace {
 

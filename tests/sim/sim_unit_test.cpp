@@ -10,6 +10,7 @@
 #include "sim/pty_pair.h"
 #include "sim/sim_unit.h"
 #include "tool_side.h"
+#include "support/device_config_printer.h"
 
 namespace {
 

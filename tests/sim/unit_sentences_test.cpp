@@ -5,6 +5,7 @@
 #include "protocol/sentences.h"
 #include "sim/sim_unit.h"
 #include "sim/unit_sentences.h"
+#include "support/device_config_printer.h"
 
 namespace {
 
