@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmor-sim [--link PATH] [--device PATH] [--instant] [--fault NAME]... [--slow-ms N]\n"
-    "                  [--split-ms N]\n"
+    "                  [--split-ms N] [--traffic-rate N] [--seed N] [--no-gps]\n"
     "\n"
     "A simulated AIS unit at 38400 baud. It prints the path of the port to open on its first line\n"
     "and runs until interrupted.\n"
@@ -23,14 +23,27 @@ constexpr const char* kUsage =
     "  --instant       answer at once instead of at the line's real rate\n"
     "  --fault NAME    misbehave; repeatable. NAME is one of:\n"
     "                  silent, no-vsd, ignore-config, corrupt-write, split, noise, slow,\n"
-    "                  long-line, vanish\n"
+    "                  long-line, vanish, busy (its own AIS traffic between replies, from\n"
+    "                  start to stop), cut (half a sentence and no line feed after the reply\n"
+    "                  to the VSD query that ends a burst)\n"
     "  --slow-ms N     the pause before each reply under 'slow' (default 400)\n"
     "  --split-ms N    the pause inside each reply under 'split' and before 'vanish' (default 150)\n"
+    "  --traffic-rate N  lines a second of traffic under 'busy', 1 to 500 (default 20)\n"
+    "  --seed N        the traffic's sequence: the same seed gives the same lines (default 1)\n"
+    "  --no-gps        the unit has no position: its own reports say \"not available\"\n"
     "  --help          this text\n";
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "velmor-sim: %s\n%s", problem, kUsage);
     return 64;
+}
+
+bool Number(const char* text, long lo, long hi, long& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
 }
 
 bool Milliseconds(const char* text, std::chrono::milliseconds& out) {
@@ -67,6 +80,16 @@ int main(int argc, char** argv) {
             if (!Milliseconds(argv[++i], options.slowDelay)) return Usage("--slow-ms wants 0 to 600000");
         } else if (arg == "--split-ms" && hasValue) {
             if (!Milliseconds(argv[++i], options.splitPause)) return Usage("--split-ms wants 0 to 600000");
+        } else if (arg == "--traffic-rate" && hasValue) {
+            long rate = 0;
+            if (!Number(argv[++i], 1, 500, rate)) return Usage("--traffic-rate wants 1 to 500");
+            options.trafficRate = static_cast<int>(rate);
+        } else if (arg == "--seed" && hasValue) {
+            long seed = 0;
+            if (!Number(argv[++i], 0, 2147483647, seed)) return Usage("--seed wants 0 to 2147483647");
+            options.trafficSeed = static_cast<uint32_t>(seed);
+        } else if (arg == "--no-gps") {
+            options.noGps = true;
         } else {
             return Usage("unknown option or missing value");
         }

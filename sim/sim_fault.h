@@ -15,6 +15,8 @@ enum class SimFault : uint32_t {
     kSlow = 1u << 6,           // waits before each reply
     kLongLine = 1u << 7,       // a line of more than 255 characters before each reply
     kVanish = 1u << 8,         // closes the line half way through the next reply
+    kBusy = 1u << 9,           // streams its own AIS traffic between whole reply lines
+    kCut = 1u << 10,           // half a sentence and no line feed after the reply to a burst's VSD query
 };
 
 struct SimFaultName {
@@ -27,7 +29,8 @@ inline constexpr SimFaultName kSimFaultNames[] = {
     {SimFault::kIgnoreConfig, "ignore-config"}, {SimFault::kCorruptWrite, "corrupt-write"},
     {SimFault::kSplitReply, "split"},      {SimFault::kNoise, "noise"},
     {SimFault::kSlow, "slow"},             {SimFault::kLongLine, "long-line"},
-    {SimFault::kVanish, "vanish"},
+    {SimFault::kVanish, "vanish"},         {SimFault::kBusy, "busy"},
+    {SimFault::kCut, "cut"},
 };
 
 inline std::optional<SimFault> SimFaultByName(std::string_view name) {

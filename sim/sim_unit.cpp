@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -29,6 +30,10 @@ constexpr size_t kPaceChunk = 8;
 constexpr auto kPaceSlack = 2ms;
 // Received lines longer than this are not acted on (nothing the tool sends comes near it).
 constexpr size_t kMaxLine = 4096;
+// How often the unit looks whether its traffic has been switched on.
+constexpr auto kIdleWake = 200ms;
+// At most this many traffic lines in a row before the unit looks at what came in again.
+constexpr int kTrafficBurst = 4;
 
 // Noise as a real line picks it up: NULs, XON/XOFF, a stray carriage return, bytes above 0x7F.
 constexpr std::string_view kNoise{"\0\0~\xff\xfe\x7f\x13\x11 \r\x1b[0m\0\xb0\xa1\r\n", 19};
@@ -39,6 +44,21 @@ std::string LongLine() {
     char suffix[8];
     std::snprintf(suffix, sizeof suffix, "*%02X\r\n", NmeaChecksum(line));
     return line + suffix;
+}
+
+AirTrafficOptions TrafficOptions(const SimOptions& o) {
+    AirTrafficOptions t;
+    t.linesPerSecond = o.trafficRate;
+    t.seed = o.trafficSeed;
+    t.noGps = o.noGps;
+    t.ownReportPeriod = o.ownReportPeriod;
+    return t;
+}
+
+// The time of day, UTC, for the traffic's time fields.
+double UtcSeconds() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::fmod(std::chrono::duration<double>(since).count(), 86400.0);
 }
 
 std::string Reason(const char* what) {
@@ -73,7 +93,8 @@ DeviceConfig DefaultSimConfig() {
     return c;
 }
 
-CSimUnit::CSimUnit(SimOptions options) : m_options(std::move(options)), m_config(DefaultSimConfig()) {}
+CSimUnit::CSimUnit(SimOptions options)
+    : m_options(std::move(options)), m_config(DefaultSimConfig()), m_traffic(TrafficOptions(m_options)) {}
 
 CSimUnit::~CSimUnit() { Stop(); }
 
@@ -118,6 +139,7 @@ bool CSimUnit::Start() {
         }
         m_bLinked = true;
     }
+    m_trafficStart = Clock::now();
     m_thread = std::thread(&CSimUnit::Run, this);
     return true;
 }
@@ -180,8 +202,15 @@ bool CSimUnit::WaitForLines(size_t count, std::chrono::milliseconds timeout) con
 void CSimUnit::Run() {
     char buf[512];
     while (!m_bStop.load() && m_nLine >= 0) {
+        EmitDueTraffic();
+        if (m_nLine < 0) break;
+        // Wake for the next traffic line, or now and then to see whether traffic was switched on.
+        auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            HasFault(SimFault::kBusy) ? m_traffic.NextDue() - TrafficTime() : kIdleWake);
+        wait = std::clamp<std::chrono::nanoseconds>(wait, 0ns, kIdleWake);
+        const timespec ts{static_cast<time_t>(wait.count() / 1'000'000'000), static_cast<long>(wait.count() % 1'000'000'000)};
         pollfd fds[2] = {{m_nLine, POLLIN, 0}, {m_nWake, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        if (::ppoll(fds, 2, &ts, nullptr) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -218,6 +247,7 @@ void CSimUnit::TakeBytes(const char* data, size_t n) {
     // effect (a stored value, a reply sent).
     for (std::string& line : complete) {
         HandleLine(line);
+        EmitDueTraffic();
         {
             std::lock_guard lock(m_logMutex);
             if (m_options.keepLog) m_lines.push_back(std::move(line));
@@ -244,6 +274,7 @@ void CSimUnit::HandleLine(std::string_view line) {
             const std::string reply = BuildReply(line, Config());
             if (reply.empty() || (HasFault(SimFault::kNoVsd) && reply.starts_with("$AIVSD,"))) return;
             Answer(reply);
+            if (HasFault(SimFault::kCut) && reply.starts_with("$AIVSD,")) EmitCutLine();
             return;
         }
         case UnitSentence::kMalformed:
@@ -253,7 +284,8 @@ void CSimUnit::HandleLine(std::string_view line) {
 }
 
 void CSimUnit::Answer(const std::string& reply) {
-    if (HasFault(SimFault::kSlow) && !WaitUntil(Clock::now() + m_options.slowDelay)) return;
+    if (HasFault(SimFault::kSlow) && !IdleUntil(Clock::now() + m_options.slowDelay)) return;
+    EmitDueTraffic();
     if (HasFault(SimFault::kNoise) && !Emit(kNoise)) return;
     if (HasFault(SimFault::kLongLine) && !Emit(LongLine())) return;
     const std::string_view bytes = reply;
@@ -268,6 +300,42 @@ void CSimUnit::Answer(const std::string& reply) {
         return;
     }
     Emit(bytes);
+}
+
+void CSimUnit::EmitDueTraffic() {
+    if (!HasFault(SimFault::kBusy)) {
+        // Keep the timetable at the present, so switching traffic on starts no rush of lines.
+        m_traffic.CatchUp(TrafficTime(), CAirTraffic::Duration::zero());
+        return;
+    }
+    m_traffic.CatchUp(TrafficTime());
+    for (int i = 0; i < kTrafficBurst && m_nLine >= 0 && m_traffic.NextDue() <= TrafficTime(); ++i) {
+        const std::string line = m_traffic.Take(TrafficTime(), Config(), UtcSeconds());
+        if (!line.empty() && !EmitTrafficLine(line)) return;
+    }
+}
+
+bool CSimUnit::EmitTrafficLine(std::string_view line) {
+    // What nobody reads is lost, as on a real wire: a line that finds the line's buffer full is
+    // dropped whole. One that has begun is finished, so no line is ever cut short.
+    pollfd out{m_nLine, POLLOUT, 0};
+    if (::poll(&out, 1, 0) == 0) return true;
+    return Emit(line);
+}
+
+void CSimUnit::EmitCutLine() {
+    const std::string line = m_traffic.OwnPositionLine(TrafficTime(), Config(), UtcSeconds());
+    Emit(std::string_view(line).substr(0, line.size() / 2));
+}
+
+bool CSimUnit::IdleUntil(Clock::time_point until) {
+    while (HasFault(SimFault::kBusy) && m_nLine >= 0) {
+        const Clock::time_point due = m_trafficStart + m_traffic.NextDue();
+        if (due >= until) break;
+        if (!WaitUntil(due)) return false;
+        EmitDueTraffic();
+    }
+    return WaitUntil(until);
 }
 
 bool CSimUnit::Emit(std::string_view bytes) {

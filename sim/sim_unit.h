@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "protocol/device_config.h"
+#include "sim/air_traffic.h"
 #include "sim/pty_pair.h"
 #include "sim/sim_fault.h"
 
@@ -31,6 +32,11 @@ struct SimOptions {
     std::chrono::milliseconds slowDelay{400};   // the pause before each reply under kSlow
     std::chrono::milliseconds splitPause{150};  // the pause inside each reply under kSplitReply
     bool keepLog = true;         // keep every received byte and line (a long-running program won't)
+    // The unit's own traffic under SimFault::kBusy.
+    int trafficRate = 20;        // lines a second, all kinds together
+    uint32_t trafficSeed = 1;    // the same seed gives the same sequence of lines
+    bool noGps = false;          // own position, speed and course "not available", and an alarm
+    std::chrono::milliseconds ownReportPeriod{3000};  // own position report (type 18)
 };
 
 // What the unit holds when it starts: plausible values for every field the tool reads.
@@ -76,6 +82,14 @@ private:
     void TakeBytes(const char* data, size_t n);
     void HandleLine(std::string_view line);
     void Answer(const std::string& reply);
+    // Sends the traffic lines whose time has come, each whole, between whole replies.
+    void EmitDueTraffic();
+    bool EmitTrafficLine(std::string_view line);
+    // Half of an own report and no line feed, as a unit leaves it when reset mid-sentence.
+    void EmitCutLine();
+    // As WaitUntil, but the traffic goes on meanwhile (no reply is under way).
+    bool IdleUntil(Clock::time_point until);
+    CAirTraffic::Duration TrafficTime() const { return Clock::now() - m_trafficStart; }
     // Sends bytes at the line's rate; false when stopping or when the line failed.
     bool Emit(std::string_view bytes);
     bool WriteAll(std::string_view bytes);
@@ -109,4 +123,7 @@ private:
     bool m_bPartialOverflow = false;
 
     Clock::time_point m_lineFree{};  // when the bytes already sent have left the simulated wire
+
+    CAirTraffic m_traffic;           // used by the unit's thread only
+    Clock::time_point m_trafficStart{};
 };

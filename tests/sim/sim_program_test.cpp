@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/ais_decoder.h"
 #include "tool_side.h"
 
 extern char** environ;
@@ -75,6 +76,32 @@ TEST(SimProgram, PrintsThePortLinksItAnswersAndCleansUpOnSigterm) {
     close(sim.out);
 }
 
+TEST(SimProgram, OnTheAirWithoutAPositionFromTheCommandLine) {
+    Spawned sim = Spawn({"--instant", "--fault", "busy", "--traffic-rate", "60", "--seed", "9", "--no-gps"});
+    ASSERT_GT(sim.pid, 0);
+    const std::string path = FirstLine(sim.out);
+    {
+        ToolSide tool(path);
+        ASSERT_TRUE(tool.IsOpen());
+        // The own report comes first, then one every three seconds.
+        const std::vector<std::string> lines = tool.Lines(30, std::chrono::seconds(5));
+        ASSERT_GE(lines.size(), 30u);
+        CAisDecoder decoder;
+        size_t own = 0;
+        for (const std::string& line : lines) {
+            AisMessage m;
+            if (decoder.Decode(line, m) != AisResult::kMessage || m.origin != AisOrigin::kOwn || m.type != 18) continue;
+            ++own;
+            EXPECT_EQ(m.Mmsi(), DefaultSimConfig().mmsi);
+            EXPECT_FALSE(m.Available(AisField::kLat));
+        }
+        EXPECT_GT(own, 0u);
+    }
+    kill(sim.pid, SIGTERM);
+    EXPECT_EQ(ExitCode(sim.pid), 0);
+    close(sim.out);
+}
+
 TEST(SimProgram, RefusesWhatItDoesNotKnow) {
     const struct {
         std::vector<std::string> args;
@@ -85,6 +112,9 @@ TEST(SimProgram, RefusesWhatItDoesNotKnow) {
         {{"--bogus"}, 64},
         {{"--link"}, 64},
         {{"--slow-ms", "-5"}, 64},
+        {{"--traffic-rate", "0"}, 64},
+        {{"--traffic-rate", "fast"}, 64},
+        {{"--seed", "-1"}, 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());

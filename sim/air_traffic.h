@@ -1,0 +1,92 @@
+// What a unit in a harbour says on its own, as whole sentences on a timetable: its own Class B
+// position report (!AIVDO type 18) every few seconds with the MMSI it is configured with, its
+// static reports (type 24 A and B: name, call sign, ship type, size), what it hears from other
+// ships (!AIVDM types 1, 3, 18, 5 in two sentences, 24), and now and then $AIALR and $AITXT.
+// Plain text and arithmetic, no I/O: the caller says what time it is.
+//
+//   CAirTraffic traffic({.linesPerSecond = 20, .seed = 7});
+//   while (traffic.NextDue() <= elapsed) send(traffic.Take(elapsed, config, utcSeconds));
+//
+// The line rate is the whole rate: the unit's own lines take their slots on their own periods,
+// the ships heard fill the others. The same seed gives the same sequence of lines for the same
+// times.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "protocol/device_config.h"
+
+struct AirTrafficOptions {
+    double linesPerSecond = 20;
+    uint32_t seed = 1;
+    bool noGps = false;  // own position, speed and course "not available", and an alarm saying so
+    std::chrono::milliseconds ownReportPeriod{3000};
+    std::chrono::milliseconds ownStaticPeriod{30000};
+    std::chrono::milliseconds alarmPeriod{30000};
+    std::chrono::milliseconds textPeriod{60000};
+};
+
+// Where the unit lies: a berth in a river harbour.
+inline constexpr double kHarbourLat = 31.2400;
+inline constexpr double kHarbourLon = 121.4900;
+
+class CAirTraffic {
+public:
+    using Duration = std::chrono::nanoseconds;
+
+    explicit CAirTraffic(const AirTrafficOptions& options);
+
+    // When the next line is due, from the start of the traffic.
+    Duration NextDue() const;
+    // The next line, "\r\n" included, for a time at or after NextDue(). `own` is the unit's
+    // configuration now; `utcSeconds` the time of day for the sentences' time fields.
+    std::string Take(Duration now, const DeviceConfig& own, double utcSeconds);
+    // Gives up the slots of the ships heard that are more than `lag` late (a line that could not
+    // keep up), so no backlog builds. The unit's own lines stay due.
+    void CatchUp(Duration now, Duration lag = std::chrono::seconds(1));
+
+    // The unit's own position report now, as it would send it.
+    std::string OwnPositionLine(Duration now, const DeviceConfig& own, double utcSeconds);
+
+private:
+    struct Vessel {
+        uint32_t mmsi;
+        bool classA;
+        std::string name;
+        std::string callSign;
+        uint8_t shipType;
+        double centreLat, centreLon;
+        double radiusNm;     // 0: at anchor
+        double periodS;      // one turn of its circle
+        double phase;
+    };
+    struct Timed {
+        Duration next;
+        Duration period;
+        int kind;
+    };
+
+    uint64_t Random();
+    void QueueOwnStatic(const DeviceConfig& own);
+    void QueueAlarm(double utcSeconds);
+    void QueueText();
+    void QueueHeard(Duration now, double utcSeconds);
+    void Queue(const std::vector<std::string>& lines);
+    char NextChannel();
+    int NextSequence();
+
+    AirTrafficOptions m_options;
+    double m_rate;        // lines a second
+    uint64_t m_nSlot = 0;
+    uint64_t m_nRandom;
+    std::vector<Vessel> m_vessels;
+    std::vector<Timed> m_timed;
+    std::deque<std::string> m_queue;   // lines of a message in several sentences, in order
+    double m_ownDriftLat = 0, m_ownDriftLon = 0;
+    uint32_t m_nChannel = 0;
+    int m_nSequence = 0;
+};
