@@ -194,6 +194,11 @@ std::vector<std::string> CSimUnit::ReceivedLines() const {
     return m_lines;
 }
 
+std::vector<std::chrono::steady_clock::time_point> CSimUnit::ReceivedLineTimes() const {
+    std::lock_guard lock(m_logMutex);
+    return m_lineTimes;
+}
+
 bool CSimUnit::WaitForLines(size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_logMutex);
     return m_logChanged.wait_for(lock, timeout, [&] { return m_lines.size() >= count; });
@@ -226,6 +231,7 @@ void CSimUnit::Run() {
 }
 
 void CSimUnit::TakeBytes(const char* data, size_t n) {
+    const Clock::time_point arrived = Clock::now();
     std::vector<std::string> complete;
     {
         std::lock_guard lock(m_logMutex);
@@ -250,7 +256,10 @@ void CSimUnit::TakeBytes(const char* data, size_t n) {
         EmitDueTraffic();
         {
             std::lock_guard lock(m_logMutex);
-            if (m_options.keepLog) m_lines.push_back(std::move(line));
+            if (m_options.keepLog) {
+                m_lines.push_back(std::move(line));
+                m_lineTimes.push_back(arrived);
+            }
         }
         m_logChanged.notify_all();
     }

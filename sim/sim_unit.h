@@ -69,6 +69,8 @@ public:
     // their "\n".
     std::string ReceivedBytes() const;
     std::vector<std::string> ReceivedLines() const;
+    // When the last byte of each of those lines arrived, on the unit's clock (steady_clock).
+    std::vector<std::chrono::steady_clock::time_point> ReceivedLineTimes() const;
     // True once at least `count` lines have come in; false if `timeout` passes first.
     bool WaitForLines(size_t count, std::chrono::milliseconds timeout) const;
 
@@ -119,6 +121,7 @@ private:
     mutable std::condition_variable m_logChanged;
     std::string m_received;
     std::vector<std::string> m_lines;
+    std::vector<Clock::time_point> m_lineTimes;  // one for each of m_lines
     std::string m_partial;       // the line being received (bounded)
     bool m_bPartialOverflow = false;
 
