@@ -3,6 +3,7 @@
 //
 // The dialog watches CTtyMonitor::Fd() with a QSocketNotifier, the command line with poll();
 // both call DrainChanges() when it is readable and list the devices again when it says so.
+// The free functions keep no state and may run on any thread; a CTtyMonitor belongs to one.
 #pragma once
 
 #include <string>

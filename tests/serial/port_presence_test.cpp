@@ -6,12 +6,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "serial/port_presence.h"
 #include "sim/pty_pair.h"
@@ -19,6 +20,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// /dev/tty, /dev/tty0..63, the console, ptmx and pseudo-terminals have no hardware behind them.
+bool IsVirtualTerminal(std::string_view devnode) {
+    if (devnode == "/dev/console" || devnode == "/dev/ptmx" || devnode.starts_with("/dev/pts/")) return true;
+    if (!devnode.starts_with("/dev/tty")) return false;
+    const std::string_view rest = devnode.substr(8);
+    return std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 class ScratchDir {
 public:
@@ -39,11 +48,10 @@ private:
 TEST(ListSerialDevices, ListsOnlyPresentHardware) {
     const SerialDeviceScan scan = ListSerialDevices();
     ASSERT_TRUE(scan.ok) << scan.error;
-    const std::regex virtualTerminal("/dev/(tty[0-9]*|console|ptmx|pts/.*)");
     for (const auto& device : scan.devices) {
         SCOPED_TRACE(device.devnode);
         EXPECT_TRUE(DevicePresent(device.devnode));
-        EXPECT_FALSE(std::regex_match(device.devnode, virtualTerminal));
+        EXPECT_FALSE(IsVirtualTerminal(device.devnode));
         if (!device.byId.empty()) {
             EXPECT_TRUE(DevicePresent(device.byId));
         }
