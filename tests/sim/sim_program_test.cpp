@@ -83,9 +83,9 @@ TEST(SimProgram, OnTheAirWithoutAPositionFromTheCommandLine) {
     {
         ToolSide tool(path);
         ASSERT_TRUE(tool.IsOpen());
-        // The own report comes first, then one every three seconds.
-        const std::vector<std::string> lines = tool.Lines(30, std::chrono::seconds(5));
-        ASSERT_GE(lines.size(), 30u);
+        // One own report every three seconds (the first may have gone before the port was open).
+        const std::vector<std::string> lines = tool.Lines(SIZE_MAX, std::chrono::milliseconds(3500));
+        ASSERT_GE(lines.size(), 100u);
         CAisDecoder decoder;
         size_t own = 0;
         for (const std::string& line : lines) {
