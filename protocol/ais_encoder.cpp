@@ -6,10 +6,11 @@
 namespace {
 
 uint64_t RawValue(const AisMessage& m, const AisFieldSpec& spec) {
-    if (!m.Has(spec.field)) return spec.notAvailable == kAisNoSentinel ? 0 : static_cast<uint64_t>(spec.notAvailable);
+    const uint64_t notAvailable = spec.notAvailable == kAisNoSentinel ? 0 : static_cast<uint64_t>(spec.notAvailable);
+    if (!m.Has(spec.field)) return notAvailable;
     const double scaled = m.Value(spec.field) * spec.scale;
     // Out of any field's range (or not a number): the "not available" value, or 0.
-    if (!(std::fabs(scaled) < 4.0e18)) return spec.notAvailable == kAisNoSentinel ? 0 : static_cast<uint64_t>(spec.notAvailable);
+    if (!(std::fabs(scaled) < 4.0e18)) return notAvailable;
     // Two's complement for signed fields: CAisBits keeps the low `width` bits.
     return static_cast<uint64_t>(static_cast<int64_t>(std::llround(scaled)));
 }
