@@ -1,7 +1,7 @@
 // libFuzzer entry for AIS decoding. The input is used twice:
 //  - cut into lines at "\n", each fed to one decoder (envelope, checksum, multi-sentence
-//    assembly, tables), every line in a heap block of exactly its size so that a read past its
-//    end is an AddressSanitizer report;
+//    assembly, tables), every line copied to the very end of one heap block so that a read past
+//    its end is an AddressSanitizer report (one allocation an input keeps the run fast);
 //  - mapped byte for byte onto armour characters (the first byte giving the fill bits), so that
 //    every input reaches the tables as a payload.
 // Properties: a decoded message has its type's table, carries only that table's fields, texts
@@ -83,14 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CAisDecoder decoder;
     AisMessage message;
+    const std::unique_ptr<char[]> block(new char[size + 1]);
+    char* const blockEnd = block.get() + size + 1;
     size_t start = 0;
     while (start < input.size()) {
         size_t end = input.find('\n', start);
         if (end == std::string_view::npos) end = input.size();
         const size_t length = end - start;
-        const std::unique_ptr<char[]> line(new char[length ? length : 1]);
-        if (length) std::memcpy(line.get(), input.data() + start, length);
-        if (decoder.Decode(std::string_view(line.get(), length), message) == AisResult::kMessage) CheckMessage(message);
+        char* const line = blockEnd - length;
+        if (length) std::memmove(line, input.data() + start, length);
+        if (decoder.Decode(std::string_view(line, length), message) == AisResult::kMessage) CheckMessage(message);
         AIS_REQUIRE(decoder.Pending() <= kAisAssemblySlots);
         start = end + 1;
     }
