@@ -6,6 +6,7 @@
 #include "protocol/mid_table.h"
 #include "protocol/record_text.h"
 #include "protocol/ship_types.h"
+#include "protocol/writable_fields.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ constexpr StationKind kKinds[] = {
 };
 
 void MmsiHints(uint32_t mmsi, HintList& out) {
-    constexpr std::string_view kField = "mmsi";
+    constexpr std::string_view kField = Writable(kFieldMmsi).key;
     if (mmsi == 0) {
         out.Warn(kField, "no MMSI set (0)", "未设置 MMSI（0）");
         return;
@@ -111,7 +112,7 @@ void MmsiHints(uint32_t mmsi, HintList& out) {
 // ---- SART number: 970xxyyyy, xx the maker's code and yyyy its serial number -------------------
 
 void SartHints(uint32_t sart, HintList& out) {
-    constexpr std::string_view kField = "sartNumber";
+    constexpr std::string_view kField = Writable(kFieldSartNumber).key;
     if (sart == 0) return;
     const std::string digits = NineDigits(sart);
     if (sart > kLargestNineDigits || !digits.starts_with("970")) {
@@ -128,7 +129,7 @@ void SartHints(uint32_t sart, HintList& out) {
 //   9074729: 9×7 + 0×6 + 7×5 + 4×4 + 7×3 + 2×2 = 139, and 9 is the last digit of 139
 
 void ImoHints(uint32_t imo, HintList& out) {
-    constexpr std::string_view kField = "imo";
+    constexpr std::string_view kField = Writable(kFieldImo).key;
     if (imo == 0) return;
     if (imo < 1'000'000 || imo > 9'999'999) {
         out.Warn(kField, Num(imo) + " has " + std::to_string(DigitCount(imo)) + " digits; an IMO number has seven",
@@ -151,7 +152,7 @@ void ImoHints(uint32_t imo, HintList& out) {
 // ---- Ship type ---------------------------------------------------------------------------------
 
 void ShipTypeHints(uint8_t shipType, HintList& out) {
-    constexpr std::string_view kField = "shipType";
+    constexpr std::string_view kField = Writable(kFieldShipType).key;
     ShipTypeName name = DescribeShipType(shipType);
     if (name.status == ShipTypeStatus::kReserved) {
         out.Warn(kField, Num(shipType) + ": " + name.english + ", no ship type is defined for it",
@@ -162,6 +163,11 @@ void ShipTypeHints(uint8_t shipType, HintList& out) {
 }
 
 // ---- Dimensions: AIS sends A and B in 9 bits, C and D in 6 ------------------------------------
+
+// The largest values an AIS static data report carries: A and B in 9 bits, C and D in 6.
+// Each means "this many metres or more".
+constexpr uint16_t kLargestAOrB = 511;
+constexpr uint16_t kLargestCOrD = 63;
 
 void TooLargeToSend(std::string_view field, uint16_t value, uint16_t largest, HintList& out) {
     if (value <= largest) return;
@@ -174,22 +180,22 @@ void TooLargeToSend(std::string_view field, uint16_t value, uint16_t largest, Hi
 void DimensionHints(const DeviceConfig& d, HintList& out) {
     const unsigned length = unsigned{d.dimA} + d.dimB;
     const unsigned beam = unsigned{d.dimC} + d.dimD;
-    TooLargeToSend("dimA", d.dimA, 511, out);
+    TooLargeToSend(Writable(kFieldDimA).key, d.dimA, kLargestAOrB, out);
     // A pair's problem is told once, at the pair's first field.
     if (length == 0 && beam > 0) {
-        out.Warn("dimA", "the length A+B is 0 while the beam C+D is set", "长度 A+B 为 0，而宽度 C+D 已设置");
+        out.Warn(Writable(kFieldDimA).key, "the length A+B is 0 while the beam C+D is set", "长度 A+B 为 0，而宽度 C+D 已设置");
     }
-    TooLargeToSend("dimB", d.dimB, 511, out);
-    TooLargeToSend("dimC", d.dimC, 63, out);
+    TooLargeToSend(Writable(kFieldDimB).key, d.dimB, kLargestAOrB, out);
+    TooLargeToSend(Writable(kFieldDimC).key, d.dimC, kLargestCOrD, out);
     if (beam == 0 && length > 0) {
-        out.Warn("dimC", "the beam C+D is 0 while the length A+B is set", "宽度 C+D 为 0，而长度 A+B 已设置");
+        out.Warn(Writable(kFieldDimC).key, "the beam C+D is 0 while the length A+B is set", "宽度 C+D 为 0，而长度 A+B 已设置");
     } else if (length > 0 && beam > length) {
-        out.Warn("dimC",
+        out.Warn(Writable(kFieldDimC).key,
                  "the beam C+D (" + std::to_string(beam) + " m) is greater than the length A+B (" +
                      std::to_string(length) + " m)",
                  "宽度 C+D（" + std::to_string(beam) + " 米）大于长度 A+B（" + std::to_string(length) + " 米）");
     }
-    TooLargeToSend("dimD", d.dimD, 63, out);
+    TooLargeToSend(Writable(kFieldDimD).key, d.dimD, kLargestCOrD, out);
 }
 
 // ---- Name and call sign: what six-bit text cannot carry ---------------------------------------
@@ -274,8 +280,8 @@ std::vector<FieldHint> HintsFor(const DeviceConfig& device, Cp936Decoder decode)
     HintList hints;
     MmsiHints(device.mmsi, hints);
     ImoHints(device.imo, hints);
-    SixBitHints("callSign", RecordText(device.callSign), decode, hints);
-    SixBitHints("name", RecordText(device.name), decode, hints);
+    SixBitHints(Writable(kFieldCallSign).key, RecordText(device.callSign), decode, hints);
+    SixBitHints(Writable(kFieldName).key, RecordText(device.name), decode, hints);
     DimensionHints(device, hints);
     ShipTypeHints(device.shipType, hints);
     SartHints(device.sartNumber, hints);
