@@ -164,8 +164,7 @@ void ShipTypeHints(uint8_t shipType, HintList& out) {
 
 // ---- Dimensions: AIS sends A and B in 9 bits, C and D in 6 ------------------------------------
 
-// The largest values an AIS static data report carries: A and B in 9 bits, C and D in 6.
-// Each means "this many metres or more".
+// The largest each can say; the largest means "this many metres or more".
 constexpr uint16_t kLargestAOrB = 511;
 constexpr uint16_t kLargestCOrD = 63;
 
