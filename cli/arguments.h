@@ -1,5 +1,6 @@
-// The command line of velmor-cli, taken apart into one plain record. Only the shape of the line
-// is checked here; the values of --set and --from are checked by field_edits.
+// What several commands of velmor-cli take alike: a port, a time-out, JSON output. Each command's
+// file adds them to its own CLI11 subcommand with these helpers, so that the option's name, its
+// value's name in the help and the message for a malformed value are the same everywhere.
 #pragma once
 
 #include <optional>
@@ -7,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/exit_status.h"
+#include "protocol/cycle_timing.h"
 
-enum class CliCommand { kNone, kPorts, kRead, kWrite };
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
 
-inline constexpr int kDefaultReadTimeoutMs = 2500;  // the dialog's fifth 500 ms tick
+// The dialog's Read gives up at its fifth 500 ms tick; the command line waits as long by default.
+inline constexpr int kDefaultReadTimeoutMs = static_cast<int>(cycle_timing::kCycleTimeout.count());
 inline constexpr int kMaxReadTimeoutMs = 3'600'000;
 
 // A port as the user named it: a COM number resolved through the port map, or a device path.
@@ -20,19 +25,16 @@ struct PortTarget {
     std::string devicePath;
 };
 
-struct CliArguments {
-    CliCommand command = CliCommand::kNone;
-    bool help = false;     // --help, for the command named or for the whole tool
-    bool version = false;  // --version
-    bool json = false;
-    std::optional<PortTarget> port;
-    int timeoutMs = kDefaultReadTimeoutMs;
-    std::optional<std::string> fromFile;
-    std::vector<std::string> sets;  // each "FIELD=VALUE", in the order given
-};
-
-// "COM7" (1..20) or a device path (anything with a slash); nullopt for anything else.
+// "COM7" (1..20, any case) or a device path (anything with a slash); nullopt for anything else.
 std::optional<PortTarget> ParsePortName(std::string_view text);
 
-// Fills `out`; on a malformed line returns the usage failure that names what is wrong.
-std::optional<CliFailure> ParseArguments(int argc, const char* const* argv, CliArguments& out);
+// --port PORT, once; refused at parse time unless ParsePortName takes it.
+CLI::Option* AddPortOption(CLI::App& command, std::string& port, const std::string& description);
+// --port PORT, repeatable.
+CLI::Option* AddPortsOption(CLI::App& command, std::vector<std::string>& ports, const std::string& description);
+// --timeout-ms N, 1..kMaxReadTimeoutMs; `timeoutMs` keeps its value when the option is absent.
+CLI::Option* AddTimeoutOption(CLI::App& command, int& timeoutMs, const std::string& description);
+// --json, a flag that takes no value.
+CLI::Option* AddJsonFlag(CLI::App& command, bool& json, const std::string& description);
+// A flag that takes no value ("--strict=yes" is a usage error).
+CLI::Option* AddPlainFlag(CLI::App& command, const std::string& name, bool& value, const std::string& description);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -91,11 +93,23 @@ void ApplyEdit(const FieldEdit& edit, DeviceConfig& device) {
 }
 
 std::string WritableFieldsHelp() {
-    std::string out;
+    // Fields with the same bounds share a line, in the order the table first names them.
+    std::vector<std::pair<std::string, std::string>> lines;  // names, bounds
     for (const WritableField& f : kWritableFields) {
-        std::string line = "  " + std::string(f.key);
-        line.resize(std::max<size_t>(line.size() + 1, 14), ' ');
-        out += line + Bounds(f) + "\n";
+        std::string bounds = Bounds(f);
+        if (f.isText()) bounds += " (" + std::to_string(f.max / 2) + " Chinese characters)";
+        auto same = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.second == bounds; });
+        if (same == lines.end()) {
+            lines.emplace_back(std::string(f.key), std::move(bounds));
+        } else {
+            same->first += ", " + std::string(f.key);
+        }
+    }
+    std::string out;
+    for (const auto& [names, bounds] : lines) {
+        std::string line = "  " + names;
+        line.resize(std::max<size_t>(line.size() + 2, 26), ' ');
+        out += line + bounds + "\n";
     }
     return out;
 }

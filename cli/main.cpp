@@ -1,32 +1,137 @@
-// velmor-cli: read and write an AIS unit's configuration from the shell.
+// velmor-cli: read and write an AIS unit's configuration from the shell. The commands register
+// themselves in their own files (cli/command_registry.h); this file parses the line with CLI11,
+// turns what it refuses into usage errors, and runs the command that was named.
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "cli/arguments.h"
-#include "cli/commands.h"
-#include "cli/usage.h"
+#include <CLI/CLI.hpp>
+
+#include "cli/command_registry.h"
+#include "cli/exit_status.h"
+#include "cli/help_format.h"
+#include "cli/output.h"
 #include "serial/serial_port.h"
 
+namespace {
+
+constexpr const char* kToolDescription =
+    "Reads and writes the configuration of an AIS unit on a serial port (38400 baud, 8N1).";
+
+constexpr const char* kToolFooter =
+    "PORT is COM1..COM20 (VELMOR_COM<n> in the environment overrides entry n) or a device path\n"
+    "such as /dev/ttyUSB0.\n"
+    "\n"
+    "Exit status: 0 done; 1 the port did not open; 2 no answer in time; 3 the read-back differs;\n"
+    "64 usage error; 65 a value out of bounds or not a number.";
+
+std::string CommandNames(const std::vector<CliCommandSpec>& specs) {
+    std::string names;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        names += i == 0 ? "" : i + 1 == specs.size() ? " or " : ", ";
+        names += specs[i].name;
+    }
+    return names;
+}
+
+// What is wrong before the command's name, in words CLI11 would not find: a word that names no
+// command, an option that the tool does not take. Nothing when the start of the line is fine.
+std::optional<std::string> BeforeTheCommand(int argc, char** argv, const std::vector<CliCommandSpec>& specs) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("-")) {
+            // The tool's own options take no separate value.
+            if (arg == "-h" || arg == "--help" || arg == "--version" || arg == "--trace" || arg.starts_with("--trace=")) {
+                continue;
+            }
+            return "unknown option '" + std::string(arg) + "' (try velmor-cli --help)";
+        }
+        for (const CliCommandSpec& spec : specs) {
+            if (spec.name == arg) return std::nullopt;
+        }
+        return "unknown command '" + std::string(arg) + "': use " + CommandNames(specs);
+    }
+    return std::nullopt;
+}
+
+// One line for what CLI11 refused, naming the command whose help says more.
+std::string UsageMessage(const CLI::ParseError& e, const CLI::App& app, const CLI::App* named,
+                         const std::vector<CliCommandSpec>& specs) {
+    const std::string where = named != nullptr ? named->get_name() : "velmor-cli";
+    const std::string tryHelp = " (try velmor-cli " + (named != nullptr ? named->get_name() + " " : "") + "--help)";
+    if (named == nullptr && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+        return "no command given: use " + CommandNames(specs) + tryHelp;
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+        // The first word nobody took, in the order typed.
+        const std::vector<std::string> rest = app.remaining();
+        const std::string first = rest.empty() ? std::string() : rest.front();
+        if (first.starts_with("-")) return "'" + first.substr(0, first.find('=')) + "' is not an option of " + where + tryHelp;
+        return "unexpected argument '" + first + "' for " + where + tryHelp;
+    }
+    // "--from: 1 required TEXT:FILE missing": an option at the end of the line without its value.
+    const std::string what = e.what();
+    if (what.starts_with("--") && what.ends_with(" missing") && what.find(": 1 required ") != std::string::npos) {
+        return what.substr(0, what.find(':')) + " wants a value" + tryHelp;
+    }
+    // "json was given a disallowed flag override": a flag given a value.
+    const size_t override = what.find(" was given a disallowed flag override");
+    if (override != std::string::npos) return "--" + what.substr(0, override) + " takes no value" + tryHelp;
+    return what + tryHelp;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    CliArguments args;
-    if (std::optional<CliFailure> f = ParseArguments(argc, argv, args)) {
-        std::fprintf(stderr, "velmor-cli: %s\n", f->message.c_str());
-        return f->status;
+    const std::vector<CliCommandSpec> specs = RegisteredCommands();
+    auto formatter = std::make_shared<CHelpFormatter>();
+    formatter->column_width(24);
+
+    CLI::App app(kToolDescription, "velmor-cli");
+    app.formatter(formatter);
+    app.footer(kToolFooter);
+    app.set_version_flag("--version", VELMOR_VERSION, "print the version and exit");
+    app.set_help_flag("-h,--help", "print this help, or a command's help after its name, and exit");
+    app.require_subcommand(1);
+
+    std::vector<CliCommand> commands;
+    std::vector<CLI::App*> subcommands;
+    std::string usage;
+    for (const CliCommandSpec& spec : specs) {
+        CLI::App* sub = app.add_subcommand(std::string(spec.name), std::string(spec.summary));
+        // Global options (--trace) may follow the command's own.
+        sub->fallthrough();
+        sub->group("Commands");
+        commands.push_back(spec.make(*sub));
+        subcommands.push_back(sub);
+        formatter->SetSynopsis(sub, commands.back().synopsis);
+        formatter->SetSummary(sub, std::string(spec.summary));
+        usage += commands.back().synopsis + "\n";
     }
-    if (args.help) {
-        std::fputs(HelpText(args.command), stdout);
-        return kExitOk;
+    formatter->SetSynopsis(&app, usage + "velmor-cli --version | --help | COMMAND --help");
+
+    if (std::optional<std::string> wrong = BeforeTheCommand(argc, argv, specs)) return Fail({kExitUsage, *wrong});
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        const CLI::App* named = nullptr;
+        for (const CLI::App* sub : subcommands) {
+            if (sub->parsed()) named = sub;
+        }
+        return Fail({kExitUsage, UsageMessage(e, app, named, specs)});
     }
-    if (args.version) {
-        std::puts(VELMOR_VERSION);
-        return kExitOk;
-    }
+
     // Standard output carries the record (or JSON): the port's own notes go with the errors.
     CxSerialPort::SetDiagnosticStream(stderr);
-    switch (args.command) {
-        case CliCommand::kPorts: return RunPorts(args);
-        case CliCommand::kRead: return RunRead(args);
-        case CliCommand::kWrite: return RunWrite(args);
-        case CliCommand::kNone: break;
+    CliContext context;
+    for (size_t i = 0; i < subcommands.size(); ++i) {
+        if (subcommands[i]->parsed()) return commands[i].run(context);
     }
-    return kExitUsage;
+    return Fail({kExitUsage, "no command given: use " + CommandNames(specs) + " (try velmor-cli --help)"});
 }

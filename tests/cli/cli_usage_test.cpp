@@ -11,6 +11,7 @@ TEST_F(CliUnitTest, UsageErrorsEndWithStatus64AndOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"frobnicate"},
+        {"--bogus", "read", "--port", "COM1"},
         {"--json", "ports"},
         {"read"},
         {"read", "--port"},
@@ -23,6 +24,8 @@ TEST_F(CliUnitTest, UsageErrorsEndWithStatus64AndOneLine) {
         {"read", "--port", "COM1", "--timeout-ms", "soon"},
         {"read", "--port", "COM1", "--timeout-ms", "0"},
         {"read", "--port", "COM1", "--json=yes"},
+        {"read", "--port=COM1", "--timeout-ms"},
+        {"write", "--port", "COM1", "--from"},
         {"read", "--port", "COM1", "--set", "mmsi=1"},
         {"ports", "--port", "COM1"},
         {"write", "--set", "mmsi=1"},
@@ -54,7 +57,8 @@ TEST(CliHelp, HelpAndVersionAnswerOnStandardOutput) {
         {{"read", "--help"}, "--timeout-ms"},
         {{"write", "--port", "COM1", "--help"}, "dimA, dimB, dimC, dimD  0..511"},
         {{"ports", "--help"}, "VELMOR_COM<n>"},
-        {{"--version"}, "1.4.0.1\n"},
+        {{"--help", "read"}, "usage: velmor-cli read"},
+        {{"--version"}, VELMOR_TEST_VERSION "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -63,7 +67,7 @@ TEST(CliHelp, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_NE(run.out.find(c.mentions), std::string::npos) << run.out;
         EXPECT_EQ(run.err, "");
     }
-    EXPECT_EQ(RunCli({"--version"}).out, "1.4.0.1\n");
+    EXPECT_EQ(RunCli({"--version"}).out, VELMOR_TEST_VERSION "\n");
 }
 
 }  // namespace

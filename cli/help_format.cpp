@@ -1,0 +1,40 @@
+#include "help_format.h"
+
+std::string CHelpFormatter::make_usage(const CLI::App* app, std::string name) const {
+    const auto found = m_synopsis.find(app);
+    if (found == m_synopsis.end()) return Formatter::make_usage(app, std::move(name));
+    // "usage: " before the first line, the others indented under it.
+    std::string out = "usage: ";
+    for (const char c : found->second) {
+        out += c;
+        if (c == '\n') out += "       ";
+    }
+    return out + "\n";
+}
+
+std::string CHelpFormatter::make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const {
+    if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
+    std::string out = make_usage(app, std::move(name));
+    if (!app->get_description().empty()) out += "\n" + app->get_description() + "\n";
+    out += make_groups(app, mode);
+    out += make_subcommands(app, mode);
+    const std::string footer = make_footer(app);
+    if (!footer.empty()) out += "\n" + footer;
+    return out;
+}
+
+std::string CHelpFormatter::make_option_opts(const CLI::Option* opt) const {
+    // "--trace[=FILE]": a value that only comes after "=" sits right against the name.
+    const std::string& text = opt->get_option_text();
+    if (text.starts_with("[=")) return text;
+    if (!text.empty()) return " " + text;
+    return Formatter::make_option_opts(opt);
+}
+
+std::string CHelpFormatter::make_subcommand(const CLI::App* sub) const {
+    const auto found = m_summary.find(sub);
+    if (found == m_summary.end()) return Formatter::make_subcommand(sub);
+    std::stringstream out;
+    CLI::detail::format_help(out, sub->get_name(), found->second, get_column_width());
+    return out.str();
+}

@@ -1,0 +1,46 @@
+// velmor-cli read: the query burst and the record it brings back.
+#include <memory>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/arguments.h"
+#include "cli/command_registry.h"
+#include "cli/output.h"
+#include "cli/record_view.h"
+#include "cli/session.h"
+
+namespace {
+
+struct ReadOptions {
+    std::string port;
+    bool json = false;
+    int timeoutMs = kDefaultReadTimeoutMs;
+};
+
+int RunRead(const ReadOptions& options, const CliContext& /*context*/) {
+    CCliSession session;
+    if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
+    if (std::optional<CliFailure> f = session.Read(std::chrono::milliseconds(options.timeoutMs))) return Fail(*f);
+    const DeviceConfig device = session.DeviceSnapshot();
+    PrintOut(options.json ? JsonLine(DeviceToJson(device)) : DeviceToText(device));
+    return kExitOk;
+}
+
+CliCommand MakeRead(CLI::App& command) {
+    auto options = std::make_shared<ReadOptions>();
+    command.description(
+        "Sends the query burst and prints the unit's configuration, one 'field: value' line per field\n"
+        "in record order. Texts are decoded from code page 936 (GBK) to UTF-8.");
+    AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
+    AddJsonFlag(command, options->json, "one JSON object keyed by field name");
+    AddTimeoutOption(command, options->timeoutMs,
+                     "how long to wait for the VSD reply that ends the read (default " +
+                         std::to_string(kDefaultReadTimeoutMs) + ")");
+    command.footer("Exit status: 0 read; 1 the port did not open; 2 no VSD reply in time; 64 usage error.");
+    return {"velmor-cli read  --port PORT [--json] [--timeout-ms N]",
+            [options](const CliContext& context) { return RunRead(*options, context); }};
+}
+
+const CliCommandRegistration kRead{{20, "read", "ask the unit for its configuration and print it", MakeRead}};
+
+}  // namespace

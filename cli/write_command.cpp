@@ -1,0 +1,124 @@
+// velmor-cli write: read the unit, apply the edits, send the configuration, read back, compare.
+#include <memory>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/arguments.h"
+#include "cli/command_registry.h"
+#include "cli/edit_file.h"
+#include "cli/field_edits.h"
+#include "cli/output.h"
+#include "cli/record_view.h"
+#include "cli/session.h"
+#include "protocol/cycle_timing.h"
+
+namespace {
+
+struct WriteOptions {
+    std::string port;
+    bool json = false;
+    int timeoutMs = kDefaultReadTimeoutMs;
+    std::string fromFile;
+    std::vector<std::string> sets;  // each "FIELD=VALUE", in the order given
+};
+
+CLI::Validator AssignmentCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            return text.find('=') == std::string::npos ? "wants FIELD=VALUE, not '" + text + "'" : std::string();
+        },
+        "FIELD=VALUE");
+}
+
+// Every value is checked before the port is opened: nothing goes on the line when one is refused.
+std::optional<CliFailure> CollectEdits(const WriteOptions& options, std::vector<FieldEdit>& edits) {
+    if (!options.fromFile.empty()) {
+        if (std::optional<CliFailure> f = LoadEditsFromFile(options.fromFile, edits)) return f;
+    }
+    for (const std::string& assignment : options.sets) {
+        FieldEdit edit;
+        if (std::optional<CliFailure> f = EditFromAssignment(assignment, edit)) {
+            f->message = "--set " + f->message;
+            return f;
+        }
+        edits.push_back(std::move(edit));
+    }
+    return std::nullopt;
+}
+
+int RunWrite(const WriteOptions& options, const CliContext& /*context*/) {
+    std::vector<FieldEdit> edits;
+    if (std::optional<CliFailure> f = CollectEdits(options, edits)) return Fail(*f);
+
+    const std::chrono::milliseconds timeout(options.timeoutMs);
+    CCliSession session;
+    if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
+    // What the unit holds now: its voyage data goes back unchanged.
+    if (std::optional<CliFailure> f = session.Read(timeout)) return Fail(*f);
+
+    DeviceConfig wanted = session.DeviceSnapshot();
+    for (const FieldEdit& edit : edits) ApplyEdit(edit, wanted);
+    session.SendConfiguration(wanted);
+    if (std::optional<CliFailure> f = session.Read(timeout)) {
+        f->message += " to the read-back";
+        return Fail(*f);
+    }
+
+    const DeviceConfig readBack = session.DeviceSnapshot();
+    const FieldSet differing = DifferingFields(session.Written(), readBack);
+    nlohmann::ordered_json fields = nlohmann::ordered_json::array();
+    std::string list;
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if ((differing & (FieldSet{1} << i)) == 0) continue;
+        fields.push_back(kWritableFields[i].key);
+        list += (list.empty() ? "" : ", ") + std::string(kWritableFields[i].key);
+    }
+    const size_t count = fields.size();
+
+    if (options.json) {
+        nlohmann::ordered_json result = nlohmann::ordered_json::object();
+        result["result"] = count == 0 ? "ok" : "differs";
+        if (count != 0) result["fields"] = fields;
+        result["device"] = DeviceToJson(readBack);
+        PrintOut(JsonLine(result));
+    } else {
+        PrintOut(DeviceToText(readBack));
+    }
+    if (count != 0) return Fail({kExitDiffers, "the read-back differs from what was written: " + list});
+    return kExitOk;
+}
+
+CliCommand MakeWrite(CLI::App& command) {
+    auto options = std::make_shared<WriteOptions>();
+    command.description(
+        "Reads the unit, applies FILE and then each --set in order, sends the seven configuration\n"
+        "sentences, waits " + std::to_string(cycle_timing::kWriteSettle.count()) +
+        " ms, reads back and compares. Voyage data is sent back as read.");
+    AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
+    AddJsonFlag(command, options->json, "print {\"result\": \"ok\"|\"differs\", \"fields\": [...], \"device\": {...}}");
+    command.add_option("--from", options->fromFile,
+                       "a JSON object such as the output of 'read --json'; only the writable\n"
+                       "fields are taken, the record's other fields are ignored")
+        ->option_text("FILE")
+        ->check(CLI::Validator([](std::string& s) { return s.empty() ? std::string("wants a file name") : std::string(); },
+                               "FILE"));
+    command.add_option("--set", options->sets, "one writable field, repeatable")
+        ->option_text("FIELD=VALUE")
+        ->allow_extra_args(false)
+        ->check(AssignmentCheck());
+    AddTimeoutOption(command, options->timeoutMs,
+                     "how long to wait for each VSD reply (default " + std::to_string(kDefaultReadTimeoutMs) + ")");
+    command.footer("Writable fields and their bounds:\n" + WritableFieldsHelp() +
+                   "\n"
+                   "Nothing is sent when a value is refused. Differing fields are named on standard error.\n"
+                   "Exit status: 0 written and read back; 1 the port did not open; 2 no VSD reply in time;\n"
+                   "3 the read-back differs; 64 usage error; 65 a value out of bounds or not a number.");
+    return {"velmor-cli write --port PORT [--json] [--from FILE] [--set FIELD=VALUE]...",
+            [options](const CliContext& context) { return RunWrite(*options, context); }};
+}
+
+const CliCommandRegistration kWrite{
+    {30, "write", "change fields, send them, read them back and compare", MakeWrite}};
+
+}  // namespace
