@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 root=$(pwd)
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libudev-dev
+          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libudev-dev libcli11-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev
           xvfb xauth fonts-wqy-microhei file dpkg-dev python3-ais)
 
