@@ -36,7 +36,13 @@ std::string_view AisResultName(AisResult result) {
 
 AisResult ParseAisSentence(std::string_view rawLine, AisSentence& out) {
     out = AisSentence{};
-    const std::string_view line = WithoutLineEnd(rawLine);
+    std::string_view line = WithoutLineEnd(rawLine);
+    // Neither "!" nor "$" can stand inside an AIS sentence, so a sentence begins at the line's
+    // last one: what stands before it is the rest of a sentence cut short (a reset, a pulled
+    // cable), and the whole sentence after it is still good.
+    const size_t begin = line.find_last_of("!$");
+    if (begin == std::string_view::npos) return AisResult::kNotAis;
+    line.remove_prefix(begin);
     // "!AIVDM," at least; some units start with "$" instead of "!".
     if (line.size() < 7 || (line[0] != '!' && line[0] != '$') || line[6] != ',') return AisResult::kNotAis;
     const std::string_view formatter = line.substr(3, 3);

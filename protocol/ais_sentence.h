@@ -36,5 +36,6 @@ struct AisSentence {
 };
 
 // One line, with or without its "\r\n". kMessage here means only "a well-formed sentence":
-// `out` then holds views into `line`.
+// `out` then holds views into `line`. The sentence starts at the line's last "!" or "$", so one
+// glued to the half of a sentence cut short is still found.
 AisResult ParseAisSentence(std::string_view line, AisSentence& out);

@@ -155,6 +155,10 @@ TEST(AisDecoder, EnvelopeAndChecksumCases) {
         {Framed("!AIVDM,1,1,,B,,1"), AisResult::kMalformed},  // fill bits and no payload
         {Framed("!AIVDM,1,1,,B,8000,0"), AisResult::kUnsupported},
         {"$AIALR,120000.00,026,A,V,AIS: no sensor position in use*7A", AisResult::kNotAis},
+        // Half a sentence left by a reset, then a whole one: the whole one counts.
+        {"!AIVDO,1,1,,A,B69?UCP00b;2<N" + good, AisResult::kMessage},
+        {"!AIVDO,1,1,,A,B69?UCP00b;2<N$PAMC,R,MID,412345678,009123456*2C", AisResult::kNotAis},
+        {good + "!AIVDM,1,1,,B,15M6", AisResult::kBadChecksum},
         {"!AIVD", AisResult::kNotAis},
         {"", AisResult::kNotAis},
         {std::string("!AIVDM,1,1,,B,15M67FC000G?ufbE`F\0pT@3n00Sa,0*5C", 46), AisResult::kBadChecksum},
