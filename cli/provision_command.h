@@ -1,0 +1,32 @@
+// velmor-cli provision PLAN: many units at once from one plan. The plan (and the template) is
+// checked whole before any port opens; then every port runs its rows, each row the write flow,
+// and each row's result is shown as it ends.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/exit_status.h"
+#include "cli/provision_trace.h"
+
+struct ProvisionOptions {
+    std::string planPath;
+    std::optional<std::string> templatePath;  // --from
+    bool json = false;
+    std::optional<std::string> reportPath;    // --report
+    bool prompt = false;
+    bool strict = false;
+    int timeoutMs = 2500;                      // for each VSD reply
+};
+
+// Beyond sysexits' 64 and 65: a report or trace that cannot be written, a thread that cannot
+// start, and Ctrl+C.
+inline constexpr int kExitCannotWrite = 74;
+inline constexpr int kExitNoThread = 71;
+inline constexpr int kExitInterrupted = 130;
+
+// Runs the whole command and returns its exit status: 0 when every row is ok; else the largest
+// status among the rows that failed (1 could not open, 2 no answer, 3 differs); 64 or 65 for a
+// plan refused before anything was sent; 130 after Ctrl+C.
+// `trace`, when not null, gets every line sent and received on every port.
+int RunProvision(const ProvisionOptions& options, CProvisionTrace* trace);

@@ -1,0 +1,217 @@
+#include "cli/provision_console.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the progress line's clock moves on when nothing else happens.
+constexpr int kProgressTickMs = 250;
+
+void Put(FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+size_t TerminalColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col;
+    return 80;
+}
+
+}  // namespace
+
+CProvisionConsole::CProvisionConsole(const ProvisionPlan& plan, ConsoleSettings settings, const CInterruptWatch& interrupt)
+    : m_settings(settings), m_interrupt(interrupt), m_nWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      m_nTotalRows(static_cast<int>(plan.rows.size())), m_start(Clock::now()) {
+    for (const std::vector<const PlanRow*>& group : GroupRowsByPort(plan)) {
+        for (const PlanRow* row : group) m_portOfRow[row] = m_ports.size();
+        m_ports.push_back({group.front()->port, static_cast<int>(group.size()), 0, false});
+    }
+}
+
+CProvisionConsole::~CProvisionConsole() {
+    if (m_nWakeFd >= 0) ::close(m_nWakeFd);
+}
+
+void CProvisionConsole::Poke() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_nWakeFd, &one, sizeof one);
+}
+
+void CProvisionConsole::RowStarted(const PlanRow& row) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_ports[m_portOfRow[&row]].running = true;
+    }
+    Poke();
+}
+
+void CProvisionConsole::RowEnded(RowOutcome outcome) {
+    {
+        std::lock_guard lock(m_mutex);
+        PortProgress& port = m_ports[m_portOfRow[outcome.row]];
+        port.running = false;
+        ++port.done;
+        m_ended.push_back(std::move(outcome));
+    }
+    Poke();
+}
+
+void CProvisionConsole::PortFinished() {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_nPortsFinished;
+    }
+    Poke();
+}
+
+bool CProvisionConsole::ConfirmNextUnit(const PlanRow& row) {
+    Question question{&row};
+    std::unique_lock lock(m_mutex);
+    if (m_bStopAsking) return false;
+    m_questions.push_back(&question);
+    Poke();
+    m_answered.wait(lock, [&] { return question.answered; });
+    return question.go;
+}
+
+std::vector<RowOutcome> CProvisionConsole::Follow(size_t portCount) {
+    m_start = Clock::now();
+    for (;;) {
+        pollfd fds[3] = {{m_nWakeFd, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        if (!m_bInterrupted) fds[1].fd = m_interrupt.Fd();
+        if (m_pAsking != nullptr) fds[2].fd = STDIN_FILENO;
+        const int timeout = m_settings.progress && m_pAsking == nullptr ? kProgressTickMs : -1;
+        if (::poll(fds, 3, timeout) < 0 && errno != EINTR) break;
+
+        if (fds[1].fd >= 0 && (fds[1].revents & POLLIN) != 0) OnInterrupt();
+        uint64_t events = 0;
+        [[maybe_unused]] const ssize_t n = ::read(m_nWakeFd, &events, sizeof events);
+        std::vector<RowOutcome> ended;
+        bool finished = false;
+        {
+            std::lock_guard lock(m_mutex);
+            ended.swap(m_ended);
+            finished = m_nPortsFinished >= portCount;
+        }
+        for (RowOutcome& o : ended) Show(std::move(o));
+        if (fds[2].fd >= 0 && fds[2].revents != 0) TakeInput();
+        if (finished) break;
+        if (m_pAsking == nullptr) AskNext();
+        if (m_settings.progress && m_pAsking == nullptr) DrawStatus();
+    }
+    ClearStatus();
+    return std::move(m_shown);
+}
+
+void CProvisionConsole::OnInterrupt() {
+    m_bInterrupted = true;
+    ClearStatus();
+    if (m_pAsking != nullptr) Put(stderr, "\n");
+    Put(stderr, "velmor-cli: interrupted: no new row starts; the rows under way finish their cycle\n");
+    AnswerAll(false);
+    m_pAsking = nullptr;
+}
+
+void CProvisionConsole::AnswerAll(bool go) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStopAsking = true;
+        for (Question* q : m_questions) {
+            q->answered = true;
+            q->go = go;
+        }
+        m_questions.clear();
+        if (m_pAsking != nullptr) {
+            m_pAsking->answered = true;
+            m_pAsking->go = go;
+        }
+    }
+    m_answered.notify_all();
+}
+
+void CProvisionConsole::Show(RowOutcome outcome) {
+    ClearStatus();
+    const bool asking = m_pAsking != nullptr;
+    if (asking) Put(stderr, isatty(STDERR_FILENO) ? "\r\033[K" : "\n");
+    Put(stdout, m_settings.json ? ResultJsonLine(outcome) : ResultTextLine(outcome));
+    if (asking) Put(stderr, PromptText(*m_pAsking));
+    m_tally.Count(outcome.result);
+    m_shown.push_back(std::move(outcome));
+}
+
+std::string CProvisionConsole::PromptText(const Question& q) const {
+    const PlanRow& row = *q.row;
+    std::string unit = "row " + std::to_string(row.row);
+    if (row.mmsi) unit += " (MMSI " + std::to_string(*row.mmsi) + ")";
+    return row.port + ": connect the unit for " + unit + " and press Enter ";
+}
+
+void CProvisionConsole::AskNext() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_questions.empty()) return;
+        m_pAsking = m_questions.front();
+        m_questions.pop_front();
+    }
+    ClearStatus();
+    m_strInput.clear();
+    Put(stderr, PromptText(*m_pAsking));
+}
+
+void CProvisionConsole::TakeInput() {
+    char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+        // The end of input at a prompt: no more units will come, so stop as Ctrl+C does.
+        Put(stderr, "\n");
+        CInterruptWatch::Raise();
+        return;
+    }
+    m_strInput.append(buf, static_cast<size_t>(n));
+    if (m_strInput.find('\n') == std::string::npos) return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pAsking->answered = true;
+        m_pAsking->go = true;
+    }
+    m_pAsking = nullptr;
+    m_answered.notify_all();
+}
+
+void CProvisionConsole::ClearStatus() {
+    if (!m_bStatusShown) return;
+    Put(stderr, "\r\033[K");
+    m_bStatusShown = false;
+}
+
+void CProvisionConsole::DrawStatus() {
+    std::string line;
+    {
+        std::lock_guard lock(m_mutex);
+        int running = 0;
+        for (const PortProgress& p : m_ports) running += p.running;
+        const long seconds = static_cast<long>(std::chrono::duration<double>(Clock::now() - m_start).count());
+        line = "provision: " + std::to_string(m_tally.Done()) + " of " + std::to_string(m_nTotalRows) +
+               " rows done, " + std::to_string(running) + " under way, " + std::to_string(seconds) + " s";
+        for (const PortProgress& p : m_ports) {
+            line += " | " + p.name + " " + std::to_string(p.done) + "/" + std::to_string(p.total) + (p.running ? "*" : "");
+        }
+    }
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    const size_t columns = TerminalColumns() - 1;
+    if (line.size() > columns && columns > 3) line = line.substr(0, columns - 3) + "...";
+    Put(stderr, "\r\033[K" + line);
+    m_bStatusShown = true;
+}

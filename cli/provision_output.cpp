@@ -1,0 +1,99 @@
+#include "cli/provision_output.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/record_view.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Milliseconds are plenty, and keep the JSON short.
+double Rounded(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+
+std::string OneLine(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string ResultPhrase(const RowOutcome& o) {
+    switch (o.result) {
+        case RowResult::kOk: return "ok";
+        case RowResult::kDiffers: return "differs: " + DifferingKeys(o.differing, ", ");
+        case RowResult::kTimeout: return "no answer";
+        case RowResult::kOpenFailed: return "cannot open: " + o.reason;
+    }
+    return "";
+}
+
+// A plan's port text is the user's, but it goes to a terminal: no control characters.
+std::string Shown(const std::string& text) {
+    std::string out;
+    for (const char c : text) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return out;
+}
+
+}  // namespace
+
+void ProvisionTally::Count(RowResult result) {
+    switch (result) {
+        case RowResult::kOk: ++ok; break;
+        case RowResult::kDiffers: ++differs; break;
+        case RowResult::kTimeout: ++timeout; break;
+        case RowResult::kOpenFailed: ++openFailed; break;
+    }
+}
+
+std::string DifferingKeys(FieldSet fields, const char* separator) {
+    std::string out;
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if ((fields & (FieldSet{1} << i)) == 0) continue;
+        if (!out.empty()) out += separator;
+        out += kWritableFields[i].key;
+    }
+    return out;
+}
+
+std::string ResultTextLine(const RowOutcome& o) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f s", o.seconds);
+    return "row " + std::to_string(o.row->row) + "\t" + Shown(o.row->port) + "\t" +
+           (o.mmsi ? std::to_string(*o.mmsi) : std::string("-")) + "\t" + Shown(ResultPhrase(o)) + "\t" + seconds + "\n";
+}
+
+std::string ResultJsonLine(const RowOutcome& o) {
+    Json fields = Json::array();
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if ((o.differing & (FieldSet{1} << i)) != 0) fields.push_back(kWritableFields[i].key);
+    }
+    Json line = Json::object();
+    line["row"] = o.row->row;
+    line["port"] = o.row->port;
+    line["path"] = o.path;
+    line["result"] = ResultWord(o.result);
+    line["fields"] = std::move(fields);
+    line["device"] = o.device ? DeviceToJson(*o.device) : Json(nullptr);
+    line["seconds"] = Rounded(o.seconds);
+    return OneLine(line);
+}
+
+std::string SummaryJsonLine(const ProvisionTally& t, double seconds) {
+    Json summary = Json::object();
+    summary["ok"] = t.ok;
+    summary["differs"] = t.differs;
+    summary["timeout"] = t.timeout;
+    summary["openFailed"] = t.openFailed;
+    summary["seconds"] = Rounded(seconds);
+    Json line = Json::object();
+    line["summary"] = std::move(summary);
+    return OneLine(line);
+}
+
+std::string SummaryText(const ProvisionTally& t, double seconds) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%d ok, %d differ, %d no answer, %d cannot open, in %.2f s\n", t.ok, t.differs,
+                  t.timeout, t.openFailed, seconds);
+    return text;
+}

@@ -1,0 +1,33 @@
+// How a provision run shows each row's end and the whole: a text line or a JSON line per row,
+// and a summary.
+//
+//   row 3	COM2	413000003	differs: mmsi, name	4.62 s
+//   {"row":3,"port":"COM2","path":"/dev/ttyUSB1","result":"differs","fields":["mmsi","name"],"device":{...},"seconds":4.62}
+//   {"summary":{"ok":18,"differs":1,"timeout":1,"openFailed":0,"seconds":4.71}}
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/provision_row.h"
+
+struct ProvisionTally {
+    int ok = 0;
+    int differs = 0;
+    int timeout = 0;
+    int openFailed = 0;
+
+    void Count(RowResult result);
+    int Done() const { return ok + differs + timeout + openFailed; }
+};
+
+// The differing fields' keys in table order, joined by `separator`.
+std::string DifferingKeys(FieldSet fields, const char* separator);
+
+// Tab-separated, one line with its "\n": row, port, MMSI, result, seconds.
+std::string ResultTextLine(const RowOutcome& outcome);
+// One JSON object on one line, with its "\n".
+std::string ResultJsonLine(const RowOutcome& outcome);
+std::string SummaryJsonLine(const ProvisionTally& tally, double seconds);
+// For standard error at the end of a text run.
+std::string SummaryText(const ProvisionTally& tally, double seconds);

@@ -1,0 +1,282 @@
+#include "cli/provision_plan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "cli/edit_file.h"
+#include "cli/plan_csv.h"
+#include "codec/cp936.h"
+#include "protocol/hints.h"
+#include "serial/port_map.h"
+
+namespace {
+
+// Far beyond any bench of units; a bigger file is a mistake, not a plan.
+constexpr size_t kMaxPlanSize = 16u << 20;
+
+constexpr std::string_view kPortColumn = "port";
+
+// Collects the faults with their lines and hands them over in file order.
+class Problems {
+public:
+    explicit Problems(PlanCheck& check) : m_check(check) {}
+    // Hands the faults over; call once, before the check is returned.
+    void Finish() {
+        std::stable_sort(m_found.begin(), m_found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [line, message] : m_found) m_check.problems.push_back(std::move(message));
+        m_found.clear();
+    }
+    Problems(const Problems&) = delete;
+    Problems& operator=(const Problems&) = delete;
+
+    void Usage(int line, std::string message) { Add(line, kExitUsage, std::move(message)); }
+    void Refused(int line, std::string message) { Add(line, kExitBadValue, std::move(message)); }
+    void Add(int line, int status, std::string message) {
+        m_found.emplace_back(line, std::move(message));
+        // A plan whose shape is wrong is a usage error even when its values are wrong too.
+        if (m_check.status != kExitUsage) m_check.status = status;
+    }
+    bool Any() const { return !m_found.empty(); }
+
+private:
+    PlanCheck& m_check;
+    std::vector<std::pair<int, std::string>> m_found;
+};
+
+std::string AllKeys() {
+    std::string all;
+    for (const WritableField& w : kWritableFields) all += ", " + std::string(w.key);
+    return std::string(kPortColumn) + all;
+}
+
+std::string Lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// A spreadsheet's "MMSI" or "Call sign" header is nearly right: say which key was meant.
+std::string Suggestion(std::string_view column) {
+    std::string squeezed;
+    for (const char c : Lowered(column)) {
+        if (c != ' ' && c != '_' && c != '-') squeezed += c;
+    }
+    if (squeezed == kPortColumn) return " (did you mean 'port'?)";
+    for (const WritableField& w : kWritableFields) {
+        if (Lowered(w.key) == squeezed) return " (did you mean '" + std::string(w.key) + "'?)";
+    }
+    return "";
+}
+
+// Where a row's port leads, so that COM1 and the device it maps to, or a link and its target,
+// are one port and their rows run in plan order.
+std::string PortKey(const std::string& device) {
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(device, ec);
+    return ec ? device : canonical.string();
+}
+
+// The row's MMSI as it will be written: the last edit of it wins.
+std::optional<uint32_t> WrittenMmsi(const std::vector<FieldEdit>& edits) {
+    std::optional<uint32_t> mmsi;
+    for (const FieldEdit& e : edits) {
+        if (e.field == &Writable(kFieldMmsi)) mmsi = e.number;
+    }
+    return mmsi;
+}
+
+std::string Cp936ToUtf8ForHints(std::string_view gbk) { return Cp936ToUtf8Lossy(gbk); }
+
+bool IsDistance(const WritableField* f) {
+    return f == &Writable(kFieldDimA) || f == &Writable(kFieldDimB) || f == &Writable(kFieldDimC) ||
+           f == &Writable(kFieldDimD);
+}
+
+// The hints that the row's own values earn, before the unit is read. Fields the row leaves empty
+// are the unit's business and unknown here, so only the fields it sets are judged. The
+// distances are judged as pairs (length against beam) only when the row sets all four; a single
+// distance is judged alone, by what AIS can send.
+std::vector<FieldHint> RowWarnings(const std::vector<FieldEdit>& edits) {
+    DeviceConfig wanted;
+    FieldSet set = 0;
+    for (const FieldEdit& e : edits) {
+        ApplyEdit(e, wanted);
+        set |= FieldSet{1} << (e.field - kWritableFields.data());
+    }
+    auto isSet = [&](const WritableField& f) { return (set & (FieldSet{1} << (&f - kWritableFields.data()))) != 0; };
+    const bool allDistances = isSet(Writable(kFieldDimA)) && isSet(Writable(kFieldDimB)) &&
+                              isSet(Writable(kFieldDimC)) && isSet(Writable(kFieldDimD));
+    std::vector<FieldHint> out;
+    for (const FieldHint& h : HintsFor(wanted, Cp936ToUtf8ForHints)) {
+        const WritableField* f = FindWritableField(h.field);
+        if (h.severity != HintSeverity::kWarning || f == nullptr || !isSet(*f)) continue;
+        if (IsDistance(f) && !allDistances) continue;
+        out.push_back(h);
+    }
+    if (allDistances) return out;
+    for (const WritableField& f : kWritableFields) {
+        if (!IsDistance(&f) || !isSet(f)) continue;
+        DeviceConfig alone;
+        f.setNumber(alone, f.number(wanted));
+        for (const FieldHint& h : HintsFor(alone)) {
+            if (h.severity == HintSeverity::kWarning && h.field == f.key) out.push_back(h);
+        }
+    }
+    return out;
+}
+
+// The sentences carry texts as they are, with no escape: these characters would end a field, or
+// the sentence, early, and the unit would store a cut name and shifted distances.
+std::optional<char> FramingCharacter(std::string_view text) {
+    const size_t at = text.find_first_of(",*$!");
+    if (at == std::string_view::npos) return std::nullopt;
+    return text[at];
+}
+
+}  // namespace
+
+PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::vector<FieldEdit>& templateEdits,
+                    bool strict, ProvisionPlan& out) {
+    out = ProvisionPlan{};
+    PlanCheck check;
+    Problems problems(check);
+    const PlanCsv csv = ParsePlanCsv(text);
+    for (const PlanCsvError& e : csv.errors) problems.Refused(e.line, name + ":" + std::to_string(e.line) + ": " + e.message);
+    if (csv.header.empty()) {
+        problems.Finish();
+        return check;
+    }
+
+    // The header: `port` once, every other column a writable field, none twice.
+    int portColumn = -1;
+    std::vector<const WritableField*> columns(csv.header.size(), nullptr);
+    std::map<std::string, size_t> seen;
+    const std::string headerAt = name + ":" + std::to_string(csv.headerLine) + ": ";
+    for (size_t i = 0; i < csv.header.size(); ++i) {
+        const std::string& column = csv.header[i];
+        if (!seen.emplace(column, i).second) {
+            problems.Usage(csv.headerLine, headerAt + "the column '" + column + "' is given twice");
+            continue;
+        }
+        if (column == kPortColumn) {
+            portColumn = static_cast<int>(i);
+        } else if ((columns[i] = FindWritableField(column)) == nullptr) {
+            problems.Usage(csv.headerLine, headerAt + "'" + column + "' is not a column of a plan" + Suggestion(column) +
+                           "; the columns are " + AllKeys());
+        }
+    }
+    if (portColumn < 0) problems.Usage(csv.headerLine, headerAt + "the plan has no 'port' column: every row needs a port");
+
+    std::map<uint32_t, int> rowOfMmsi;
+    for (const PlanCsvRow& r : csv.rows) {
+        const std::string at = name + ":" + std::to_string(r.line) + ": row " + std::to_string(r.row) + ": ";
+        PlanRow row;
+        row.row = r.row;
+        row.line = r.line;
+        row.edits = templateEdits;
+        bool good = true;
+        for (size_t i = 0; i < r.cells.size(); ++i) {
+            const std::string& cell = r.cells[i];
+            if (static_cast<int>(i) == portColumn) {
+                row.port = cell;
+                std::optional<PortTarget> target = cell.empty() ? std::nullopt : ParsePortName(cell);
+                if (!target) {
+                    problems.Refused(r.line, at + "port: " +
+                                     (cell.empty() ? std::string("empty: every row needs a port")
+                                                   : "'" + cell + "' is neither COM1..COM" + std::to_string(kPortCount) +
+                                                         " nor a device path such as /dev/ttyUSB0"));
+                    good = false;
+                    continue;
+                }
+                row.target = *target;
+                row.device = target->comNumber != 0 ? ComDevicePath(target->comNumber) : target->devicePath;
+                row.portKey = PortKey(row.device);
+                continue;
+            }
+            if (columns[i] == nullptr || cell.empty()) continue;  // unknown column: told once, above
+            FieldEdit edit;
+            if (std::optional<CliFailure> f = EditFromAssignment(std::string(columns[i]->key) + "=" + cell, edit)) {
+                problems.Add(r.line, f->status, at + f->message);
+                good = false;
+                continue;
+            }
+            if (const std::optional<char> c = columns[i]->isText() ? FramingCharacter(cell) : std::nullopt) {
+                problems.Refused(r.line, at + std::string(columns[i]->key) + ": '" + *c +
+                                 "' cannot be sent: it would cut the unit's sentence (a comma separates its fields, '*' "
+                                 "starts its checksum, '$' and '!' start a sentence)");
+                good = false;
+                continue;
+            }
+            row.edits.push_back(std::move(edit));
+        }
+        if (!good) continue;
+        row.mmsi = WrittenMmsi(row.edits);
+        for (const FieldHint& h : RowWarnings(row.edits)) {
+            const std::string line = at + std::string(h.field) + ": " + h.english;
+            if (strict) {
+                problems.Refused(r.line, line + " (refused by --strict)");
+            } else {
+                out.warnings.push_back(line);
+            }
+        }
+        if (row.mmsi && *row.mmsi != 0) {
+            const auto [first, fresh] = rowOfMmsi.emplace(*row.mmsi, row.row);
+            if (!fresh) {
+                out.warnings.push_back(at + "mmsi: " + std::to_string(*row.mmsi) + " is also written by row " +
+                                       std::to_string(first->second) + "; two units with one MMSI cannot both be told apart");
+            }
+        }
+        out.rows.push_back(std::move(row));
+    }
+    if (!problems.Any() && out.rows.empty()) problems.Refused(csv.headerLine, name + ": the plan has no rows");
+    if (problems.Any()) out.rows.clear();
+    problems.Finish();
+    return check;
+}
+
+PlanCheck LoadPlan(const std::string& planPath, const std::optional<std::string>& templatePath, bool strict,
+                   ProvisionPlan& out) {
+    out = ProvisionPlan{};
+    PlanCheck check;
+    std::vector<FieldEdit> templateEdits;
+    if (templatePath) {
+        if (std::optional<CliFailure> f = LoadEditsFromFile(*templatePath, templateEdits)) {
+            check.problems.push_back(f->message);
+            check.status = f->status;
+        }
+    }
+
+    std::string text;
+    FILE* file = std::fopen(planPath.c_str(), "rb");
+    if (file == nullptr) {
+        check.problems.push_back(planPath + ": cannot read the plan: " + std::strerror(errno));
+        check.status = kExitUsage;
+        return check;
+    }
+    char chunk[65536];
+    size_t n = 0;
+    bool tooLarge = false;
+    while (!tooLarge && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        text.append(chunk, n);
+        tooLarge = text.size() > kMaxPlanSize;
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed || tooLarge) {
+        check.problems.push_back(planPath + (failed ? ": cannot read the plan: " + std::string(std::strerror(error))
+                                                    : ": larger than 16 MiB, not a plan"));
+        check.status = failed ? kExitUsage : kExitBadValue;
+        return check;
+    }
+
+    PlanCheck rows = CheckPlan(text, planPath, templateEdits, strict, out);
+    check.problems.insert(check.problems.end(), rows.problems.begin(), rows.problems.end());
+    if (check.status == kExitOk || rows.status == kExitUsage) check.status = rows.status;
+    if (!check.problems.empty()) out.rows.clear();
+    return check;
+}

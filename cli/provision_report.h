@@ -1,0 +1,38 @@
+// --report FILE: the fleet's record of a provision run, one CSV line per row that ran, in plan
+// order, with every field of the record as the unit held it after the read-back.
+//
+//   row,port,device,result,fields,mmsi,imo,callSign,name,...,sartNumber,seconds
+//   1,COM1,/dev/ttyUSB0,ok,,413000001,0,BX001,HAI XING 1,...,970012345,2.41
+//   2,COM2,/dev/ttyUSB1,differs,mmsi;name,413000003,...
+//   3,COM3,/dev/ttyUSB2,timeout,,,,,,...,,2.53
+//
+// The file is written under a temporary name beside FILE and renamed over it at the end, so a
+// reader never sees half a report and an old report stays whole until the new one is complete.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/provision_row.h"
+
+// The whole CSV text, rows in the order given.
+std::string ProvisionReportCsv(const std::vector<RowOutcome>& rows);
+
+class CProvisionReport {
+public:
+    CProvisionReport() = default;
+    CProvisionReport(const CProvisionReport&) = delete;
+    CProvisionReport& operator=(const CProvisionReport&) = delete;
+    ~CProvisionReport();  // removes the temporary file unless committed
+
+    // Creates the temporary file now, before any unit is touched, so that a report that cannot
+    // be written stops the run before it starts.
+    bool Create(const std::string& path, std::string& error);
+    // Writes `text`, flushes it to the disk and renames it over the report.
+    bool Commit(const std::string& text, std::string& error);
+
+private:
+    std::string m_strPath;
+    std::string m_strTemp;
+    int m_nFd = -1;
+};

@@ -1,0 +1,85 @@
+#include "cli/provision_row.h"
+
+#include "cli/session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class CProvisionSession : public CCliSession {
+public:
+    CProvisionSession(CProvisionTrace* trace, std::string port) : m_pTrace(trace), m_strPort(std::move(port)) {}
+    ~CProvisionSession() override { Shutdown(); }  // before the trace members go
+
+    void OnLineReceived(std::string_view line) override {
+        if (m_pTrace != nullptr) m_pTrace->Line(m_strPort, false, line);
+    }
+    void OnLineSent(std::string_view sentence) override {
+        if (m_pTrace != nullptr) m_pTrace->Line(m_strPort, true, sentence);
+    }
+
+private:
+    CProvisionTrace* m_pTrace;
+    std::string m_strPort;
+};
+
+// "cannot open COM1 (/dev/ttyUSB0): the port is busy ..." says the port twice on a result line
+// that names it already: keep the reason.
+std::string OpenReason(const std::string& message) {
+    const size_t cut = message.find("): ");
+    if (message.starts_with("cannot open ") && cut != std::string::npos) return message.substr(cut + 3);
+    const size_t colon = message.find(": ");
+    return colon == std::string::npos ? message : message.substr(colon + 2);
+}
+
+}  // namespace
+
+int ExitStatusOf(RowResult result) {
+    switch (result) {
+        case RowResult::kOk: return kExitOk;
+        case RowResult::kDiffers: return kExitDiffers;
+        case RowResult::kTimeout: return kExitTimeout;
+        case RowResult::kOpenFailed: return kExitOpenFailed;
+    }
+    return kExitOpenFailed;
+}
+
+const char* ResultWord(RowResult result) {
+    switch (result) {
+        case RowResult::kOk: return "ok";
+        case RowResult::kDiffers: return "differs";
+        case RowResult::kTimeout: return "timeout";
+        case RowResult::kOpenFailed: return "open-failed";
+    }
+    return "open-failed";
+}
+
+RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CProvisionTrace* trace) {
+    const Clock::time_point start = Clock::now();
+    RowOutcome out;
+    out.row = &row;
+    out.path = row.device;
+    out.mmsi = row.mmsi;
+    auto finish = [&](RowResult result) {
+        out.result = result;
+        out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        return out;
+    };
+
+    CProvisionSession session(trace, row.port);
+    if (std::optional<CliFailure> f = session.Open(row.target)) {
+        out.reason = OpenReason(f->message);
+        return finish(RowResult::kOpenFailed);
+    }
+    // What the unit holds now: the cells left empty, and its voyage data, go back unchanged.
+    if (session.Read(timeout)) return finish(RowResult::kTimeout);
+    DeviceConfig wanted = session.DeviceSnapshot();
+    for (const FieldEdit& edit : row.edits) ApplyEdit(edit, wanted);
+    out.mmsi = wanted.mmsi;
+    session.SendConfiguration(wanted);
+    if (session.Read(timeout)) return finish(RowResult::kTimeout);
+
+    out.device = session.DeviceSnapshot();
+    out.differing = DifferingFields(session.Written(), *out.device);
+    return finish(out.differing == 0 ? RowResult::kOk : RowResult::kDiffers);
+}

@@ -1,0 +1,36 @@
+// One row of a plan on its port: the write flow of `velmor-cli write`, on a session of its own
+// so that rows on other ports can run at the same time.
+//
+//   open ─► read ─► apply template and cells ─► 7 sentences ─► 2000 ms ─► read back ─► compare
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/provision_plan.h"
+#include "cli/provision_trace.h"
+#include "protocol/device_config.h"
+#include "protocol/writable_fields.h"
+
+enum class RowResult : uint8_t { kOk, kDiffers, kTimeout, kOpenFailed };
+
+struct RowOutcome {
+    const PlanRow* row = nullptr;
+    RowResult result = RowResult::kOpenFailed;
+    std::string path;                    // the device opened (or tried)
+    std::string reason;                  // why it did not open
+    FieldSet differing = 0;              // the fields the read-back does not hold as written
+    std::optional<DeviceConfig> device;  // the record after the read-back
+    std::optional<uint32_t> mmsi;        // the MMSI written, or the row's when nothing was
+    double seconds = 0;
+};
+
+// The exit status a row's result stands for (0 for ok).
+int ExitStatusOf(RowResult result);
+// The JSON and report word: ok, differs, timeout, open-failed.
+const char* ResultWord(RowResult result);
+
+// Runs the row to its end; `trace` may be null.
+RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CProvisionTrace* trace);

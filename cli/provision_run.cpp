@@ -1,0 +1,53 @@
+#include "cli/provision_run.h"
+
+#include <map>
+#include <system_error>
+
+std::vector<std::vector<const PlanRow*>> GroupRowsByPort(const ProvisionPlan& plan) {
+    std::vector<std::vector<const PlanRow*>> groups;
+    std::map<std::string, size_t> groupOfPort;
+    for (const PlanRow& row : plan.rows) {
+        const auto [it, fresh] = groupOfPort.emplace(row.portKey, groups.size());
+        if (fresh) groups.emplace_back();
+        groups[it->second].push_back(&row);
+    }
+    return groups;
+}
+
+CProvisionRun::CProvisionRun(const ProvisionPlan& plan, ProvisionSettings settings, ProvisionListener& listener)
+    : m_groups(GroupRowsByPort(plan)), m_settings(settings), m_listener(listener) {}
+
+CProvisionRun::~CProvisionRun() { Join(); }
+
+bool CProvisionRun::Start() {
+    m_threads.reserve(m_groups.size());
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        try {
+            m_threads.emplace_back(&CProvisionRun::Work, this);
+        } catch (const std::system_error&) {
+            break;  // the threads that did start share the rest
+        }
+    }
+    return !m_threads.empty();
+}
+
+void CProvisionRun::Join() {
+    for (std::thread& t : m_threads) {
+        if (t.joinable()) t.join();
+    }
+}
+
+void CProvisionRun::Work() {
+    auto stopping = [this] { return m_settings.stop != nullptr && m_settings.stop->load(); };
+    for (size_t g = m_nNextGroup.fetch_add(1); g < m_groups.size(); g = m_nNextGroup.fetch_add(1)) {
+        bool first = true;
+        for (const PlanRow* row : m_groups[g]) {
+            if (stopping()) break;
+            if (!first && m_settings.prompt && (!m_listener.ConfirmNextUnit(*row) || stopping())) break;
+            first = false;
+            m_listener.RowStarted(*row);
+            m_listener.RowEnded(RunPlanRow(*row, m_settings.timeout, m_settings.trace));
+        }
+        m_listener.PortFinished();
+    }
+}
