@@ -1,5 +1,5 @@
-// --from FILE: a JSON object, such as the output of `read --json`, whose writable fields become
-// edits. Other keys are ignored.
+// --from FILE: a JSON object in the record's format (codec/record_json.h), such as the output of
+// `read --json`, whose writable fields become edits; the record's read-only fields are ignored.
 #pragma once
 
 #include <optional>
@@ -10,5 +10,6 @@
 #include "cli/field_edits.h"
 
 // Appends the file's edits to `out` in the file's order. A file that cannot be read is a usage
-// error; a file that is not a JSON object, or holds a refused value, is a refused value.
+// error; every other problem (not JSON, an unknown key, a refused value) is a refused value, and
+// the failure's message names each one on a line of its own.
 std::optional<CliFailure> LoadEditsFromFile(const std::string& path, std::vector<FieldEdit>& out);

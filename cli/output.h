@@ -6,7 +6,8 @@
 
 #include "cli/exit_status.h"
 
-// Prints "velmor-cli: MESSAGE" on standard error and returns the failure's exit status.
+// Prints "velmor-cli: LINE" on standard error for each line of the failure's message and returns
+// its exit status.
 int Fail(const CliFailure& failure);
 // Prints "velmor-cli: warning: MESSAGE" on standard error.
 void Warn(const std::string& message);

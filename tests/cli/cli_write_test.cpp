@@ -35,12 +35,12 @@ TEST_F(CliUnitTest, WriteAppliesTheFileThenEachSetAndSendsTheSevenSentencesInOrd
     unit.etaDay = unit.etaMonth = unit.navStatus = 0;
     m_unit.SetConfig(unit);
 
-    // Read-only keys (persons, version, destination) and strangers are ignored.
+    // The record's read-only fields (persons, version, destination) are ignored.
     const std::string file = WriteFile("unit.json", R"({
         "mmsi": 1, "imo": 0, "callSign": "BX123", "name": "SEA STAR",
         "dimA": 10, "dimB": 20, "dimC": 3, "dimD": 4, "shipType": 30,
         "txSwitch": 0, "tdmaMode": 1, "groupId": 123, "sartNumber": 970012345,
-        "persons": 5, "version": "9999", "destination": "ELSEWHERE", "comment": [1, 2]
+        "persons": 5, "version": "9999", "destination": "ELSEWHERE"
     })");
     const CliRun run = RunCli({"write", "--port", Port(), "--from", file, "--set", "mmsi=123456789", "--set=txSwitch=1"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -135,6 +135,7 @@ TEST_F(CliUnitTest, RefusedValuesEndWithStatus65AndNothingOnTheLine) {
         {"file: text as number", {"--from", WriteFile("n.json", R"({"name": 7})")}, {"name"}},
         {"file: not JSON", {"--from", WriteFile("x.json", "mmsi=1")}, {"x.json"}},
         {"file: not an object", {"--from", WriteFile("a.json", "[1, 2]")}, {"a.json"}},
+        {"file: a key that is no field", {"--from", WriteFile("k.json", R"({"shiptype": 30})")}, {"k.json", "shiptype"}},
         {"good file, refused set", {"--from", good, "--set", "dimC=999"}, {"dimC", "0..511"}},
     };
     for (const Case& c : cases) {
@@ -147,6 +148,17 @@ TEST_F(CliUnitTest, RefusedValuesEndWithStatus65AndNothingOnTheLine) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         for (const std::string& text : c.named) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
     }
+    EXPECT_EQ(m_unit.ReceivedBytes(), "");
+}
+
+TEST_F(CliUnitTest, AFileWithSeveralProblemsNamesEachOnALineOfItsOwn) {
+    const std::string file = WriteFile("bad.json", R"({"mmsi": "413", "dimC": 64000, "colour": "red", "name": "SEA STAR"})");
+    const CliRun run = RunCli({"write", "--port", Port(), "--from", file});
+    EXPECT_EQ(run.status, 65) << run.err;
+    EXPECT_EQ(run.err,
+              "velmor-cli: --from " + file + ": mmsi: wants a JSON number (0..999999999)\n"
+              "velmor-cli: --from " + file + ": dimC: 64000 is out of bounds (0..511)\n"
+              "velmor-cli: --from " + file + ": 'colour' is no field of the record\n");
     EXPECT_EQ(m_unit.ReceivedBytes(), "");
 }
 

@@ -1,0 +1,215 @@
+#include "record_json.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "codec/cp936.h"
+#include "protocol/record_text.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Far more than any record needs; a bigger file is a mistake, not a configuration.
+constexpr size_t kMaxFileSize = 1 << 20;
+
+struct FieldView {
+    const char* name;
+    bool isText;
+    uint32_t number;
+    std::string_view gbk;
+};
+
+// Every field of the record, in record order.
+std::array<FieldView, 21> Fields(const DeviceConfig& d) {
+    return {{
+        {"mmsi", false, d.mmsi, {}},
+        {"imo", false, d.imo, {}},
+        {"callSign", true, 0, RecordText(d.callSign)},
+        {"name", true, 0, RecordText(d.name)},
+        {"dimA", false, d.dimA, {}},
+        {"dimB", false, d.dimB, {}},
+        {"dimC", false, d.dimC, {}},
+        {"dimD", false, d.dimD, {}},
+        {"shipType", false, d.shipType, {}},
+        {"draught", true, 0, RecordText(d.draught)},
+        {"persons", false, d.persons, {}},
+        {"destination", true, 0, RecordText(d.destination)},
+        {"etaTime", true, 0, RecordText(d.etaTime)},
+        {"etaDay", false, d.etaDay, {}},
+        {"etaMonth", false, d.etaMonth, {}},
+        {"navStatus", false, d.navStatus, {}},
+        {"txSwitch", false, d.txSwitch, {}},
+        {"tdmaMode", false, d.tdmaMode, {}},
+        {"groupId", false, d.groupId, {}},
+        {"version", true, 0, RecordText(d.version)},
+        {"sartNumber", false, d.sartNumber, {}},
+    }};
+}
+
+EditProblem Problem(const WritableField& f, EditProblemKind kind, const std::string& why) {
+    return {std::string(f.key), kind, std::string(f.key) + ": " + why + " (" + FieldBounds(f) + ")"};
+}
+
+EditProblem Whole(EditProblemKind kind, std::string message) { return {{}, kind, std::move(message)}; }
+
+class CFile {
+public:
+    explicit CFile(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
+    ~CFile() {
+        if (m_file != nullptr) std::fclose(m_file);
+    }
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+    FILE* get() const { return m_file; }
+
+private:
+    FILE* m_file;
+};
+
+}  // namespace
+
+Json DeviceToJson(const DeviceConfig& device) {
+    Json out = Json::object();
+    for (const FieldView& f : Fields(device)) {
+        if (f.isText) {
+            out[f.name] = Cp936ToUtf8Lossy(f.gbk);
+        } else {
+            out[f.name] = f.number;
+        }
+    }
+    return out;
+}
+
+std::string JsonLine(const Json& value) {
+    return value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+bool IsRecordKey(std::string_view key) {
+    const DeviceConfig none;
+    for (const FieldView& f : Fields(none)) {
+        if (key == f.name) return true;
+    }
+    return false;
+}
+
+std::string FieldBounds(const WritableField& f) {
+    if (f.isText()) return "at most " + std::to_string(f.max) + " bytes in code page 936";
+    if (f.max == 1) return "0 or 1";
+    return "0.." + std::to_string(f.max);
+}
+
+std::optional<EditProblem> EditFromNumber(const WritableField& f, uint64_t value, FieldEdit& out) {
+    if (f.isText()) return Problem(f, EditProblemKind::kWrongType, "wants text, not a number");
+    if (value > f.max) return Problem(f, EditProblemKind::kOutOfBounds, std::to_string(value) + " is out of bounds");
+    out = FieldEdit{&f, static_cast<uint32_t>(value), {}};
+    return std::nullopt;
+}
+
+// Plain decimal digits, nothing else. A minus sign or too many digits is a number out of bounds.
+std::optional<EditProblem> EditFromDecimalText(const WritableField& f, std::string_view text, FieldEdit& out) {
+    if (f.isText()) return EditFromUtf8(f, text, out);
+    const bool negative = text.starts_with('-');
+    const std::string_view digits = negative ? text.substr(1) : text;
+    const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (!allDigits) return Problem(f, EditProblemKind::kNotANumber, "'" + std::string(text) + "' is not a number");
+    if (negative) return Problem(f, EditProblemKind::kOutOfBounds, std::string(text) + " is out of bounds");
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size()) {
+        return Problem(f, EditProblemKind::kOutOfBounds, std::string(text) + " is out of bounds");
+    }
+    return EditFromNumber(f, value, out);
+}
+
+// Texts go on the line inside a sentence, so a control character (a line feed above all) would
+// cut the sentence and start another one: refused.
+std::optional<EditProblem> EditFromUtf8(const WritableField& f, std::string_view utf8, FieldEdit& out) {
+    if (!f.isText()) return EditFromDecimalText(f, utf8, out);
+    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return Problem(f, EditProblemKind::kNotEncodable, "control characters cannot be sent");
+    }
+    std::optional<std::string> gbk = Utf8ToCp936(utf8);
+    if (!gbk) return Problem(f, EditProblemKind::kNotEncodable, "has a character that code page 936 cannot hold");
+    if (gbk->size() > f.max) {
+        return Problem(f, EditProblemKind::kTooLong, "takes " + std::to_string(gbk->size()) + " bytes, too long");
+    }
+    out = FieldEdit{&f, 0, std::move(*gbk)};
+    return std::nullopt;
+}
+
+std::optional<EditProblem> EditFromJson(const WritableField& f, const Json& value, FieldEdit& out) {
+    if (f.isText()) {
+        if (!value.is_string()) return Problem(f, EditProblemKind::kWrongType, "wants a JSON string");
+        return EditFromUtf8(f, value.get_ref<const std::string&>(), out);
+    }
+    if (value.is_number_unsigned()) return EditFromNumber(f, value.get<uint64_t>(), out);
+    if (value.is_number_integer()) {
+        return Problem(f, EditProblemKind::kOutOfBounds, std::to_string(value.get<int64_t>()) + " is out of bounds");
+    }
+    return Problem(f, EditProblemKind::kWrongType, value.is_number() ? "wants a whole number" : "wants a JSON number");
+}
+
+RecordEdits EditsFromJson(const Json& document) {
+    RecordEdits out;
+    if (!document.is_object()) {
+        out.problems.push_back(Whole(EditProblemKind::kNotJson, "wants a JSON object keyed by field name"));
+        return out;
+    }
+    for (const auto& [key, value] : document.items()) {
+        const WritableField* field = FindWritableField(key);
+        if (field == nullptr) {
+            if (!IsRecordKey(key)) {
+                out.problems.push_back({key, EditProblemKind::kUnknownKey, "'" + key + "' is no field of the record"});
+            }
+            continue;
+        }
+        FieldEdit edit;
+        if (std::optional<EditProblem> p = EditFromJson(*field, value, edit)) {
+            out.problems.push_back(std::move(*p));
+        } else {
+            out.edits.push_back(std::move(edit));
+        }
+    }
+    if (!out.ok()) out.edits.clear();
+    return out;
+}
+
+RecordEdits EditsFromJsonText(std::string_view text) {
+    const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (document.is_discarded()) return {{}, {Whole(EditProblemKind::kNotJson, "not valid JSON")}};
+    return EditsFromJson(document);
+}
+
+RecordEdits EditsFromJsonFile(const std::string& path) {
+    const auto unreadable = [] { return RecordEdits{{}, {Whole(EditProblemKind::kUnreadable, std::string("cannot read it: ") + std::strerror(errno))}}; };
+    CFile file(path);
+    if (file.get() == nullptr) return unreadable();
+    std::string text;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        text.append(chunk, n);
+        if (text.size() > kMaxFileSize) return {{}, {Whole(EditProblemKind::kNotJson, "larger than 1 MiB, not a record")}};
+    }
+    if (std::ferror(file.get())) return unreadable();
+    return EditsFromJsonText(text);
+}
+
+void ApplyEdit(const FieldEdit& edit, DeviceConfig& device) {
+    if (edit.field->isText()) {
+        edit.field->setText(device, edit.gbk);
+    } else {
+        edit.field->setNumber(device, edit.number);
+    }
+}
+
+void ApplyEdits(const std::vector<FieldEdit>& edits, DeviceConfig& device) {
+    for (const FieldEdit& e : edits) ApplyEdit(e, device);
+}
