@@ -38,18 +38,18 @@ void CheckMessage(const AisMessage& m) {
     AIS_REQUIRE(layout != nullptr);
     AIS_REQUIRE(m.bits >= layout->minBits);
     uint64_t allowed = 0;
-    for (const AisFieldSpec& spec : layout->fields) {
-        allowed |= AisMessage::Bit(spec.field);
-        if (!m.Has(spec.field)) continue;
-        const auto i = static_cast<size_t>(spec.field);
+    for (const AisFieldRow& row : layout->fields) {
+        allowed |= AisMessage::Bit(row.field);
+        if (!m.Has(row.field)) continue;
+        const auto i = static_cast<size_t>(row.field);
         if (i < kAisTextFieldCount) {
-            const std::string_view text = m.Text(spec.field);
-            AIS_REQUIRE(text.size() <= spec.width / 6u);
+            const std::string_view text = m.Text(row.field);
+            AIS_REQUIRE(text.size() <= row.width / 6u);
             for (const char c : text) AIS_REQUIRE(InAlphabet(c));
             AIS_REQUIRE(text.empty() || (text.back() != '@' && text.back() != ' '));
         } else {
-            const double limit = std::ldexp(1.0, spec.width) / spec.scale;
-            AIS_REQUIRE(std::fabs(m.Value(spec.field)) <= limit);
+            const double limit = std::ldexp(1.0, row.width) / row.scale;
+            AIS_REQUIRE(std::fabs(m.Value(row.field)) <= limit);
         }
     }
     AIS_REQUIRE((m.present & ~allowed) == 0);

@@ -6,46 +6,46 @@
 
 namespace {
 
-void DecodeText(const CAisBits& bits, const AisFieldSpec& spec, size_t chars, AisText& out) {
+void DecodeText(const CAisBits& bits, const AisFieldRow& row, size_t chars, AisText& out) {
     out = AisText{};
     size_t n = std::min(chars, out.chars.size() - 1);
     for (size_t i = 0; i < n; ++i) {
-        out.chars[i] = AisTextChar(static_cast<uint32_t>(bits.Unsigned(spec.offset + i * 6, 6)));
+        out.chars[i] = AisTextChar(static_cast<uint32_t>(bits.Unsigned(row.offset + i * 6, 6)));
     }
     // '@' pads a text to its field's width; spaces often do too.
     while (n > 0 && (out.chars[n - 1] == '@' || out.chars[n - 1] == ' ')) out.chars[--n] = '\0';
     out.size = static_cast<uint8_t>(n);
 }
 
-void DecodeField(const CAisBits& bits, const AisFieldSpec& spec, AisMessage& out) {
-    const auto index = static_cast<size_t>(spec.field);
-    const uint64_t mark = AisMessage::Bit(spec.field);
-    switch (spec.kind) {
+void DecodeField(const CAisBits& bits, const AisFieldRow& row, AisMessage& out) {
+    const auto index = static_cast<size_t>(row.field);
+    const uint64_t mark = AisMessage::Bit(row.field);
+    switch (row.kind) {
         case AisFieldKind::kText:
         case AisFieldKind::kTrailingText: {
             if (index >= kAisTextFieldCount) return;
-            size_t width = spec.width;
-            if (spec.kind == AisFieldKind::kTrailingText) {
-                if (bits.Size() <= spec.offset) return;
-                width = std::min<size_t>(width, bits.Size() - spec.offset) / 6 * 6;
+            size_t width = row.width;
+            if (row.kind == AisFieldKind::kTrailingText) {
+                if (bits.Size() <= row.offset) return;
+                width = std::min<size_t>(width, bits.Size() - row.offset) / 6 * 6;
             }
-            if (!bits.Has(spec.offset, width)) return;
-            DecodeText(bits, spec, width / 6, out.texts[index]);
+            if (!bits.Has(row.offset, width)) return;
+            DecodeText(bits, row, width / 6, out.texts[index]);
             // Padding alone after a message's fixed part is no extension.
-            if (spec.kind == AisFieldKind::kTrailingText && out.texts[index].size == 0) return;
+            if (row.kind == AisFieldKind::kTrailingText && out.texts[index].size == 0) return;
             out.present |= mark;
             if (out.texts[index].size == 0) out.missing |= mark;
             return;
         }
         case AisFieldKind::kUnsigned:
         case AisFieldKind::kSigned: {
-            if (!bits.Has(spec.offset, spec.width)) return;
-            const int64_t raw = spec.kind == AisFieldKind::kSigned
-                                    ? bits.Signed(spec.offset, spec.width)
-                                    : static_cast<int64_t>(bits.Unsigned(spec.offset, spec.width));
-            out.values[index] = static_cast<double>(raw) / spec.scale;
+            if (!bits.Has(row.offset, row.width)) return;
+            const int64_t raw = row.kind == AisFieldKind::kSigned
+                                    ? bits.Signed(row.offset, row.width)
+                                    : static_cast<int64_t>(bits.Unsigned(row.offset, row.width));
+            out.values[index] = static_cast<double>(raw) / row.scale;
             out.present |= mark;
-            if (spec.notAvailable != kAisNoSentinel && raw == spec.notAvailable) out.missing |= mark;
+            if (row.notAvailable != kAisNoSentinel && raw == row.notAvailable) out.missing |= mark;
             return;
         }
     }
@@ -74,7 +74,7 @@ AisResult DecodeAisPayload(std::string_view payload, unsigned fillBits, AisMessa
     const AisLayout* layout = FindAisLayout(out.type, part, auxiliary);
     if (layout == nullptr) return AisResult::kUnsupported;
     if (bits.Size() < layout->minBits) return AisResult::kTruncated;
-    for (const AisFieldSpec& spec : layout->fields) DecodeField(bits, spec, out);
+    for (const AisFieldRow& row : layout->fields) DecodeField(bits, row, out);
     return AisResult::kMessage;
 }
 

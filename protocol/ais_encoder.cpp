@@ -5,10 +5,10 @@
 
 namespace {
 
-uint64_t RawValue(const AisMessage& m, const AisFieldSpec& spec) {
-    const uint64_t notAvailable = spec.notAvailable == kAisNoSentinel ? 0 : static_cast<uint64_t>(spec.notAvailable);
-    if (!m.Has(spec.field)) return notAvailable;
-    const double scaled = m.Value(spec.field) * spec.scale;
+uint64_t RawValue(const AisMessage& m, const AisFieldRow& row) {
+    const uint64_t notAvailable = row.notAvailable == kAisNoSentinel ? 0 : static_cast<uint64_t>(row.notAvailable);
+    if (!m.Has(row.field)) return notAvailable;
+    const double scaled = m.Value(row.field) * row.scale;
     // Out of any field's range (or not a number): the "not available" value, or 0.
     if (!(std::fabs(scaled) < 4.0e18)) return notAvailable;
     // Two's complement for signed fields: CAisBits keeps the low `width` bits.
@@ -32,21 +32,21 @@ bool EncodeAisPayload(const AisMessage& m, AisPayload& out) {
     if (layout == nullptr) return false;
     CAisBits bits;
     bool ok = bits.Append(m.type, 6);
-    for (const AisFieldSpec& spec : layout->fields) {
+    for (const AisFieldRow& row : layout->fields) {
         // The tables list fields in bit order; a gap is a spare field, sent as zeros.
-        if (spec.offset > bits.Size()) ok = ok && bits.Append(0, spec.offset - bits.Size());
-        switch (spec.kind) {
+        if (row.offset > bits.Size()) ok = ok && bits.Append(0, row.offset - bits.Size());
+        switch (row.kind) {
             case AisFieldKind::kText:
-                ok = ok && AppendText(bits, m.Text(spec.field), spec.width / 6u);
+                ok = ok && AppendText(bits, m.Text(row.field), row.width / 6u);
                 break;
             case AisFieldKind::kTrailingText: {
-                const std::string_view text = m.Text(spec.field);
-                ok = ok && AppendText(bits, text, std::min<size_t>(text.size(), spec.width / 6u));
+                const std::string_view text = m.Text(row.field);
+                ok = ok && AppendText(bits, text, std::min<size_t>(text.size(), row.width / 6u));
                 break;
             }
             case AisFieldKind::kUnsigned:
             case AisFieldKind::kSigned:
-                ok = ok && bits.Append(RawValue(m, spec), spec.width);
+                ok = ok && bits.Append(RawValue(m, row), row.width);
                 break;
         }
     }

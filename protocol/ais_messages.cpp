@@ -7,21 +7,21 @@ namespace {
 using F = AisField;
 using K = AisFieldKind;
 
-constexpr AisFieldSpec U(F f, std::string_view name, uint16_t offset, uint16_t width,
+constexpr AisFieldRow U(F f, std::string_view name, uint16_t offset, uint16_t width,
                          int32_t notAvailable = kAisNoSentinel) {
     return {f, name, offset, width, K::kUnsigned, 1.0, notAvailable};
 }
-constexpr AisFieldSpec Text(F f, std::string_view name, uint16_t offset, uint16_t chars) {
+constexpr AisFieldRow Text(F f, std::string_view name, uint16_t offset, uint16_t chars) {
     return {f, name, offset, static_cast<uint16_t>(chars * 6), K::kText, 1.0, kAisNoSentinel};
 }
 // Positions in 1/10000 minute; 91 and 181 degrees say "not available".
-constexpr AisFieldSpec Lon(uint16_t offset) { return {F::kLon, "lon", offset, 28, K::kSigned, 600000.0, 181 * 600000}; }
-constexpr AisFieldSpec Lat(uint16_t offset) { return {F::kLat, "lat", offset, 27, K::kSigned, 600000.0, 91 * 600000}; }
-constexpr AisFieldSpec Sog(uint16_t offset) { return {F::kSog, "sog", offset, 10, K::kUnsigned, 10.0, 1023}; }
-constexpr AisFieldSpec Cog(uint16_t offset) { return {F::kCog, "cog", offset, 12, K::kUnsigned, 10.0, 3600}; }
-constexpr AisFieldSpec Heading(uint16_t offset) { return U(F::kHeading, "heading", offset, 9, 511); }
-constexpr AisFieldSpec Second(uint16_t offset) { return U(F::kSecond, "second", offset, 6, 60); }
-constexpr AisFieldSpec ShipType(uint16_t offset) { return U(F::kShipType, "shiptype", offset, 8, 0); }
+constexpr AisFieldRow Lon(uint16_t offset) { return {F::kLon, "lon", offset, 28, K::kSigned, 600000.0, 181 * 600000}; }
+constexpr AisFieldRow Lat(uint16_t offset) { return {F::kLat, "lat", offset, 27, K::kSigned, 600000.0, 91 * 600000}; }
+constexpr AisFieldRow Sog(uint16_t offset) { return {F::kSog, "sog", offset, 10, K::kUnsigned, 10.0, 1023}; }
+constexpr AisFieldRow Cog(uint16_t offset) { return {F::kCog, "cog", offset, 12, K::kUnsigned, 10.0, 3600}; }
+constexpr AisFieldRow Heading(uint16_t offset) { return U(F::kHeading, "heading", offset, 9, 511); }
+constexpr AisFieldRow Second(uint16_t offset) { return U(F::kSecond, "second", offset, 6, 60); }
+constexpr AisFieldRow ShipType(uint16_t offset) { return U(F::kShipType, "shiptype", offset, 8, 0); }
 
 #define AIS_HEADER U(F::kRepeat, "repeat", 6, 2), U(F::kMmsi, "mmsi", 8, 30)
 #define AIS_DIMENSIONS(at)                                                                     \
@@ -29,7 +29,7 @@ constexpr AisFieldSpec ShipType(uint16_t offset) { return U(F::kShipType, "shipt
         U(F::kToPort, "to_port", (at) + 18, 6), U(F::kToStarboard, "to_starboard", (at) + 24, 6)
 
 // Types 1, 2, 3: Class A position report.
-constexpr AisFieldSpec kClassAPosition[] = {
+constexpr AisFieldRow kClassAPosition[] = {
     AIS_HEADER,
     U(F::kNavStatus, "status", 38, 4, 15),
     {F::kRot, "turn", 42, 8, K::kSigned, 1.0, -128},
@@ -46,7 +46,7 @@ constexpr AisFieldSpec kClassAPosition[] = {
 };
 
 // Type 5: static and voyage related data.
-constexpr AisFieldSpec kStaticVoyage[] = {
+constexpr AisFieldRow kStaticVoyage[] = {
     AIS_HEADER,
     U(F::kAisVersion, "ais_version", 38, 2),
     U(F::kImo, "imo", 40, 30, 0),
@@ -65,7 +65,7 @@ constexpr AisFieldSpec kStaticVoyage[] = {
 };
 
 // Type 18: standard Class B position report.
-constexpr AisFieldSpec kClassBPosition[] = {
+constexpr AisFieldRow kClassBPosition[] = {
     AIS_HEADER,
     Sog(46),
     U(F::kAccuracy, "accuracy", 56, 1),
@@ -86,7 +86,7 @@ constexpr AisFieldSpec kClassBPosition[] = {
 };
 
 // Type 19: extended Class B position report.
-constexpr AisFieldSpec kClassBExtended[] = {
+constexpr AisFieldRow kClassBExtended[] = {
     AIS_HEADER,
     Sog(46),
     U(F::kAccuracy, "accuracy", 56, 1),
@@ -106,7 +106,7 @@ constexpr AisFieldSpec kClassBExtended[] = {
 };
 
 // Type 21: aid-to-navigation report; the name may go on in up to 14 more characters.
-constexpr AisFieldSpec kAidToNavigation[] = {
+constexpr AisFieldRow kAidToNavigation[] = {
     AIS_HEADER,
     U(F::kAidType, "aid_type", 38, 5),
     Text(F::kName, "name", 43, 20),
@@ -125,7 +125,7 @@ constexpr AisFieldSpec kAidToNavigation[] = {
 };
 
 // Type 24: static data report, part A (name) and part B (type, vendor, call sign, size).
-constexpr AisFieldSpec kStaticPartA[] = {
+constexpr AisFieldRow kStaticPartA[] = {
     AIS_HEADER,
     U(F::kPartNumber, "partno", 38, 2),
     Text(F::kName, "shipname", 40, 20),
@@ -135,9 +135,9 @@ constexpr AisFieldSpec kStaticPartA[] = {
     AIS_HEADER, U(F::kPartNumber, "partno", 38, 2), ShipType(40), Text(F::kVendorId, "vendorid", 48, 3), \
         U(F::kModel, "model", 66, 4), U(F::kSerial, "serial", 70, 20), Text(F::kCallSign, "callsign", 90, 7)
 
-constexpr AisFieldSpec kStaticPartB[] = {AIS_PART_B_HEAD, AIS_DIMENSIONS(132)};
+constexpr AisFieldRow kStaticPartB[] = {AIS_PART_B_HEAD, AIS_DIMENSIONS(132)};
 // An auxiliary craft names its mothership where the others give their size.
-constexpr AisFieldSpec kStaticPartBAuxiliary[] = {AIS_PART_B_HEAD, U(F::kMothershipMmsi, "mothership_mmsi", 132, 30)};
+constexpr AisFieldRow kStaticPartBAuxiliary[] = {AIS_PART_B_HEAD, U(F::kMothershipMmsi, "mothership_mmsi", 132, 30)};
 
 constexpr AisLayout kLayouts[] = {
     {1, -1, false, 143, 168, kClassAPosition},
@@ -156,8 +156,8 @@ constexpr AisLayout kLayouts[] = {
 constexpr size_t TextCapacity(AisField f) {
     size_t chars = 0;
     for (const AisLayout& layout : kLayouts) {
-        for (const AisFieldSpec& spec : layout.fields) {
-            if (spec.field == f) chars = std::max<size_t>(chars, spec.width / 6u);
+        for (const AisFieldRow& row : layout.fields) {
+            if (row.field == f) chars = std::max<size_t>(chars, row.width / 6u);
         }
     }
     return chars;
@@ -180,8 +180,8 @@ std::span<const AisLayout> AisLayouts() { return kLayouts; }
 
 std::string_view AisFieldName(AisField field) {
     for (const AisLayout& layout : kLayouts) {
-        for (const AisFieldSpec& spec : layout.fields) {
-            if (spec.field == field) return spec.name;
+        for (const AisFieldRow& row : layout.fields) {
+            if (row.field == field) return row.name;
         }
     }
     return {};

@@ -79,7 +79,7 @@ enum class AisFieldKind : uint8_t {
 
 inline constexpr int32_t kAisNoSentinel = INT32_MIN;
 
-struct AisFieldSpec {
+struct AisFieldRow {
     AisField field;
     std::string_view name;
     uint16_t offset;
@@ -95,7 +95,7 @@ struct AisLayout {
     bool auxiliary;       // type 24 B from an auxiliary craft (MMSI 98xxxxxxx): mothership MMSI
     uint16_t minBits;     // shorter than this is truncated; fields past the end are absent
     uint16_t bits;        // the length the encoder writes (before any trailing text)
-    std::span<const AisFieldSpec> fields;
+    std::span<const AisFieldRow> fields;
 };
 
 // The table for a type (with its part and auxiliary flag for type 24), or nullptr.

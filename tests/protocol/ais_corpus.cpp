@@ -55,10 +55,10 @@ std::string EdgeText(size_t variant, size_t maxChars) {
 int64_t SignedIn(Rng& rng, int64_t lo, int64_t hi) { return lo + static_cast<int64_t>(Below(rng, hi - lo + 1)); }
 
 // A raw number for one field: mostly random within what the field means, edges now and then.
-int64_t RawFor(const AisFieldSpec& spec, const AisLayout& layout, Rng& rng, size_t index) {
+int64_t RawFor(const AisFieldRow& row, const AisLayout& layout, Rng& rng, size_t index) {
     const bool edge = index % 4 == 0;
     const size_t e = index / 4;
-    switch (spec.field) {
+    switch (row.field) {
         case AisField::kMmsi: {
             if (layout.auxiliary) return 980000000 + static_cast<int64_t>(Below(rng, 10000000));
             const int64_t edges[] = {999999999, 1073741823, 0, 1, 211000001, 970012345};
@@ -94,11 +94,11 @@ int64_t RawFor(const AisFieldSpec& spec, const AisLayout& layout, Rng& rng, size
         }
         default: break;
     }
-    if (spec.kind == AisFieldKind::kSigned) {
-        const int64_t half = int64_t{1} << (spec.width - 1);
+    if (row.kind == AisFieldKind::kSigned) {
+        const int64_t half = int64_t{1} << (row.width - 1);
         return SignedIn(rng, -half, half - 1);
     }
-    const uint64_t top = uint64_t{1} << spec.width;
+    const uint64_t top = uint64_t{1} << row.width;
     return edge ? static_cast<int64_t>((e % 2) ? top - 1 : 0) : static_cast<int64_t>(Below(rng, top));
 }
 
@@ -111,16 +111,16 @@ struct Built {
 Built Build(const AisLayout& layout, Rng& rng, size_t index) {
     Built b;
     b.message.type = layout.type;
-    for (const AisFieldSpec& spec : layout.fields) {
-        const auto i = static_cast<size_t>(spec.field);
-        if (spec.kind == AisFieldKind::kText || spec.kind == AisFieldKind::kTrailingText) {
-            const size_t chars = spec.width / 6u;
+    for (const AisFieldRow& row : layout.fields) {
+        const auto i = static_cast<size_t>(row.field);
+        if (row.kind == AisFieldKind::kText || row.kind == AisFieldKind::kTrailingText) {
+            const size_t chars = row.width / 6u;
             const std::string text = index % 3 == 0 ? EdgeText(index / 3 + i, chars) : RandomText(rng, chars);
-            b.message.SetText(spec.field, text);
+            b.message.SetText(row.field, text);
             b.texts[i] = Expected(text, chars);
             continue;
         }
-        b.message.Set(spec.field, static_cast<double>(RawFor(spec, layout, rng, index + i)) / spec.scale);
+        b.message.Set(row.field, static_cast<double>(RawFor(row, layout, rng, index + i)) / row.scale);
     }
     return b;
 }
@@ -143,23 +143,23 @@ void JsonString(std::string& out, std::string_view s) {
 // Compares the decoded message with the built one; reasons to standard error.
 size_t Mismatches(const AisLayout& layout, const Built& built, const AisMessage& got) {
     size_t bad = 0;
-    for (const AisFieldSpec& spec : layout.fields) {
-        const auto i = static_cast<size_t>(spec.field);
-        if (!got.Has(spec.field)) {
+    for (const AisFieldRow& row : layout.fields) {
+        const auto i = static_cast<size_t>(row.field);
+        if (!got.Has(row.field)) {
             // A trailing text sent empty (or padding alone) is no text.
-            if (spec.kind == AisFieldKind::kTrailingText && built.texts[i].empty()) continue;
-            std::fprintf(stderr, "type %u: %s missing\n", layout.type, spec.name.data());
+            if (row.kind == AisFieldKind::kTrailingText && built.texts[i].empty()) continue;
+            std::fprintf(stderr, "type %u: %s missing\n", layout.type, row.name.data());
             ++bad;
         } else if (i < kAisTextFieldCount) {
-            if (got.Text(spec.field) != built.texts[i]) {
-                std::fprintf(stderr, "type %u: %s \"%s\" decoded as \"%s\"\n", layout.type, spec.name.data(),
-                             built.texts[i].c_str(), std::string(got.Text(spec.field)).c_str());
+            if (got.Text(row.field) != built.texts[i]) {
+                std::fprintf(stderr, "type %u: %s \"%s\" decoded as \"%s\"\n", layout.type, row.name.data(),
+                             built.texts[i].c_str(), std::string(got.Text(row.field)).c_str());
                 ++bad;
             }
-        } else if (std::llround(got.Value(spec.field) * spec.scale) !=
-                   std::llround(built.message.Value(spec.field) * spec.scale)) {
-            std::fprintf(stderr, "type %u: %s %.9g decoded as %.9g\n", layout.type, spec.name.data(),
-                         built.message.Value(spec.field), got.Value(spec.field));
+        } else if (std::llround(got.Value(row.field) * row.scale) !=
+                   std::llround(built.message.Value(row.field) * row.scale)) {
+            std::fprintf(stderr, "type %u: %s %.9g decoded as %.9g\n", layout.type, row.name.data(),
+                         built.message.Value(row.field), got.Value(row.field));
             ++bad;
         }
     }
@@ -206,16 +206,16 @@ int main(int argc, char** argv) {
             std::snprintf(number, sizeof number, "],\"type\":%u,\"bits\":%u,\"fields\":{", got.type, got.bits);
             json += number;
             bool first = true;
-            for (const AisFieldSpec& spec : layout.fields) {
-                if (!got.Has(spec.field)) continue;
+            for (const AisFieldRow& row : layout.fields) {
+                if (!got.Has(row.field)) continue;
                 if (!first) json += ',';
                 first = false;
-                JsonString(json, spec.name);
+                JsonString(json, row.name);
                 json += ':';
-                if (static_cast<size_t>(spec.field) < kAisTextFieldCount) {
-                    JsonString(json, got.Text(spec.field));
+                if (static_cast<size_t>(row.field) < kAisTextFieldCount) {
+                    JsonString(json, got.Text(row.field));
                 } else {
-                    std::snprintf(number, sizeof number, "%.17g", got.Value(spec.field));
+                    std::snprintf(number, sizeof number, "%.17g", got.Value(row.field));
                     json += number;
                 }
             }
