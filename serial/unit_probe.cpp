@@ -1,0 +1,171 @@
+#include "unit_probe.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "receive_loop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// One device's burst: the same receive loop as a Read, counting the replies.
+class CProbeHost : public ReceiveHost {
+public:
+    CProbeHost(const std::string& device, const ProbeOptions& options) : m_device(device), m_options(options) {}
+    ~CProbeHost() override { Shutdown(); }
+
+    void SetOpened(Clock::time_point when) { m_opened = when; }
+
+    void OnReply(ReplyKind kind, const DeviceConfig&) override {
+        Wake([&] {
+            ++m_nReplies;
+            if (kind == ReplyKind::kVsd) m_bVsd = true;
+        });
+    }
+    void OnLineReceived(std::string_view line) override { Trace(TrafficDirection::kReceived, line); }
+    void OnLineSent(std::string_view sentence) override { Trace(TrafficDirection::kSent, sentence); }
+
+    // Until the VSD reply or the deadline; true when any reply came.
+    bool AwaitReplies(Clock::time_point deadline) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        WaitFor([this] { return m_bVsd; }, std::max(left, milliseconds(0)));
+        bool any = false;
+        Wake([&] { any = m_nReplies != 0; });
+        return any;
+    }
+
+private:
+    void Trace(TrafficDirection direction, std::string_view line) {
+        if (m_options.onLine) {
+            m_options.onLine(m_device, direction, line,
+                             std::chrono::duration_cast<milliseconds>(Clock::now() - m_opened));
+        }
+    }
+
+    const std::string& m_device;
+    const ProbeOptions& m_options;
+    Clock::time_point m_opened = Clock::now();
+    // Written and read under the wake lock (Wake/WaitFor).
+    unsigned m_nReplies = 0;
+    bool m_bVsd = false;
+};
+
+void ClassifyOpenFailure(int error, ProbeResult& out) {
+    switch (error) {
+        case EBUSY:
+        case EWOULDBLOCK:
+            out.status = ProbeStatus::kBusy;
+            out.reason = "another program has it open";
+            return;
+        case EACCES:
+        case EPERM:
+            out.status = ProbeStatus::kDenied;
+            out.reason = "permission denied";
+            return;
+        case ENOTTY:
+            out.status = ProbeStatus::kFailed;
+            out.reason = "not a serial device";
+            return;
+        case 0:
+            out.status = ProbeStatus::kFailed;
+            out.reason = "it could not be opened";
+            return;
+        default:
+            out.status = ProbeStatus::kFailed;
+            out.reason = std::strerror(error);
+    }
+}
+
+void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResult& out) {
+    auto port = std::make_unique<CxSerialPort>(out.device);
+    if (!port->Open()) {
+        ClassifyOpenFailure(port->LastOpenError(), out);
+        return;
+    }
+    port->Setup(nullptr);
+    CProbeHost host(out.device, options);
+    host.SetOpened(Clock::now());
+    host.AttachPort(port.release());
+    if (!host.StartReceiveThread()) {
+        out.status = ProbeStatus::kFailed;
+        out.reason = "cannot start receiving";
+        return;
+    }
+    host.SendQueries();
+    if (host.AwaitReplies(deadline)) {
+        out.status = ProbeStatus::kUnit;
+        out.config = host.DeviceSnapshot();
+    } else {
+        out.status = ProbeStatus::kSilent;
+        out.reason = "no answer within " + std::to_string(options.timeout.count()) + " ms";
+    }
+    host.Shutdown();  // the port is closed before the result counts as final
+}
+
+// The device a path names in the end, so that a link and its target are probed once.
+std::string Identity(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+}  // namespace
+
+const char* ProbeStatusName(ProbeStatus status) {
+    switch (status) {
+        case ProbeStatus::kUnit: return "unit";
+        case ProbeStatus::kSilent: return "silent";
+        case ProbeStatus::kBusy: return "busy";
+        case ProbeStatus::kDenied: return "denied";
+        case ProbeStatus::kFailed: break;
+    }
+    return "failed";
+}
+
+std::vector<ProbeResult> ProbeUnits(const std::vector<std::string>& devices, const ProbeOptions& options) {
+    std::vector<ProbeResult> results(devices.size());
+    std::vector<size_t> firstOfSame(devices.size());
+    std::vector<std::string> identities;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        results[i].device = devices[i];
+        identities.push_back(Identity(devices[i]));
+        firstOfSame[i] = i;
+        for (size_t j = 0; j < i; ++j) {
+            if (identities[j] == identities[i]) {
+                firstOfSame[i] = j;
+                break;
+            }
+        }
+    }
+
+    const Clock::time_point deadline = Clock::now() + options.timeout;
+    std::vector<std::thread> threads;
+    threads.reserve(devices.size());
+    for (size_t i = 0; i < devices.size(); ++i) {
+        if (firstOfSame[i] != i) continue;
+        // std::thread reports a failure to start by throwing; that device alone goes unprobed.
+        try {
+            threads.emplace_back(ProbeOne, std::cref(options), deadline, std::ref(results[i]));
+        } catch (const std::system_error&) {
+            results[i].status = ProbeStatus::kFailed;
+            results[i].reason = "cannot start a thread to probe it";
+        }
+    }
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < devices.size(); ++i) {
+        if (firstOfSame[i] == i) continue;
+        const std::string path = results[i].device;
+        results[i] = results[firstOfSame[i]];
+        results[i].device = path;
+    }
+    return results;
+}
