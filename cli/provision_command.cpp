@@ -51,7 +51,7 @@ int Worst(const std::vector<RowOutcome>& rows) {
 
 }  // namespace
 
-int RunProvision(const ProvisionOptions& options, CProvisionTrace* trace) {
+int RunProvision(const ProvisionOptions& options, CTraceLog* trace) {
     // Asked before the plan is read: a prompt that cannot be answered is a usage error.
     if (options.prompt && !isatty(STDIN_FILENO)) {
         return Fail({kExitUsage, "--prompt asks on a terminal before each next unit, and standard input is not one"});
@@ -147,11 +147,11 @@ CliCommand MakeProvision(CLI::App& command) {
         "be written; 130 interrupted.");
     return {"velmor-cli provision PLAN [--from TEMPLATE] [--json] [--report FILE] [--prompt] [--strict]\n"
             "                     [--timeout-ms N] [--trace[=FILE]]",
-            [options, templatePath, reportPath](const CliContext& /*context*/) {
+            [options, templatePath, reportPath](const CliContext& context) {
                 ProvisionOptions run = *options;
                 if (!templatePath->empty()) run.templatePath = *templatePath;
                 if (!reportPath->empty()) run.reportPath = *reportPath;
-                return RunProvision(run, nullptr /* context.trace, once it lands */);
+                return RunProvision(run, context.trace);
             }};
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "cli/exit_status.h"
-#include "cli/provision_trace.h"
+
+class CTraceLog;
 
 struct ProvisionOptions {
     std::string planPath;
@@ -29,4 +30,4 @@ inline constexpr int kExitInterrupted = 130;
 // status among the rows that failed (1 could not open, 2 no answer, 3 differs); 64 or 65 for a
 // plan refused before anything was sent; 130 after Ctrl+C.
 // `trace`, when not null, gets every line sent and received on every port.
-int RunProvision(const ProvisionOptions& options, CProvisionTrace* trace);
+int RunProvision(const ProvisionOptions& options, CTraceLog* trace);

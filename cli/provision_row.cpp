@@ -6,23 +6,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class CProvisionSession : public CCliSession {
-public:
-    CProvisionSession(CProvisionTrace* trace, std::string port) : m_pTrace(trace), m_strPort(std::move(port)) {}
-    ~CProvisionSession() override { Shutdown(); }  // before the trace members go
-
-    void OnLineReceived(std::string_view line) override {
-        if (m_pTrace != nullptr) m_pTrace->Line(m_strPort, false, line);
-    }
-    void OnLineSent(std::string_view sentence) override {
-        if (m_pTrace != nullptr) m_pTrace->Line(m_strPort, true, sentence);
-    }
-
-private:
-    CProvisionTrace* m_pTrace;
-    std::string m_strPort;
-};
-
 // "cannot open COM1 (/dev/ttyUSB0): the port is busy ..." says the port twice on a result line
 // that names it already: keep the reason.
 std::string OpenReason(const std::string& message) {
@@ -54,7 +37,7 @@ const char* ResultWord(RowResult result) {
     return "open-failed";
 }
 
-RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CProvisionTrace* trace) {
+RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTraceLog* trace) {
     const Clock::time_point start = Clock::now();
     RowOutcome out;
     out.row = &row;
@@ -66,7 +49,8 @@ RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CPr
         return out;
     };
 
-    CProvisionSession session(trace, row.port);
+    CCliSession session;
+    session.SetTrace(trace, row.port);
     if (std::optional<CliFailure> f = session.Open(row.target)) {
         out.reason = OpenReason(f->message);
         return finish(RowResult::kOpenFailed);

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "cli/provision_plan.h"
-#include "cli/provision_trace.h"
 #include "protocol/device_config.h"
 #include "protocol/writable_fields.h"
+
+class CTraceLog;
 
 enum class RowResult : uint8_t { kOk, kDiffers, kTimeout, kOpenFailed };
 
@@ -32,5 +33,5 @@ int ExitStatusOf(RowResult result);
 // The JSON and report word: ok, differs, timeout, open-failed.
 const char* ResultWord(RowResult result);
 
-// Runs the row to its end; `trace` may be null.
-RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CProvisionTrace* trace);
+// Runs the row to its end; `trace` (--trace, may be null) gets its lines under the row's port.
+RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTraceLog* trace);

@@ -1,5 +1,8 @@
 #include "cli/provision_run.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <map>
 #include <system_error>
 
@@ -20,6 +23,13 @@ CProvisionRun::CProvisionRun(const ProvisionPlan& plan, ProvisionSettings settin
 CProvisionRun::~CProvisionRun() { Join(); }
 
 bool CProvisionRun::Start() {
+    // Ctrl+C is the main thread's to take: the port threads, and the receive threads they start,
+    // inherit a mask that keeps it from them, so no read or wait of theirs ends early on it.
+    sigset_t interrupt;
+    sigset_t before;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, &before);
     m_threads.reserve(m_groups.size());
     for (size_t i = 0; i < m_groups.size(); ++i) {
         try {
@@ -28,6 +38,7 @@ bool CProvisionRun::Start() {
             break;  // the threads that did start share the rest
         }
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return !m_threads.empty();
 }
 

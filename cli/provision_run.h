@@ -10,7 +10,6 @@
 
 #include "cli/provision_plan.h"
 #include "cli/provision_row.h"
-#include "cli/provision_trace.h"
 
 // What the run tells whoever shows it. Called on the port threads, any number at once.
 class ProvisionListener {
@@ -28,7 +27,7 @@ public:
 struct ProvisionSettings {
     std::chrono::milliseconds timeout{0};
     bool prompt = false;
-    CProvisionTrace* trace = nullptr;     // null: no trace
+    CTraceLog* trace = nullptr;           // --trace; null without
     const std::atomic<bool>* stop = nullptr;  // once true, no row starts
 };
 

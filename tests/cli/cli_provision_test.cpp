@@ -325,8 +325,15 @@ TEST_F(ProvisionTest, TextLinesNameRowPortMmsiResultAndSecondsAndTheWorstStatusW
 TEST_F(ProvisionTest, RowsOnDifferentPortsRunSideBySide) {
     std::string plan = "port,groupId\n";
     for (int i = 0; i < 4; ++i) plan += AddUnit(false).TerminalPath() + "," + std::to_string(100 + i) + "\n";
-    const CliRun run = RunCli({"provision", File("plan.csv", plan)});
+    const std::string trace = Path("trace.txt");
+    const CliRun run = RunCli({"provision", File("plan.csv", plan), "--trace=" + trace});
     ASSERT_EQ(run.status, 0) << run.err;
+    // The trace names each port on its lines, which interleave.
+    const std::string traced = Slurp(trace);
+    for (const auto& unit : m_units) {
+        EXPECT_NE(traced.find(unit->TerminalPath()), std::string::npos) << traced;
+    }
+    EXPECT_NE(traced.find("$PAMC,C,NET,00103,"), std::string::npos) << traced;
 
     Clock::time_point lastConfigured = Clock::time_point::min();
     Clock::time_point firstReadBack = Clock::time_point::max();
