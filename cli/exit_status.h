@@ -10,6 +10,7 @@ enum CliExit : int {
     kExitDiffers = 3,     // the read-back is not what was written
     kExitUsage = 64,      // the command line is wrong
     kExitBadValue = 65,   // a value is out of bounds, not a number, or not writable as text
+    kExitOutputFailed = 74,  // a file the tool was asked to write (the trace) cannot be written
 };
 
 // Something that ends a command: its exit status and the one line that says why.

@@ -13,6 +13,7 @@
 #include "cli/exit_status.h"
 #include "cli/help_format.h"
 #include "cli/output.h"
+#include "cli/trace_log.h"
 #include "serial/serial_port.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr const char* kToolFooter =
     "such as /dev/ttyUSB0.\n"
     "\n"
     "Exit status: 0 done; 1 the port did not open; 2 no answer in time; 3 the read-back differs;\n"
-    "64 usage error; 65 a value out of bounds or not a number.";
+    "64 usage error; 65 a value out of bounds or not a number; 74 the trace file cannot be written.";
 
 std::string CommandNames(const std::vector<CliCommandSpec>& specs) {
     std::string names;
@@ -95,6 +96,12 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", VELMOR_VERSION, "print the version and exit");
     app.set_help_flag("-h,--help", "print this help, or a command's help after its name, and exit");
     app.require_subcommand(1);
+    // --trace alone means standard error; a file name only ever comes after "=", so that
+    // "--trace read" never takes the command for a file.
+    std::string traceTarget;
+    CLI::Option* trace =
+        app.add_flag("--trace{-}", traceTarget, "write every line sent and received to standard error, or to FILE")
+            ->option_text("[=FILE]");
 
     std::vector<CliCommand> commands;
     std::vector<CLI::App*> subcommands;
@@ -110,7 +117,8 @@ int main(int argc, char** argv) {
         formatter->SetSummary(sub, std::string(spec.summary));
         usage += commands.back().synopsis + "\n";
     }
-    formatter->SetSynopsis(&app, usage + "velmor-cli --version | --help | COMMAND --help");
+    formatter->SetSynopsis(&app, usage + "velmor-cli --version | --help | COMMAND --help\n"
+                                         "Any command also takes --trace[=FILE].");
 
     if (std::optional<std::string> wrong = BeforeTheCommand(argc, argv, specs)) return Fail({kExitUsage, *wrong});
     try {
@@ -130,6 +138,12 @@ int main(int argc, char** argv) {
     // Standard output carries the record (or JSON): the port's own notes go with the errors.
     CxSerialPort::SetDiagnosticStream(stderr);
     CliContext context;
+    CTraceLog traceLog;
+    if (trace->count() > 0) {
+        std::string error;
+        if (!traceLog.Open(traceTarget, error)) return Fail({kExitOutputFailed, error});
+        context.trace = &traceLog;
+    }
     for (size_t i = 0; i < subcommands.size(); ++i) {
         if (subcommands[i]->parsed()) return commands[i].run(context);
     }

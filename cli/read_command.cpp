@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command_registry.h"
+#include "cli/hints_view.h"
 #include "cli/output.h"
 #include "cli/record_view.h"
 #include "cli/session.h"
@@ -14,15 +15,23 @@ namespace {
 struct ReadOptions {
     std::string port;
     bool json = false;
+    bool explain = false;
     int timeoutMs = kDefaultReadTimeoutMs;
 };
 
-int RunRead(const ReadOptions& options, const CliContext& /*context*/) {
+int RunRead(const ReadOptions& options, const CliContext& context) {
     CCliSession session;
+    session.SetTrace(context.trace);
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
     if (std::optional<CliFailure> f = session.Read(std::chrono::milliseconds(options.timeoutMs))) return Fail(*f);
     const DeviceConfig device = session.DeviceSnapshot();
-    PrintOut(options.json ? JsonLine(DeviceToJson(device)) : DeviceToText(device));
+    if (options.json) {
+        nlohmann::ordered_json out = DeviceToJson(device);
+        if (options.explain) out[kHintsKey] = HintsToJson(RecordHints(device));
+        PrintOut(JsonLine(out));
+    } else {
+        PrintOut(DeviceToText(device) + (options.explain ? HintsToText(RecordHints(device)) : std::string()));
+    }
     return kExitOk;
 }
 
@@ -33,11 +42,14 @@ CliCommand MakeRead(CLI::App& command) {
         "in record order. Texts are decoded from code page 936 (GBK) to UTF-8.");
     AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
     AddJsonFlag(command, options->json, "one JSON object keyed by field name");
+    AddPlainFlag(command, "--explain", options->explain,
+                 "add what the values say and which look implausible: a \"hints\" object keyed\n"
+                 "by field with --json, a \"hints:\" section after the fields without");
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for the VSD reply that ends the read (default " +
                          std::to_string(kDefaultReadTimeoutMs) + ")");
     command.footer("Exit status: 0 read; 1 the port did not open; 2 no VSD reply in time; 64 usage error.");
-    return {"velmor-cli read  --port PORT [--json] [--timeout-ms N]",
+    return {"velmor-cli read  --port PORT [--json] [--explain] [--timeout-ms N]",
             [options](const CliContext& context) { return RunRead(*options, context); }};
 }
 

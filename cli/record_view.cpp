@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-namespace {
-
 std::string EscapeControls(const std::string& utf8) {
     std::string out;
     for (const char c : utf8) {
@@ -18,8 +16,6 @@ std::string EscapeControls(const std::string& utf8) {
     }
     return out;
 }
-
-}  // namespace
 
 std::string DeviceToText(const DeviceConfig& device) {
     // The JSON view has every field in record order, texts already decoded.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "cli/trace_log.h"
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "protocol/writable_fields.h"
@@ -37,10 +38,28 @@ std::optional<CliFailure> CCliSession::Open(const PortTarget& target) {
     if (!opened) {
         return CliFailure{kExitOpenFailed, "cannot open " + m_strPortName + ": " + OpenFailureReason(port->LastOpenError())};
     }
+    m_opened = std::chrono::steady_clock::now();
     port->Setup(nullptr);
     AttachPort(port.release());
     if (!StartReceiveThread()) return CliFailure{kExitOpenFailed, "cannot start receiving from " + m_strPortName};
     return std::nullopt;
+}
+
+void CCliSession::SetTrace(CTraceLog* trace, std::string port) {
+    m_pTrace = trace;
+    m_strTracePort = std::move(port);
+}
+
+void CCliSession::OnLineReceived(std::string_view line) {
+    if (m_pTrace != nullptr) m_pTrace->Line(m_strTracePort, TrafficDirection::kReceived, line, SinceOpened());
+}
+
+void CCliSession::OnLineSent(std::string_view sentence) {
+    if (m_pTrace != nullptr) m_pTrace->Line(m_strTracePort, TrafficDirection::kSent, sentence, SinceOpened());
+}
+
+std::chrono::milliseconds CCliSession::SinceOpened() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_opened);
 }
 
 void CCliSession::OnReply(ReplyKind kind, const DeviceConfig&) {

@@ -13,6 +13,8 @@
 #include "cli/exit_status.h"
 #include "serial/receive_loop.h"
 
+class CTraceLog;
+
 class CCliSession : public ReceiveHost {
 public:
     CCliSession() = default;
@@ -32,11 +34,22 @@ public:
     // several ports never compare against each other's.
     const DeviceConfig& Written() const { return m_written; }
 
+    // --trace: every line sent and received from now on goes to `trace` (may be null), with the
+    // time since the port opened; `port` is put on each line when several ports are traced.
+    void SetTrace(CTraceLog* trace, std::string port = {});
+
     // The record itself is what gets printed; only the end of a cycle matters here.
     void OnReply(ReplyKind kind, const DeviceConfig& device) override;
+    void OnLineReceived(std::string_view line) override;
+    void OnLineSent(std::string_view sentence) override;
 
 private:
+    std::chrono::milliseconds SinceOpened() const;
+
     DeviceConfig m_written;
     std::string m_strPortName;  // "COM3 (/dev/ttyACM2)" or the device path, for messages
     std::atomic<uint32_t> m_nVoyageReplies{0};
+    CTraceLog* m_pTrace = nullptr;  // set before the port opens, read on both threads after
+    std::string m_strTracePort;
+    std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();
 };

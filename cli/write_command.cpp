@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/command_registry.h"
 #include "cli/edit_file.h"
+#include "cli/edit_hints.h"
 #include "cli/field_edits.h"
 #include "cli/output.h"
 #include "cli/record_view.h"
@@ -18,6 +19,7 @@ namespace {
 struct WriteOptions {
     std::string port;
     bool json = false;
+    bool strict = false;
     int timeoutMs = kDefaultReadTimeoutMs;
     std::string fromFile;
     std::vector<std::string> sets;  // each "FIELD=VALUE", in the order given
@@ -47,12 +49,29 @@ std::optional<CliFailure> CollectEdits(const WriteOptions& options, std::vector<
     return std::nullopt;
 }
 
-int RunWrite(const WriteOptions& options, const CliContext& /*context*/) {
+// Implausible values are warnings, or with --strict refusals; either way before any port opens.
+std::optional<CliFailure> JudgeEdits(const WriteOptions& options, const std::vector<FieldEdit>& edits) {
+    const std::vector<FieldHint> warnings = EditWarnings(edits);
+    if (warnings.empty()) return std::nullopt;
+    if (!options.strict) {
+        for (const FieldHint& h : warnings) Warn(HintLine(h));
+        return std::nullopt;
+    }
+    CliFailure refused{kExitBadValue, {}};
+    for (const FieldHint& h : warnings) {
+        refused.message += (refused.message.empty() ? "" : "\n") + HintLine(h) + " (refused by --strict)";
+    }
+    return refused;
+}
+
+int RunWrite(const WriteOptions& options, const CliContext& context) {
     std::vector<FieldEdit> edits;
     if (std::optional<CliFailure> f = CollectEdits(options, edits)) return Fail(*f);
+    if (std::optional<CliFailure> f = JudgeEdits(options, edits)) return Fail(*f);
 
     const std::chrono::milliseconds timeout(options.timeoutMs);
     CCliSession session;
+    session.SetTrace(context.trace);
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
     // What the unit holds now: its voyage data goes back unchanged.
     if (std::optional<CliFailure> f = session.Read(timeout)) return Fail(*f);
@@ -107,14 +126,20 @@ CliCommand MakeWrite(CLI::App& command) {
         ->option_text("FIELD=VALUE")
         ->allow_extra_args(false)
         ->check(AssignmentCheck());
+    AddPlainFlag(command, "--strict", options->strict,
+                 "refuse values that the hints call implausible (exit 65, nothing sent)");
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for each VSD reply (default " + std::to_string(kDefaultReadTimeoutMs) + ")");
     command.footer("Writable fields and their bounds:\n" + WritableFieldsHelp() +
                    "\n"
-                   "Nothing is sent when a value is refused. Differing fields are named on standard error.\n"
+                   "Nothing is sent when a value is refused. Values that look implausible (an IMO with a\n"
+                   "wrong check digit, a MID no country holds, a beam AIS cannot send, ...) are named in\n"
+                   "'warning:' lines on standard error, or refused with --strict. Differing fields are\n"
+                   "named on standard error.\n"
                    "Exit status: 0 written and read back; 1 the port did not open; 2 no VSD reply in time;\n"
-                   "3 the read-back differs; 64 usage error; 65 a value out of bounds or not a number.");
-    return {"velmor-cli write --port PORT [--json] [--from FILE] [--set FIELD=VALUE]...",
+                   "3 the read-back differs; 64 usage error; 65 a value out of bounds or not a number, or\n"
+                   "implausible with --strict.");
+    return {"velmor-cli write --port PORT [--json] [--strict] [--from FILE] [--set FIELD=VALUE]...",
             [options](const CliContext& context) { return RunWrite(*options, context); }};
 }
 

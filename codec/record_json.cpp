@@ -165,7 +165,7 @@ RecordEdits EditsFromJson(const Json& document) {
     for (const auto& [key, value] : document.items()) {
         const WritableField* field = FindWritableField(key);
         if (field == nullptr) {
-            if (!IsRecordKey(key)) {
+            if (!IsRecordKey(key) && key != kHintsKey) {
                 out.problems.push_back({key, EditProblemKind::kUnknownKey, "'" + key + "' is no field of the record"});
             }
             continue;

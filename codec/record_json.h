@@ -13,6 +13,7 @@
 //   - the record's other fields (version, draught, persons, destination, etaTime, etaDay,
 //     etaMonth, navStatus) are accepted with any value and ignored: they describe the unit that
 //     was read, a Write never sends them, and so `read --json` output feeds `write --from` as it is;
+//   - "hints" (what `read --explain` adds) is ignored likewise;
 //   - any other key is a problem (a misspelt "shiptype" must not pass silently).
 // Plain C++ with nlohmann's JSON; no Qt, no I/O beyond reading the one file asked for.
 #pragma once
@@ -34,6 +35,9 @@ nlohmann::ordered_json DeviceToJson(const DeviceConfig& device);
 // The JSON text, indented by two, and a line feed. Never throws: bytes that are not UTF-8 become
 // U+FFFD.
 std::string JsonLine(const nlohmann::ordered_json& value);
+
+// The key under which `read --json --explain` puts its hints; a file may carry it.
+inline constexpr const char* kHintsKey = "hints";
 
 // True for the record's field names: the writable ones and the read-only ones.
 bool IsRecordKey(std::string_view key);

@@ -228,11 +228,16 @@ char ChecksumMark(ChecksumState state) {
 char DirectionMark(TrafficDirection direction) { return direction == TrafficDirection::kSent ? '>' : '<'; }
 
 std::string FormatTraceLine(std::chrono::milliseconds sinceConnect, TrafficDirection direction,
-                            const LineDescription& d) {
-    char head[40];
-    std::snprintf(head, sizeof head, "%8lld ms %c %c ", static_cast<long long>(sinceConnect.count()),
-                  DirectionMark(direction), ChecksumMark(d.checksum));
-    std::string out = head + d.text;
+                            const LineDescription& d, std::string_view port) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%8lld ms ", static_cast<long long>(sinceConnect.count()));
+    std::string out = time;
+    if (!port.empty()) out += EscapeForDisplay(port) + " ";
+    out += DirectionMark(direction);
+    out += ' ';
+    out += ChecksumMark(d.checksum);
+    out += ' ';
+    out += d.text;
     if (!d.meaning.empty()) out += "  " + d.meaning;
     if (!d.checksumNote.empty()) out += " [" + d.checksumNote + "]";
     return out;

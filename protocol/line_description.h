@@ -47,7 +47,8 @@ char ChecksumMark(ChecksumState state);
 char DirectionMark(TrafficDirection direction);
 
 // One trace line, without a line feed:
-//   "<ms, 8 wide> ms <direction> <mark> <text>[  <meaning>][ [<checksum note>]]"
+//   "<ms, 8 wide> ms [<port> ]<direction> <mark> <text>[  <meaning>][ [<checksum note>]]"
+// `port` names the port when several are traced at once; empty for one.
 std::string FormatTraceLine(std::chrono::milliseconds sinceConnect, TrafficDirection direction,
-                            const LineDescription& description);
+                            const LineDescription& description, std::string_view port = {});
 std::string FormatTraceLine(std::chrono::milliseconds sinceConnect, TrafficDirection direction, std::string_view line);

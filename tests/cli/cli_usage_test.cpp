@@ -33,6 +33,13 @@ TEST_F(CliUnitTest, UsageErrorsEndWithStatus64AndOneLine) {
         {"write", "--port", "COM1", "--set", "version=1"},
         {"write", "--port", "COM1", "--set", "persons=5"},
         {"write", "--port", "COM1", "--from", "/nonexistent/unit.json"},
+        {"write", "--port", "COM1", "--strict=1", "--set", "mmsi=1"},
+        {"read", "--port", "COM1", "--explain=yes"},
+        {"find", "--port", "COM0"},
+        {"find", "--port", "COM1", "COM2"},
+        {"find", "--timeout-ms", "0"},
+        {"find", "--set", "mmsi=1"},
+        {"--trace", "frobnicate"},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string label;
@@ -58,6 +65,10 @@ TEST(CliHelp, HelpAndVersionAnswerOnStandardOutput) {
         {{"write", "--port", "COM1", "--help"}, "dimA, dimB, dimC, dimD  0..511"},
         {{"ports", "--help"}, "VELMOR_COM<n>"},
         {{"--help", "read"}, "usage: velmor-cli read"},
+        {{"--help"}, "--trace[=FILE]"},
+        {{"find", "--help"}, "[--port PORT]... [--json] [--timeout-ms N]"},
+        {{"read", "--help"}, "--explain"},
+        {{"write", "--help"}, "--strict"},
         {{"--version"}, VELMOR_TEST_VERSION "\n"},
     };
     for (const Case& c : cases) {

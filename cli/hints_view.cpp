@@ -1,0 +1,34 @@
+#include "hints_view.h"
+
+#include "codec/cp936.h"
+#include "cli/record_view.h"
+
+namespace {
+
+std::string DecodeForHints(std::string_view gbk) { return Cp936ToUtf8Lossy(gbk); }
+
+const char* SeverityName(HintSeverity s) { return s == HintSeverity::kWarning ? "warning" : "info"; }
+
+}  // namespace
+
+std::vector<FieldHint> RecordHints(const DeviceConfig& device) { return HintsFor(device, DecodeForHints); }
+
+nlohmann::ordered_json HintsToJson(const std::vector<FieldHint>& hints) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const FieldHint& h : hints) {
+        out[std::string(h.field)].push_back(
+            {{"severity", SeverityName(h.severity)}, {"english", h.english}, {"chinese", h.chinese}});
+    }
+    return out;
+}
+
+std::string HintsToText(const std::vector<FieldHint>& hints) {
+    if (hints.empty()) return {};
+    std::string out = "\nhints:\n";
+    for (const FieldHint& h : hints) {
+        // A hint may quote the unit's own text: shown escaped, as the record lines are.
+        out += "  " + std::string(h.field) + ": " + (h.severity == HintSeverity::kWarning ? "warning: " : "") +
+               EscapeControls(h.english) + " (" + EscapeControls(h.chinese) + ")\n";
+    }
+    return out;
+}
