@@ -9,6 +9,8 @@
 #include "cli/edit_file.h"
 #include "cli/edit_hints.h"
 #include "cli/field_edits.h"
+#include "cli/on_air_check.h"
+#include "cli/on_air_session.h"
 #include "cli/output.h"
 #include "cli/record_view.h"
 #include "cli/session.h"
@@ -23,6 +25,7 @@ struct WriteOptions {
     int timeoutMs = kDefaultReadTimeoutMs;
     std::string fromFile;
     std::vector<std::string> sets;  // each "FIELD=VALUE", in the order given
+    int onAirSeconds = 0;           // --verify-on-air; 0 without it
 };
 
 CLI::Validator AssignmentCheck() {
@@ -70,7 +73,7 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
     if (std::optional<CliFailure> f = JudgeEdits(options, edits)) return Fail(*f);
 
     const std::chrono::milliseconds timeout(options.timeoutMs);
-    CCliSession session;
+    COnAirSession session;
     session.SetTrace(context.trace);
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
     // What the unit holds now: its voyage data goes back unchanged.
@@ -78,6 +81,7 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
 
     DeviceConfig wanted = session.DeviceSnapshot();
     for (const FieldEdit& edit : edits) ApplyEdit(edit, wanted);
+    const int64_t sentMs = session.NowMs();
     session.SendConfiguration(wanted);
     if (std::optional<CliFailure> f = session.Read(timeout)) {
         f->message += " to the read-back";
@@ -94,17 +98,24 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
         list += (list.empty() ? "" : ", ") + std::string(kWritableFields[i].key);
     }
     const size_t count = fields.size();
+    std::optional<OnAirCheck> onAir;
+    if (count == 0 && options.onAirSeconds > 0) {
+        onAir = VerifyOnAir(session, session.Written().mmsi, sentMs, options.onAirSeconds);
+    }
+    const bool notHeard = onAir && !onAir->heard;
 
     if (options.json) {
         nlohmann::ordered_json result = nlohmann::ordered_json::object();
-        result["result"] = count == 0 ? "ok" : "differs";
+        result["result"] = count != 0 ? "differs" : notHeard ? "not-heard" : "ok";
         if (count != 0) result["fields"] = fields;
+        if (onAir) result["onAir"] = OnAirCheckJson(*onAir);
         result["device"] = DeviceToJson(readBack);
         PrintOut(JsonLine(result));
     } else {
-        PrintOut(DeviceToText(readBack));
+        PrintOut(DeviceToText(readBack) + (onAir ? OnAirCheckLine(*onAir) : std::string()));
     }
     if (count != 0) return Fail({kExitDiffers, "the read-back differs from what was written: " + list});
+    if (notHeard) return Fail({kExitDiffers, OnAirNotHeardMessage(*onAir, options.onAirSeconds)});
     return kExitOk;
 }
 
@@ -128,6 +139,7 @@ CliCommand MakeWrite(CLI::App& command) {
         ->check(AssignmentCheck());
     AddPlainFlag(command, "--strict", options->strict,
                  "refuse values that the hints call implausible (exit 65, nothing sent)");
+    AddVerifyOnAirOption(command, options->onAirSeconds);
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for each VSD reply (default " + std::to_string(kDefaultReadTimeoutMs) + ")");
     command.footer("Writable fields and their bounds:\n" + WritableFieldsHelp() +
@@ -137,9 +149,11 @@ CliCommand MakeWrite(CLI::App& command) {
                    "'warning:' lines on standard error, or refused with --strict. Differing fields are\n"
                    "named on standard error.\n"
                    "Exit status: 0 written and read back; 1 the port did not open; 2 no VSD reply in time;\n"
-                   "3 the read-back differs; 64 usage error; 65 a value out of bounds or not a number, or\n"
+                   "3 the read-back differs, or with --verify-on-air no own report carried the MMSI;\n"
+                   "64 usage error; 65 a value out of bounds or not a number, or\n"
                    "implausible with --strict.");
-    return {"velmor-cli write --port PORT [--json] [--strict] [--from FILE] [--set FIELD=VALUE]...",
+    return {"velmor-cli write --port PORT [--json] [--strict] [--from FILE] [--set FIELD=VALUE]..."
+            " [--verify-on-air[=SECONDS]]",
             [options](const CliContext& context) { return RunWrite(*options, context); }};
 }
 

@@ -1,0 +1,64 @@
+#include "on_air_check.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/on_air_session.h"
+
+namespace {
+
+CLI::Validator SecondsCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            int value = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            const bool whole = !text.empty() && text.front() != '-' && ec == std::errc() && end == text.data() + text.size();
+            if (whole && value >= 1 && value <= kMaxOnAirSeconds) return {};
+            return "wants a number of seconds from 1 to " + std::to_string(kMaxOnAirSeconds) + ", not '" + text + "'";
+        },
+        "SECONDS");
+}
+
+double Tenths(double seconds) { return std::round(seconds * 10.0) / 10.0; }
+
+}  // namespace
+
+CLI::Option* AddVerifyOnAirOption(CLI::App& command, int& seconds) {
+    // A value only ever comes after "=": "--verify-on-air 5" leaves 5 to be refused.
+    return command
+        .add_flag("--verify-on-air{" + std::to_string(kDefaultOnAirSeconds) + "}", seconds,
+                  "after the read-back, listen up to SECONDS (default " + std::to_string(kDefaultOnAirSeconds) +
+                      ") for an own\nreport carrying the written MMSI; none: 'on-air: not heard', exit 3")
+        ->option_text("[=SECONDS]")
+        ->check(SecondsCheck());
+}
+
+OnAirCheck VerifyOnAir(COnAirSession& session, uint32_t mmsi, int64_t sinceMs, int seconds) {
+    OnAirCheck check;
+    check.mmsi = mmsi;
+    const int64_t start = session.NowMs();
+    check.heard = session.Listen(std::chrono::seconds(seconds), [&] { return session.OwnMmsiHeard(mmsi, sinceMs); });
+    check.seconds = Tenths(static_cast<double>(session.NowMs() - start) / 1000.0);
+    return check;
+}
+
+std::string OnAirCheckLine(const OnAirCheck& check) {
+    if (!check.heard) return "on-air: not heard\n";
+    char text[80];
+    std::snprintf(text, sizeof text, "on-air: heard MMSI %09u after %.1f s\n", check.mmsi, check.seconds);
+    return text;
+}
+
+nlohmann::ordered_json OnAirCheckJson(const OnAirCheck& check) {
+    return {{"mmsi", check.mmsi}, {"heard", check.heard}, {"seconds", check.seconds}};
+}
+
+std::string OnAirNotHeardMessage(const OnAirCheck& check, int seconds) {
+    char mmsi[16];
+    std::snprintf(mmsi, sizeof mmsi, "%09u", check.mmsi);
+    return std::string("no own report carried MMSI ") + mmsi + " within " + std::to_string(seconds) +
+           " s after the read-back";
+}

@@ -1,0 +1,50 @@
+#include "on_air_session.h"
+
+namespace {
+
+// How often a listener looks whether the loop has gone idle, or whether it has what it waits for.
+constexpr std::chrono::milliseconds kListenPoll{20};
+
+}  // namespace
+
+COnAirSession::COnAirSession() = default;
+
+// The receive thread calls into this class: it ends here, before the tracker goes.
+COnAirSession::~COnAirSession() { Shutdown(); }
+
+void COnAirSession::OnLineReceived(std::string_view line) {
+    CCliSession::OnLineReceived(line);
+    const int64_t now = NowMs();
+    std::lock_guard lock(m_trackerMutex);
+    m_tracker.AddLine(line, now);
+}
+
+bool COnAirSession::Listen(std::chrono::milliseconds duration, const std::function<bool()>& done) {
+    const Clock::time_point deadline = Clock::now() + duration;
+    while (true) {
+        if (done && done()) return true;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline || IsStopping()) return false;
+        // The loop stops receiving after a silence; nothing is lost by starting it again then,
+        // since nothing was arriving.
+        if (m_bListen.load() == 0 && m_pSerial.load() != nullptr) EnableReceiving();
+        WaitFor([] { return false; },
+                std::min<std::chrono::milliseconds>(kListenPoll, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                                                                     std::chrono::milliseconds(1)));
+    }
+}
+
+int64_t COnAirSession::NowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
+}
+
+OnAirSnapshot COnAirSession::Snapshot() const {
+    const int64_t now = NowMs();
+    std::lock_guard lock(m_trackerMutex);
+    return m_tracker.Snapshot(now);
+}
+
+bool COnAirSession::OwnMmsiHeard(uint32_t mmsi, int64_t sinceMs) const {
+    std::lock_guard lock(m_trackerMutex);
+    return m_tracker.OwnMmsiHeard(mmsi, sinceMs);
+}

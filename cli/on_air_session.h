@@ -1,0 +1,37 @@
+// A command-line session that also keeps what the unit says on the air: every received line goes
+// through the trace (as in any session) and into an on-air tracker. Listening sends nothing; it
+// keeps receiving on however quiet the unit goes, since the loop stops by itself after a silence.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "cli/session.h"
+#include "protocol/on_air_tracker.h"
+
+class COnAirSession : public CCliSession {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    COnAirSession();
+    ~COnAirSession() override;
+
+    void OnLineReceived(std::string_view line) override;
+
+    // Receives for `duration`, or until `done` (looked at every few milliseconds) holds.
+    // True when `done` held.
+    bool Listen(std::chrono::milliseconds duration, const std::function<bool()>& done = {});
+
+    // Milliseconds of the tracker's clock: since this session began.
+    int64_t NowMs() const;
+    OnAirSnapshot Snapshot() const;
+    // Whether an own position report carried `mmsi` at or after `sinceMs`.
+    bool OwnMmsiHeard(uint32_t mmsi, int64_t sinceMs) const;
+
+private:
+    Clock::time_point m_start = Clock::now();
+    mutable std::mutex m_trackerMutex;  // the receive thread adds, the command's thread reads
+    COnAirTracker m_tracker;
+};
