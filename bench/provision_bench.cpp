@@ -39,6 +39,7 @@ struct RunFigures {
     double seconds = 0;
     long peakRssKiB = 0;
     int peakThreads = 0;
+    double cpuSeconds = 0;  // user and system time of the tool
 };
 
 int ThreadsOf(pid_t pid) {
@@ -75,6 +76,8 @@ RunFigures RunTool(std::vector<std::string> args) {
             figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
             figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             figures.peakRssKiB = usage.ru_maxrss;
+            const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+            figures.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
             return figures;
         }
         std::this_thread::sleep_for(2ms);
@@ -109,8 +112,8 @@ int main(int argc, char** argv) {
 
     std::printf("cores: %u, rounds: %d, units paced at 38400 baud\n\n", cores, rounds);
     std::printf("| units | one write (s) | whole plan (s) | plan / write | peak RSS write (MiB) | "
-                "peak RSS plan (MiB) | peak threads plan | rows ok |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+                "peak RSS plan (MiB) | peak threads plan | CPU plan (s) | rows ok |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failures = 0;
     for (const int n : counts) {
@@ -127,7 +130,7 @@ int main(int argc, char** argv) {
         const std::string planPath = (dir / ("plan" + std::to_string(n) + ".csv")).string();
         std::ofstream(planPath) << plan;
 
-        std::vector<double> single, whole, ratio, rssSingle, rssWhole, threads;
+        std::vector<double> single, whole, ratio, rssSingle, rssWhole, threads, cpu;
         int ok = 0;
         for (int r = 0; r < rounds; ++r) {
             const RunFigures one = RunTool({"write", "--port", units[0]->TerminalPath(), "--set", "groupId=" + std::to_string(r)});
@@ -143,10 +146,11 @@ int main(int argc, char** argv) {
             rssSingle.push_back(one.peakRssKiB / 1024.0);
             rssWhole.push_back(all.peakRssKiB / 1024.0);
             threads.push_back(all.peakThreads);
+            cpu.push_back(all.cpuSeconds);
         }
-        std::printf("| %d | %.2f | %.2f | %.2f | %.1f | %.1f | %.0f | %d of %d runs |\n", n, Median(single), Median(whole),
-                    Median(ratio), Median(rssSingle), Median(rssWhole), *std::max_element(threads.begin(), threads.end()),
-                    ok, rounds);
+        std::printf("| %d | %.2f | %.2f | %.2f | %.1f | %.1f | %.0f | %.2f | %d of %d runs |\n", n, Median(single),
+                    Median(whole), Median(ratio), Median(rssSingle), Median(rssWhole),
+                    *std::max_element(threads.begin(), threads.end()), Median(cpu), ok, rounds);
         std::fflush(stdout);
     }
     std::error_code ignored;

@@ -103,7 +103,8 @@ std::vector<RowOutcome> CProvisionConsole::Follow(size_t portCount) {
             finished = m_nPortsFinished >= portCount;
         }
         for (RowOutcome& o : ended) Show(std::move(o));
-        if (fds[2].fd >= 0 && fds[2].revents != 0) TakeInput();
+        // An interrupt just now has withdrawn the question.
+        if (fds[2].fd >= 0 && fds[2].revents != 0 && m_pAsking != nullptr) TakeInput();
         if (finished) break;
         if (m_pAsking == nullptr) AskNext();
         if (m_settings.progress && m_pAsking == nullptr) DrawStatus();

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "cli/edit_file.h"
+#include "cli/edit_hints.h"
 #include "cli/plan_csv.h"
-#include "codec/cp936.h"
-#include "protocol/hints.h"
 #include "serial/port_map.h"
 
 namespace {
@@ -89,46 +89,6 @@ std::optional<uint32_t> WrittenMmsi(const std::vector<FieldEdit>& edits) {
     return mmsi;
 }
 
-std::string Cp936ToUtf8ForHints(std::string_view gbk) { return Cp936ToUtf8Lossy(gbk); }
-
-bool IsDistance(const WritableField* f) {
-    return f == &Writable(kFieldDimA) || f == &Writable(kFieldDimB) || f == &Writable(kFieldDimC) ||
-           f == &Writable(kFieldDimD);
-}
-
-// The hints that the row's own values earn, before the unit is read. Fields the row leaves empty
-// are the unit's business and unknown here, so only the fields it sets are judged. The
-// distances are judged as pairs (length against beam) only when the row sets all four; a single
-// distance is judged alone, by what AIS can send.
-std::vector<FieldHint> RowWarnings(const std::vector<FieldEdit>& edits) {
-    DeviceConfig wanted;
-    FieldSet set = 0;
-    for (const FieldEdit& e : edits) {
-        ApplyEdit(e, wanted);
-        set |= FieldSet{1} << (e.field - kWritableFields.data());
-    }
-    auto isSet = [&](const WritableField& f) { return (set & (FieldSet{1} << (&f - kWritableFields.data()))) != 0; };
-    const bool allDistances = isSet(Writable(kFieldDimA)) && isSet(Writable(kFieldDimB)) &&
-                              isSet(Writable(kFieldDimC)) && isSet(Writable(kFieldDimD));
-    std::vector<FieldHint> out;
-    for (const FieldHint& h : HintsFor(wanted, Cp936ToUtf8ForHints)) {
-        const WritableField* f = FindWritableField(h.field);
-        if (h.severity != HintSeverity::kWarning || f == nullptr || !isSet(*f)) continue;
-        if (IsDistance(f) && !allDistances) continue;
-        out.push_back(h);
-    }
-    if (allDistances) return out;
-    for (const WritableField& f : kWritableFields) {
-        if (!IsDistance(&f) || !isSet(f)) continue;
-        DeviceConfig alone;
-        f.setNumber(alone, f.number(wanted));
-        for (const FieldHint& h : HintsFor(alone)) {
-            if (h.severity == HintSeverity::kWarning && h.field == f.key) out.push_back(h);
-        }
-    }
-    return out;
-}
-
 // The sentences carry texts as they are, with no escape: these characters would end a field, or
 // the sentence, early, and the unit would store a cut name and shifted distances.
 std::optional<char> FramingCharacter(std::string_view text) {
@@ -199,8 +159,10 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
             }
             if (columns[i] == nullptr || cell.empty()) continue;  // unknown column: told once, above
             FieldEdit edit;
-            if (std::optional<CliFailure> f = EditFromAssignment(std::string(columns[i]->key) + "=" + cell, edit)) {
-                problems.Add(r.line, f->status, at + f->message);
+            const WritableField& field = *columns[i];
+            if (const std::optional<EditProblem> p =
+                    field.isText() ? EditFromUtf8(field, cell, edit) : EditFromDecimalText(field, cell, edit)) {
+                problems.Refused(r.line, at + p->message);
                 good = false;
                 continue;
             }
@@ -215,8 +177,8 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
         }
         if (!good) continue;
         row.mmsi = WrittenMmsi(row.edits);
-        for (const FieldHint& h : RowWarnings(row.edits)) {
-            const std::string line = at + std::string(h.field) + ": " + h.english;
+        for (const FieldHint& h : EditWarnings(row.edits)) {
+            const std::string line = at + HintLine(h);
             if (strict) {
                 problems.Refused(r.line, line + " (refused by --strict)");
             } else {
@@ -245,7 +207,9 @@ PlanCheck LoadPlan(const std::string& planPath, const std::optional<std::string>
     std::vector<FieldEdit> templateEdits;
     if (templatePath) {
         if (std::optional<CliFailure> f = LoadEditsFromFile(*templatePath, templateEdits)) {
-            check.problems.push_back(f->message);
+            // One line for each problem of the template.
+            std::stringstream lines(f->message);
+            for (std::string line; std::getline(lines, line);) check.problems.push_back(line);
             check.status = f->status;
         }
     }
