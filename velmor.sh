@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 root=$(pwd)
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libudev-dev libcli11-dev
+          libgtest-dev libbenchmark-dev nlohmann-json3-dev libudev-dev libcli11-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev
           xvfb xauth fonts-wqy-microhei file dpkg-dev python3-ais)
 
@@ -29,10 +29,16 @@ deps() {
     fi
 }
 
+# build PRESET [TARGET...]: everything, or only the targets named.
 build() {
     local preset=${1:-default}
+    shift || true
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
+    if (($#)); then
+        cmake --build --preset "$preset" --target "$@"
+    else
+        cmake --build --preset "$preset"
+    fi
 }
 
 run_tests() {
@@ -45,7 +51,8 @@ run_tests() {
 }
 
 demo() {
-    build default
+    # Only the three programs the demo runs: a first demo does not wait for the test suites.
+    build default velmor velmor-cli velmor-sim
     local bin="$root/build/default"
     # Globals, so that the exit trap still sees them after this function has returned.
     dir=$(mktemp -d)

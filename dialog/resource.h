@@ -6,13 +6,10 @@
 inline constexpr int IDC_STATIC = -1;
 
 inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
 
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDD_MAIN_DIALOG = 102;
-inline constexpr int IDR_MAINFRAME = 128;
-inline constexpr int IDB_SHIP_OUTLINE = 129;
 
 // Window-menu commands. The low four bits of a command are the window system's own.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;

@@ -44,9 +44,15 @@ uint8_t DigitByte(std::string_view line, size_t pos) {
 
 }  // namespace
 
-// $PAMC,R,MID,123456789,000000000*1D   field 1 direction, field 2 type, values from field 3 on
-// $PAMC,R,DBG,030,1,,,,,,*hh           $PAMC,R,MOD,1,*hh      $PAMC,R,NET,00123,*hh
-// $PAMC,R,VER,VMSIM010140,*hh (version at field 3's 8th..11th bytes)   $PAMC,R,SRT,970012345,*hh
+// The $PAMC replies: field 1 is the direction ("R"), field 2 the type, values from field 3 on.
+//
+//   type  reply (one real one each)                  fields read          width   malformed value
+//   MID   $PAMC,R,MID,123456789,000000000*0C        3 mmsi, 4 imo        9 each  field left as it was
+//   DBG   $PAMC,R,DBG,030,1,,,,,,*0E                3 "030", 4 txSwitch  1       its code - 48 ("1" -> 1)
+//   MOD   $PAMC,R,MOD,1,*3A                         3 tdmaMode           1       its code - 48
+//   NET   $PAMC,R,NET,00123,*22                     3 groupId            9       left; above 99999 -> 0
+//   VER   $PAMC,R,VER,VMSIM010140,*44               3, bytes 8..11       4       what is there, NUL-filled
+//   SRT   $PAMC,R,SRT,970012345,*27                 3 sartNumber         9       field left as it was
 int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
     const std::string_view line = UpToNul(rawLine);
     const char direction = CharAt(line, LocateField(line, 1).pos);
@@ -89,7 +95,7 @@ int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
     return kind;
 }
 
-// $AISSD,BX123,SEA STAR,010,020,03,04,0,AI*hh   call sign, name, A, B, C, D, DTE, source
+// $AISSD,BX123,SEA STAR,010,020,03,04,0,AI*39   call sign, name, A, B, C, D, DTE, source
 void ParseSsd(std::string_view rawLine, DeviceConfig& d) {
     const std::string_view line = UpToNul(rawLine);
     StoreRecordText(d.callSign, FieldText(line, 1));
@@ -102,7 +108,7 @@ void ParseSsd(std::string_view rawLine, DeviceConfig& d) {
     }
 }
 
-// $AIVSD,30,5.2,12,SHANGHAI,123000,24,12,0,*hh
+// $AIVSD,30,5.2,12,SHANGHAI,123000,24,12,0,*6A
 //        type, draught, persons, destination, eta hhmmss, day, month, nav status, flags (ignored)
 void ParseVsd(std::string_view rawLine, DeviceConfig& d) {
     const std::string_view line = UpToNul(rawLine);

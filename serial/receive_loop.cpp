@@ -1,5 +1,6 @@
 #include "receive_loop.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -41,8 +42,11 @@ DeviceConfig ReceiveHost::DeviceSnapshot() {
 }
 
 void ReceiveHost::EnableReceiving() {
-    Wake([this] {
+    CxSerialPort* port = m_pSerial.load();
+    const uint32_t waiting = port != nullptr ? port->PendingInput() : 0;
+    Wake([this, waiting] {
         m_nIdleReads.store(0);
+        m_nBytesBeforeBurst.store(waiting);
         m_nLineEpoch.fetch_add(1);
         m_bListen.store(1);
     });
@@ -98,6 +102,7 @@ void ReceiveThreadProc(ReceiveHost* host) {
     uint8_t buffer[timing::kReadSize] = {};
     LineAssembler lines;
     uint32_t epoch = host->m_nLineEpoch.load();
+    uint32_t beforeBurst = 0;  // bytes still to come that were queued before the current burst
     const auto idle = [host] {
         host->m_bReadBusy.store(0);
         host->m_bReadBusy.notify_all();
@@ -121,6 +126,7 @@ void ReceiveThreadProc(ReceiveHost* host) {
         // get its first reply glued to the tail of a line from before.
         if (const uint32_t now = host->m_nLineEpoch.load(); now != epoch) {
             epoch = now;
+            beforeBurst = host->m_nBytesBeforeBurst.load();
             lines.Reset();
         }
         if (n <= 0) {
@@ -129,7 +135,16 @@ void ReceiveThreadProc(ReceiveHost* host) {
             continue;
         }
         host->m_nIdleReads.store(0);
-        lines.Feed(buffer, static_cast<size_t>(n), [host](std::string_view line) { DispatchLine(*host, line); });
+        const auto dispatch = [host](std::string_view line) { DispatchLine(*host, line); };
+        size_t at = 0;
+        if (beforeBurst > 0) {
+            // Complete lines from before the burst still count; a half line there ends with it.
+            at = std::min<size_t>(beforeBurst, static_cast<size_t>(n));
+            lines.Feed(buffer, at, dispatch);
+            beforeBurst -= static_cast<uint32_t>(at);
+            if (beforeBurst == 0) lines.Reset();
+        }
+        lines.Feed(buffer + at, static_cast<size_t>(n) - at, dispatch);
         std::memset(buffer, 0, static_cast<size_t>(n));
     }
     idle();

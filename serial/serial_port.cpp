@@ -96,6 +96,13 @@ CxSerialPort::~CxSerialPort() {
     if (m_nCancel >= 0) ::close(m_nCancel);
 }
 
+uint32_t CxSerialPort::PendingInput() const {
+    int queued = 0;
+    const int fd = m_hCom.load();
+    if (fd < 0 || ::ioctl(fd, TIOCINQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<uint32_t>(queued);
+}
+
 void CxSerialPort::CancelReads() {
     if (m_nCancel >= 0) {
         const uint64_t one = 1;

@@ -43,6 +43,9 @@ public:
     // any thread while the port object exists.
     void CancelReads();
 
+    // Bytes received and not yet read (0 when closed or unknown).
+    uint32_t PendingInput() const;
+
     // Where Open's two diagnostic lines go: standard output unless a tool whose standard output
     // carries data (JSON) moves them to standard error.
     static void SetDiagnosticStream(FILE* stream);

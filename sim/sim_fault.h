@@ -17,6 +17,7 @@ enum class SimFault : uint32_t {
     kVanish = 1u << 8,         // closes the line half way through the next reply
     kBusy = 1u << 9,           // streams its own AIS traffic between whole reply lines
     kCut = 1u << 10,           // half a sentence and no line feed after the reply to a burst's VSD query
+    kRefuseTx = 1u << 11,      // the transmit switch keeps its value whatever it is told
 };
 
 struct SimFaultName {
@@ -31,6 +32,7 @@ inline constexpr SimFaultName kSimFaultNames[] = {
     {SimFault::kSlow, "slow"},             {SimFault::kLongLine, "long-line"},
     {SimFault::kVanish, "vanish"},         {SimFault::kBusy, "busy"},
     {SimFault::kCut, "cut"},
+    {SimFault::kRefuseTx, "refuse-tx"},
 };
 
 inline std::optional<SimFault> SimFaultByName(std::string_view name) {

@@ -275,6 +275,7 @@ void CSimUnit::HandleLine(std::string_view line) {
             if (HasFault(SimFault::kCorruptWrite) && line.starts_with("$PAMC,C,MID,")) {
                 next.mmsi = next.mmsi >= 999999999 ? 0 : next.mmsi + 1;
             }
+            if (HasFault(SimFault::kRefuseTx)) next.txSwitch = m_config.txSwitch;
             m_config = next;
             return;
         }

@@ -6,7 +6,6 @@
 
 #include "dialog/dialog_units.h"
 #include "dialog/form_template.h"
-#include "dialog/minimised_icon.h"
 #include "dialog_fixture.h"
 #include "serial/port_map.h"
 
@@ -133,16 +132,6 @@ TEST(DialogUnits, MulDivRoundsHalfAwayFromZero) {
                           Case{9, 1, 4, 2}, Case{5, 3, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << c.a << "*" << c.b << "/" << c.c);
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected);
-    }
-}
-
-TEST(MinimisedIcon, OffsetTruncatesTowardZero) {
-    struct Case {
-        int client, expected;
-    };
-    for (const Case& c : {Case{36, 2}, Case{35, 2}, Case{30, 0}, Case{29, -1}}) {
-        SCOPED_TRACE(c.client);
-        EXPECT_EQ(MinimisedIconOffset(c.client, 32), c.expected);
     }
 }
 

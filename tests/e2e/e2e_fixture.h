@@ -29,14 +29,23 @@ protected:
 
     void SetUp() override { StartDialog(SimOptions{}); }
 
-    void StartDialog(SimOptions options) {
+    // A new unit and a new dialog; a test may call it again to start over with other options.
+    void StartDialog(SimOptions options, uint32_t faults = 0) {
+        if (!m_bHooked) {
+            m_previousHook = SetMessageBoxHook([this](QWidget*, const MessageBoxCall& call) {
+                m_boxes.push_back(call);
+                return IDOK;
+            });
+            m_bHooked = true;
+        }
+        m_dlg.reset();
         m_unit = std::make_unique<CSimUnit>(std::move(options));
+        for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+            if (faults & bit) m_unit->SetFault(static_cast<SimFault>(bit));
+        }
         ASSERT_TRUE(m_unit->Start()) << m_unit->LastError();
         setenv("VELMOR_COM1", m_unit->TerminalPath().c_str(), 1);
-        m_previousHook = SetMessageBoxHook([this](QWidget*, const MessageBoxCall& call) {
-            m_boxes.push_back(call);
-            return IDOK;
-        });
+        m_boxes.clear();
         m_dlg = std::make_unique<CvelmorDlg>();
         m_dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
@@ -89,4 +98,5 @@ protected:
 
 private:
     MessageBoxHook m_previousHook;
+    bool m_bHooked = false;
 };

@@ -63,7 +63,7 @@ TEST_F(PackagingTest, InstallTreeHoldsTheProgramsTheMenuEntryTheIconAndTheManPag
 
     const CliRun version = RunProgram({(prefix / "bin/velmor-cli").string(), "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "1.4.0.1\n");
+    EXPECT_EQ(version.out, VELMOR_TEST_VERSION "\n");
 
     // No display needed: nothing of Qt's GUI, directly or through another library.
     const CliRun libs = RunProgram({"ldd", (prefix / "bin/velmor-cli").string()});
@@ -88,7 +88,7 @@ TEST_F(PackagingTest, DebianPackageNamesItsRuntimeAndFontAndHoldsTheTree) {
     const CliRun fields = RunProgram({"dpkg-deb", "--field", deb.string(), "Package", "Version", "Section", "Maintainer",
                                       "Depends"});
     ASSERT_EQ(fields.status, 0) << fields.err;
-    for (const char* part : {"Package: velmor\n", "Version: 1.4.0.1\n", "Section: utils\n",
+    for (const char* part : {"Package: velmor\n", "Version: " VELMOR_TEST_VERSION "\n", "Section: utils\n",
                              "Maintainer: velmor developers\n", "libqt6widgets6 (>= 6.4)", "libqt6gui6",
                              "libqt6core6", "fonts-wqy-microhei | fonts-noto-cjk"}) {
         EXPECT_TRUE(Contains(fields.out, part)) << part << " missing from\n" << fields.out;

@@ -28,6 +28,7 @@ protected:
         ASSERT_TRUE(port->Open());
         port->Setup(nullptr);
         m_host.AttachPort(port);
+        m_port = port;
     }
     void Send(const std::string& bytes) {
         ASSERT_EQ(write(m_pty.Controller(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -42,6 +43,7 @@ protected:
     }
 
     CPtyPair m_pty;  // the test plays the unit on the controller end
+    CxSerialPort* m_port = nullptr;  // owned by the host once attached
     std::string m_path;
     RecordingHost m_host;
 };
@@ -95,6 +97,20 @@ TEST_F(ReceiveLoopTest, ANewBurstDropsTheHalfLineLeftBefore) {
     ASSERT_TRUE(m_host.WaitForEvents(2, 5s)) << "the reply was lost to the stale half line";
     EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"net", "dbg"}));
     EXPECT_EQ(m_host.DeviceSnapshot().txSwitch, 1);
+}
+
+// The same, when the half line still waits in the port because receiving was off (a Write's
+// settling time): it belongs to before the burst and ends there.
+TEST_F(ReceiveLoopTest, AHalfLineQueuedBeforeTheBurstDoesNotSwallowItsFirstReply) {
+    Connect();
+    const std::string half = "!AIVDM,1,1,,A,13u?etPv2;0n";
+    Send("$PAMC,R,NET,7,*00\r\n" + half);
+    ASSERT_TRUE(WaitUntil([&] { return m_port->PendingInput() == 19 + half.size(); }, 5s));
+
+    m_host.EnableReceiving();
+    Send("$PAMC,R,DBG,030,1,,,,,,*00\r\n");
+    ASSERT_TRUE(m_host.WaitForEvents(2, 5s)) << "the reply was lost to the stale half line";
+    EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"net", "dbg"})) << "complete lines from before still count";
 }
 
 TEST_F(ReceiveLoopTest, ReleaseWaitsForTheReadInProgressAndNeverFreesAPortInUse) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
+#include <thread>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -47,6 +51,18 @@ protected:
         const TimedIoResult r = ReadWithin(m_pty.Controller(), reinterpret_cast<uint8_t*>(got.data()), count, withinMs);
         got.resize(r.bytes);
         return got;
+    }
+
+    // Waits (bounded) until the terminal's input queue holds exactly `count` bytes: the unit's
+    // bytes have arrived (count > 0), or a reader has taken in what had arrived (count 0).
+    static bool QueuedInputIs(const ExposedPort& port, int count, std::chrono::milliseconds within) {
+        const auto end = std::chrono::steady_clock::now() + within;
+        for (;;) {
+            int queued = -1;
+            if (::ioctl(port.Descriptor(), TIOCINQ, &queued) == 0 && queued == count) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::yield();
+        }
     }
 
     CPtyPair m_pty;

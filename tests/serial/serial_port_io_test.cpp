@@ -120,9 +120,10 @@ TEST_F(PtyPortTest, AWriteGoesOutWhileAnotherThreadIsBlockedInARead) {
 TEST_F(PtyPortTest, AVanishedDeviceFailsReadsAndWritesPromptly) {
     auto port = OpenAndSetUp();
     uint8_t buf[2048];
-    auto reading = std::async(std::launch::async, [&] { return port->Read(buf, sizeof buf, 20000); });
     UnitSends("$PAMC,R,M");
-    std::this_thread::sleep_for(500ms);  // time for the reader to take the bytes in
+    ASSERT_TRUE(QueuedInputIs(*port, 9, kGenerous));
+    auto reading = std::async(std::launch::async, [&] { return port->Read(buf, sizeof buf, 20000); });
+    ASSERT_TRUE(QueuedInputIs(*port, 0, kGenerous)) << "the read has the bytes";
     const auto start = Clock::now();
     m_pty.Close();  // both ends: what an unplugged adapter looks like
     EXPECT_EQ(reading.get(), 9) << "what came before the hang-up is still delivered";
@@ -132,6 +133,22 @@ TEST_F(PtyPortTest, AVanishedDeviceFailsReadsAndWritesPromptly) {
     }
     EXPECT_LT(Since(start), kGenerous) << "a gone device must not hold anyone for the time-out";
     port->Close();
+}
+
+// Giving a port back must not wait out the read in progress.
+TEST_F(PtyPortTest, CancelEndsTheReadInProgressWithWhatItHas) {
+    auto port = OpenAndSetUp();
+    uint8_t buf[64];
+    UnitSends("$PAMC");
+    ASSERT_TRUE(QueuedInputIs(*port, 5, kGenerous));
+    auto reading = std::async(std::launch::async, [&] { return port->Read(buf, sizeof buf, 20000); });
+    ASSERT_TRUE(QueuedInputIs(*port, 0, kGenerous)) << "the read has the bytes";
+    const auto start = Clock::now();
+    port->CancelReads();
+    EXPECT_EQ(reading.get(), 5) << "the bytes gathered so far are delivered";
+    EXPECT_LT(Since(start), kGenerous) << "well before the read's 20 s";
+    EXPECT_EQ(port->Read(buf, sizeof buf, 20000), 0) << "later reads end at once too, until the port opens again";
+    EXPECT_LT(Since(start), kGenerous);
 }
 
 TEST_F(PtyPortTest, AClosedPortReadsAndWritesNothingAtOnce) {

@@ -57,8 +57,11 @@ TEST_F(SimFaultTest, SilentTakesTheBurstInAndSaysNothing) {
 TEST_F(SimFaultTest, NoVsdAnswersEverythingButTheLastQuery) {
     StartWith(SimFault::kNoVsd);
     m_tool->SendBurst();
-    const std::vector<std::string> lines = m_tool->Lines(8, 1500ms);
-    EXPECT_EQ(lines.size(), 7u);
+    // Replies go out in query order, so the answer to one more query comes after any VSD reply.
+    ASSERT_TRUE(m_tool->Send("$PAMC,Q,SRT,0,*2B\n"));
+    const std::vector<std::string> lines = m_tool->Lines(8, 10s);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_TRUE(lines.back().starts_with("$PAMC,R,SRT,"));
     EXPECT_TRUE(HasLineStarting(lines, "$AISSD,"));
     EXPECT_FALSE(HasLineStarting(lines, "$AIVSD,"));
 }

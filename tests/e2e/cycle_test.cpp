@@ -1,0 +1,190 @@
+// How Read and Write cycles end, and what happens when they cross, end to end.
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "e2e_fixture.h"
+#include "protocol/cycle_timing.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using CycleTest = EndToEndTest;
+
+const QString kReadTimeout = QString::fromUtf8("Read Fail!Timeout!（读取失败！超时！）");
+const QString kWriteTimeout = QString::fromUtf8("Write Fail!Timeout!（写入失败！超时！）");
+
+QStringList Texts(const std::vector<MessageBoxCall>& boxes) {
+    QStringList texts;
+    for (const MessageBoxCall& box : boxes) texts << box.text;
+    return texts;
+}
+
+TEST_F(CycleTest, AWriteWhoseReadBackNeverEndsTimesOutOnTheFifthTick) {
+    Connect();
+    m_unit->SetFault(SimFault::kNoVsd);
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(LastBox(), kWriteTimeout);
+    EXPECT_EQ(g_nWriteTicks, cycle_timing::kQuietTicks + 1);
+    QTest::qWait(1200);  // timer 2 was stopped
+    EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+// Receiving is on after a Read; a Write switches it off before anything goes out, keeps it off
+// while the unit settles, and asks the unit back no earlier than 2000 ms after its last sentence.
+// Its VSD reply ends the cycle: no time-out follows the verdict.
+TEST_F(CycleTest, WriteSilencesReceivingSettlesThenVerifiesAndStopsItsTimer) {
+    Connect();
+    ReadUnit();
+    ASSERT_EQ(m_dlg->m_bListen.load(), 1) << "receiving is still on after the Read";
+    m_boxes.clear();
+
+    std::atomic<int> listenAtFirstSentence{-1};
+    std::thread watch([&] {
+        if (m_unit->WaitForLines(kQueryBurst.size() + 1, 10s)) listenAtFirstSentence = m_dlg->m_bListen.load();
+    });
+    Click(IDC_WRITE);
+    watch.join();
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(LastBox(), QStringLiteral("Successful Writing!!"));
+    EXPECT_EQ(listenAtFirstSentence.load(), 0);
+
+    const auto lines = m_unit->ReceivedLines();
+    const auto times = m_unit->ReceivedLineTimes();
+    const size_t lastSentence = kQueryBurst.size() + kConfigBuilders.size() - 1;
+    ASSERT_GT(lines.size(), lastSentence + 1);
+    EXPECT_TRUE(lines[lastSentence].starts_with("$PAMC,C,SRT,"));
+    EXPECT_EQ(lines[lastSentence + 1] + "\n", kQueryBurst[0]);
+    // The unit stamps a line when it gets round to reading it, a few milliseconds late at worst.
+    constexpr auto kUnitReadingLag = 20ms;
+    EXPECT_GE(times[lastSentence + 1] - times[lastSentence], cycle_timing::kWriteSettle - kUnitReadingLag);
+
+    QTest::qWait(3000);  // longer than the cycle's five ticks
+    EXPECT_EQ(Texts(m_boxes), QStringList{"Successful Writing!!"});
+}
+
+// A unit that refuses one field, after a sentence cut off mid-way: the refusal still shows.
+TEST_F(CycleTest, ARefusedFieldIsReportedAfterACutSentence) {
+    m_unit->SetFault(SimFault::kCut);
+    m_unit->SetFault(SimFault::kRefuseTx);
+    Connect();
+    ReadUnit();
+    m_boxes.clear();
+    Click(m_dlg->IsDlgButtonChecked(IDC_TX_ON) ? IDC_TX_OFF : IDC_TX_ON);
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(LastBox(), QStringLiteral("Fail Writing!!"));
+}
+
+// A unit streaming its own traffic between replies (at a harbour's rate and at three times that)
+// is read and written as a quiet one is.
+TEST_F(CycleTest, ReadAndWriteAreRightAmidTheUnitsOwnTraffic) {
+    for (const int rate : {20, 60}) {
+        SCOPED_TRACE(rate);
+        StartDialog(SimOptions{.trafficRate = rate}, static_cast<uint32_t>(SimFault::kBusy));
+        Connect();
+        ReadUnit();
+        EXPECT_EQ(Text(IDC_MMSI), QString::asprintf("%09u", DefaultSimConfig().mmsi));
+        EXPECT_EQ(Text(IDC_NAME), QString::fromLatin1(DefaultSimConfig().name));
+        SetText(IDC_NAME, QStringLiteral("BUSY HARBOUR"));
+        SetText(IDC_GROUPID, QStringLiteral("77"));
+        m_boxes.clear();
+        Click(IDC_WRITE);
+        ASSERT_TRUE(WaitForBoxes(1));
+        EXPECT_EQ(LastBox(), QStringLiteral("Successful Writing!!"));
+        EXPECT_STREQ(m_unit->Config().name, "BUSY HARBOUR");
+        EXPECT_EQ(m_unit->Config().groupId, 77u);
+    }
+}
+
+// A late VSD after the time-out still gives its verdict, as the cycle's VSD always does.
+TEST_F(CycleTest, AVsdArrivingAfterTheReadTimedOutStillShowsItsResult) {
+    StartDialog(SimOptions{.slowDelay = 420ms}, static_cast<uint32_t>(SimFault::kSlow));  // eight replies, each 420 ms late: the VSD comes after 2.5 s
+    Connect();
+    Click(IDC_READ);
+    ASSERT_TRUE(WaitForBoxes(2, 15000));
+    EXPECT_EQ(Texts(m_boxes), (QStringList{kReadTimeout, "Successful Reading!"}));
+    EXPECT_EQ(Text(IDC_SHIPTYPE), QStringLiteral("30"));
+}
+
+// Read pressed again while its replies are on their way: each burst ends with its own VSD, the
+// tick count starts again, and no time-out is left behind.
+TEST_F(CycleTest, ReadPressedAgainMidCycleEndsWithoutATimeOut) {
+    StartDialog(SimOptions{.slowDelay = 100ms}, static_cast<uint32_t>(SimFault::kSlow));
+    Connect();
+    Click(IDC_READ);
+    QTest::qWait(250);
+    Click(IDC_READ);
+    ASSERT_TRUE(WaitForBoxes(2, 15000));
+    QTest::qWait(3000);
+    EXPECT_EQ(Texts(m_boxes), (QStringList{"Successful Reading!", "Successful Reading!"}));
+}
+
+// Write pressed while a Read is pending takes the cycle over: the Read's replies that come in
+// after it count for the Write (its timer 2 is what they stop), so the Read's own timer runs out.
+// Nothing hangs, no box is left open, and the next Read works.
+TEST_F(CycleTest, WritePressedWhileAReadIsPendingTakesTheCycleOver) {
+    StartDialog(SimOptions{.slowDelay = 150ms}, static_cast<uint32_t>(SimFault::kSlow));
+    Connect();
+    Click(IDC_READ);
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(2, 20000));
+    QTest::qWait(3000);
+    const QStringList texts = Texts(m_boxes);
+    EXPECT_TRUE(texts.contains(kReadTimeout)) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains("Successful Reading!"));
+    EXPECT_FALSE(texts.contains(kWriteTimeout));
+    for (const QString& text : texts) {
+        EXPECT_TRUE(text == kReadTimeout || text == "Successful Writing!!" || text == "Fail Writing!!") << text.toStdString();
+    }
+
+    m_unit->SetFault(SimFault::kSlow, false);
+    m_boxes.clear();
+    ReadUnit();
+}
+
+// The receive thread could not be started: the dialog stays up and usable, it just hears nothing.
+TEST(ReceiveThreadStart, ADialogWhoseThreadCannotStartKeepsRunningWithoutReceiving) {
+    SetReceiveThreadStarterForTest([](std::thread&, ReceiveHost*) { return false; });
+    std::vector<MessageBoxCall> boxes;
+    MessageBoxHook previous = SetMessageBoxHook([&](QWidget*, const MessageBoxCall& call) {
+        boxes.push_back(call);
+        return IDOK;
+    });
+    CSimUnit unit;
+    ASSERT_TRUE(unit.Start());
+    setenv("VELMOR_COM1", unit.TerminalPath().c_str(), 1);
+    {
+        CvelmorDlg dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_FALSE(dlg.IsReceiveThreadRunning());
+        qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_CONNECT))->click();
+        qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_READ))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 10000));
+        EXPECT_EQ(boxes.back().text, kReadTimeout);
+    }
+    SetReceiveThreadStarterForTest(nullptr);
+    SetMessageBoxHook(std::move(previous));
+    unsetenv("VELMOR_COM1");
+}
+
+// The name and call sign reach the record with nothing after their terminators.
+TEST_F(CycleTest, WriteStoresTextsWithNothingAfterTheirTerminators) {
+    Connect();
+    m_unit->SetFault(SimFault::kSilent);  // no read-back overwrites what the Write stored
+    SetText(IDC_NAME, QStringLiteral("AB"));
+    SetText(IDC_CALLSIGN, QStringLiteral("C"));
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(LastBox(), kWriteTimeout);
+    const DeviceConfig d = m_dlg->DeviceSnapshot();
+    const char name[sizeof d.name] = "AB";
+    const char callSign[sizeof d.callSign] = "C";
+    EXPECT_EQ(std::memcmp(d.name, name, sizeof name), 0);
+    EXPECT_EQ(std::memcmp(d.callSign, callSign, sizeof callSign), 0);
+}
+
+}  // namespace
