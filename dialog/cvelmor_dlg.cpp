@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "dialog_tools.h"
 #include "form_builder.h"
 #include "resource.h"
 #include "resource_strings.h"
@@ -37,6 +38,7 @@ CvelmorDlg::CvelmorDlg(QWidget* pParent) : QDialog(pParent) {
     auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(altSpace, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
     ConnectCommands();
+    m_pTools = std::make_unique<CDialogTools>(*this);
 }
 
 CvelmorDlg::~CvelmorDlg() {
@@ -45,6 +47,14 @@ CvelmorDlg::~CvelmorDlg() {
 }
 
 int CvelmorDlg::DoModal() { return exec(); }
+
+void CvelmorDlg::OnLineReceived(std::string_view line) {
+    if (m_pTools) m_pTools->LineReceived(line);
+}
+
+void CvelmorDlg::OnLineSent(std::string_view sentence) {
+    if (m_pTools) m_pTools->LineSent(sentence);
+}
 
 bool CvelmorDlg::OnInitDialog() {
     UpdateData(false);

@@ -25,6 +25,7 @@
 class QComboBox;
 class QMenu;
 class CDataExchange;
+class CDialogTools;
 
 class CvelmorDlg : public QDialog, public ReceiveHost {
     Q_OBJECT
@@ -76,6 +77,12 @@ public:
     void OnReply(ReplyKind kind, const DeviceConfig& device) override;
     // After every VSD reply: ends the Read or Write cycle.
     void OnVoyageData();
+    // Every line on the wire goes to the Traffic panel; neither call waits for the dialog.
+    void OnLineReceived(std::string_view line) override;
+    void OnLineSent(std::string_view sentence) override;
+
+    // The tools beside the form: port presence, Find, Traffic, Save and Open, hints.
+    CDialogTools* Tools() const { return m_pTools.get(); }
 
 signals:
     // The commands take the buttons' clicked signals (IDC_CONNECT, IDC_READ, IDC_WRITE) and this.
@@ -145,4 +152,6 @@ private:
     std::mutex m_uiJobsMutex;
     std::deque<std::shared_ptr<UiJob>> m_uiJobs;  // posted by other threads, run in order
     int m_nUiWaits = 0;  // guarded by the host's wake lock
+    // Last, so it goes first: the receive thread has ended by then (the destructor's Shutdown).
+    std::unique_ptr<CDialogTools> m_pTools;
 };

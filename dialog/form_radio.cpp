@@ -2,9 +2,12 @@
 
 #include <QKeyEvent>
 
+#include "form_radio_accessible.h"
+
 CFormRadio::CFormRadio(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
     // The groups are ours: Qt's automatic exclusivity would join every radio button of the dialog.
     setAutoExclusive(false);
+    InstallFormRadioAccessibility();
 }
 
 void CFormRadio::nextCheckState() {

@@ -1,0 +1,150 @@
+#include "config_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "codec/record_json.h"
+#include "control_ids.h"
+#include "cp936_text.h"
+#include "cvelmor_dlg.h"
+#include "file_prompt.h"
+#include "message_box.h"
+#include "protocol/writable_fields.h"
+#include "reply_form.h"
+
+namespace {
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+const char* kFilter = "JSON files (*.json);;All files (*)";
+
+// The form's validated members, on top of the record as last read: the voyage data and the
+// version describe the unit and go into the file as they are.
+DeviceConfig RecordFromMembers(CvelmorDlg& dlg) {
+    DeviceConfig d = dlg.DeviceSnapshot();
+    const auto number = [&d](WritableFieldId id, int32_t value) {
+        if (value >= 0) Writable(id).setNumber(d, static_cast<uint32_t>(value));
+    };
+    number(kFieldMmsi, dlg.m_nMMSI);
+    number(kFieldImo, dlg.m_nIMO);
+    number(kFieldDimA, dlg.m_nDimension[0]);
+    number(kFieldDimB, dlg.m_nDimension[1]);
+    number(kFieldDimC, dlg.m_nDimension[2]);
+    number(kFieldDimD, dlg.m_nDimension[3]);
+    number(kFieldShipType, dlg.m_nShipType);
+    number(kFieldTxSwitch, dlg.m_nTxSwitch);  // -1 (neither button on) keeps the unit's value
+    number(kFieldTdmaMode, dlg.m_nTdmaMode);
+    number(kFieldGroupId, dlg.m_nGroupID);
+    number(kFieldSartNumber, dlg.m_nSART);
+    Writable(kFieldName).setText(d, dlg.m_strName);
+    Writable(kFieldCallSign).setText(d, dlg.m_strCallSign);
+    return d;
+}
+
+// The controls each field shows in, and which reply shows it the way a Read does.
+struct FieldControls {
+    WritableFieldId field;
+    ReplyKind reply;
+    int ids[2];
+};
+
+constexpr FieldControls kShown[] = {
+    {kFieldMmsi, ReplyKind::kMid, {IDC_MMSI, 0}},
+    {kFieldImo, ReplyKind::kMid, {IDC_IMO, 0}},
+    {kFieldDimA, ReplyKind::kSsd, {IDC_DIM_A, 0}},
+    {kFieldDimB, ReplyKind::kSsd, {IDC_DIM_B, 0}},
+    {kFieldDimC, ReplyKind::kSsd, {IDC_DIM_C, 0}},
+    {kFieldDimD, ReplyKind::kSsd, {IDC_DIM_D, 0}},
+    {kFieldShipType, ReplyKind::kVsd, {IDC_SHIPTYPE, 0}},
+    {kFieldTxSwitch, ReplyKind::kDbg, {IDC_TX_ON, IDC_TX_OFF}},
+    {kFieldTdmaMode, ReplyKind::kMod, {IDC_SOTDMA, IDC_CSTDMA}},
+    {kFieldGroupId, ReplyKind::kNet, {IDC_GROUPID, 0}},
+    {kFieldSartNumber, ReplyKind::kSrt, {IDC_SART, 0}},
+    {kFieldName, ReplyKind::kSsd, {IDC_NAME, 0}},
+    {kFieldCallSign, ReplyKind::kSsd, {IDC_CALLSIGN, 0}},
+};
+
+// The form updates for the fields the file holds, shown as a Read shows them.
+std::vector<FormUpdate> UpdatesFor(const std::vector<FieldEdit>& edits) {
+    DeviceConfig d{};
+    ApplyEdits(edits, d);
+    std::vector<FormUpdate> out;
+    for (const FieldEdit& edit : edits) {
+        const auto* shown = std::find_if(std::begin(kShown), std::end(kShown),
+                                         [&edit](const FieldControls& c) { return &Writable(c.field) == edit.field; });
+        if (shown == std::end(kShown)) continue;
+        if (shown->reply == ReplyKind::kVsd) {  // the ship type, as OnVoyageData shows it
+            char text[8];
+            const int n = std::snprintf(text, sizeof text, "%u", unsigned{d.shipType});
+            out.push_back({IDC_SHIPTYPE, false, 0, std::string(text, n > 0 ? static_cast<size_t>(n) : 0)});
+            continue;
+        }
+        for (const FormUpdate& u : FormUpdatesFor(shown->reply, d)) {
+            if (u.id == shown->ids[0] || u.id == shown->ids[1]) out.push_back(u);
+        }
+    }
+    return out;
+}
+
+QString ProblemText(const EditProblem& p) { return QString::fromStdString(p.message); }
+
+}  // namespace
+
+QString DefaultConfigurationName(CvelmorDlg& dlg) {
+    char text[20];
+    const uint32_t mmsi = dlg.DeviceSnapshot().mmsi;
+    std::snprintf(text, sizeof text, "%09u", static_cast<unsigned>(mmsi));
+    return QStringLiteral("Unit_%1.json").arg(QString::fromLatin1(text));
+}
+
+QString WriteConfigurationFile(CvelmorDlg& dlg, const QString& path) {
+    const std::string json = JsonLine(DeviceToJson(RecordFromMembers(dlg)));
+    // Written beside the target and renamed over it: a crash never leaves half a file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(json.data(), static_cast<qint64>(json.size())) != static_cast<qint64>(json.size()) || !file.commit()) {
+        return file.errorString().isEmpty() ? Utf8("cannot write the file") : file.errorString();
+    }
+    return QString();
+}
+
+bool SaveConfigurationFile(CvelmorDlg& dlg) {
+    if (!dlg.UpdateData(true)) return false;  // the same prompt and focus as a Write
+    const QString path = AskFileName(&dlg, {true, Utf8("Save configuration (保存配置)"),
+                                            QDir::home().filePath(DefaultConfigurationName(dlg)), Utf8(kFilter)});
+    if (path.isEmpty()) return false;
+    const QString error = WriteConfigurationFile(dlg, path);
+    if (error.isEmpty()) return true;
+    dlg.AfxMessageBox(Utf8("Cannot save the configuration (无法保存配置):\n") + path + u'\n' + error);
+    return false;
+}
+
+QStringList LoadConfigurationFile(CvelmorDlg& dlg, const QString& path) {
+    const RecordEdits read = EditsFromJsonFile(QFile::encodeName(path).toStdString());
+    QStringList problems;
+    for (const EditProblem& p : read.problems) problems << ProblemText(p);
+    if (!problems.isEmpty()) return problems;
+    // Every value was checked before the first box changes, so a refused file changes nothing.
+    for (const FormUpdate& u : UpdatesFor(read.edits)) {
+        if (u.isCheck) {
+            dlg.CheckDlgButton(u.id, u.check);
+        } else {
+            dlg.SetDlgItemText(u.id, u.text);
+        }
+    }
+    return {};
+}
+
+bool OpenConfigurationFile(CvelmorDlg& dlg) {
+    const QString path = AskFileName(&dlg, {false, Utf8("Open configuration (打开配置)"), QDir::homePath(), Utf8(kFilter)});
+    if (path.isEmpty()) return false;
+    const QStringList problems = LoadConfigurationFile(dlg, path);
+    if (problems.isEmpty()) return true;
+    QString text = Utf8("The file was not opened; the form is unchanged (文件未打开，表单未改变):\n") + path + u'\n';
+    for (const QString& p : problems) text += QStringLiteral("\n• ") + p;
+    dlg.AfxMessageBox(text);
+    return false;
+}

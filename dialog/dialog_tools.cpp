@@ -1,0 +1,269 @@
+#include "dialog_tools.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <algorithm>
+
+#include "config_file.h"
+#include "cvelmor_dlg.h"
+#include "dialog_units.h"
+#include "form_hints.h"
+#include "port_list_presence.h"
+#include "traffic_panel.h"
+#include "unit_finder.h"
+
+namespace {
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+struct ToolSpec {
+    Tool tool;
+    const char* objectName;
+    const char* caption;      // the button
+    const char* menuText;     // the window menu's item
+    const char* accessible;   // the accessible name
+    const char* description;  // tooltip and accessible description
+    QKeyCombination key;
+};
+
+const ToolSpec kTools[] = {
+    {Tool::kFind, "ToolFind", "Find(查找)", "Find unit(查找设备)", "Find unit (查找设备)",
+     "Ask every serial device at once and select the port whose unit answers (Ctrl+F)", Qt::CTRL | Qt::Key_F},
+    {Tool::kTraffic, "ToolTraffic", "Traffic(通信)", "Traffic(通信记录)", "Traffic (通信记录)",
+     "Show or hide every line sent and received (Ctrl+T)", Qt::CTRL | Qt::Key_T},
+    {Tool::kSave, "ToolSave", "Save...(保存)", "Save configuration...(保存配置)", "Save configuration (保存配置)",
+     "Save the form to a JSON file that velmor-cli write --from takes (Ctrl+S)", Qt::CTRL | Qt::Key_S},
+    {Tool::kOpen, "ToolOpen", "Open...(打开)", "Open configuration...(打开配置)", "Open configuration (打开配置)",
+     "Fill the form from a JSON file, such as velmor-cli read --json writes; nothing is sent until Write (Ctrl+O)",
+     Qt::CTRL | Qt::Key_O},
+};
+
+// Places in dialog units: the free end of the Read and Write row, and the margins of the area
+// under the form.
+constexpr int kRowY = 321, kRowH = 16, kRowLeft = 180, kRowRight = 392, kRowGap = 4;
+constexpr int kMarginX = 7, kGap = 4, kHintsH = 58, kTrafficH = 160;
+
+}  // namespace
+
+CDialogTools::CDialogTools(CvelmorDlg& dlg)
+    : m_dlg(dlg), m_recorder([this] {
+          if (m_traffic != nullptr) m_traffic->LinesWaiting();
+      }) {
+    m_recorder.StartClock();
+    m_nFormHeight = dlg.height();
+    MakeToolRow();
+    AddMenuItems();
+    m_traffic = new CTrafficPanel(
+        m_recorder,
+        [this] {
+            const uint32_t mmsi = m_dlg.DeviceSnapshot().mmsi;
+            return mmsi != 0 ? QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')) : QString();
+        },
+        &dlg);
+    m_traffic->hide();
+    m_hints = new CFormHints(dlg, &dlg);
+    connect(m_hints, &CFormHints::activated, this, &CDialogTools::Relayout);
+    m_finder = std::make_unique<CUnitFinder>(dlg);
+    connect(m_finder.get(), &CUnitFinder::busyChanged, this, [this](bool busy) {
+        if (m_buttons[0] != nullptr) m_buttons[0]->setEnabled(!busy);
+        if (m_actions[0] != nullptr) m_actions[0]->setEnabled(!busy);
+    });
+    WatchConnect();
+    auto* nextArea = new QShortcut(QKeySequence(Qt::Key_F6), &dlg);
+    connect(nextArea, &QShortcut::activated, this, &CDialogTools::FocusNextArea);
+    dlg.installEventFilter(this);
+}
+
+CDialogTools::~CDialogTools() {
+    m_finder.reset();     // waits for a probe still running
+    delete m_traffic;     // it takes lines from the recorder, which goes with this object
+    m_traffic = nullptr;
+}
+
+void CDialogTools::MakeToolRow() {
+    const DialogBaseUnits base = BaseUnitsOf(m_dlg.font());
+    std::vector<QPushButton*> row;
+    int wanted = 0;
+    for (const ToolSpec& spec : kTools) {
+        auto* button = new QPushButton(Utf8(spec.caption), &m_dlg);
+        button->setObjectName(QString::fromLatin1(spec.objectName));
+        button->setAutoDefault(false);
+        // Off the Tab cycle, which stays the form's own; F6 and the shortcuts reach the row.
+        button->setFocusPolicy(Qt::ClickFocus);
+        button->setAccessibleName(Utf8(spec.accessible));
+        button->setAccessibleDescription(Utf8(spec.description));
+        button->setToolTip(Utf8(spec.description));
+        button->installEventFilter(this);
+        m_buttons[static_cast<int>(spec.tool)] = button;
+        row.push_back(button);
+        wanted += button->sizeHint().width();
+    }
+    m_buttons[static_cast<int>(Tool::kTraffic)]->setCheckable(true);
+
+    const int left = UnitsToPixelsX(base, kRowLeft);
+    const int gap = UnitsToPixelsX(base, kRowGap);
+    const int room = UnitsToPixelsX(base, kRowRight) - left - gap * static_cast<int>(row.size() - 1);
+    const int y = UnitsToPixelsY(base, kRowY), h = UnitsToPixelsY(base, kRowH);
+    int x = left;
+    for (QPushButton* button : row) {
+        // Each as wide as its text asks, the rest of the row shared out.
+        const int w = wanted > 0 ? MulDiv(button->sizeHint().width(), room, wanted) : room / 4;
+        button->setGeometry(x, y, w, h);
+        x += w + gap;
+    }
+
+    connect(m_buttons[0], &QPushButton::clicked, this, &CDialogTools::Find);
+    connect(m_buttons[1], &QPushButton::toggled, this, &CDialogTools::ShowTraffic);
+    connect(m_buttons[2], &QPushButton::clicked, this, &CDialogTools::SaveConfiguration);
+    connect(m_buttons[3], &QPushButton::clicked, this, &CDialogTools::OpenConfiguration);
+}
+
+// The items go before the About item, which the initialisation appends last.
+void CDialogTools::AddMenuItems() {
+    QMenu* menu = m_dlg.GetSystemMenu();
+    if (menu != nullptr) menu->addSeparator();
+    for (const ToolSpec& spec : kTools) {
+        auto* action = new QAction(Utf8(spec.menuText), &m_dlg);
+        action->setObjectName(QString::fromLatin1(spec.objectName) + QStringLiteral("Action"));
+        action->setShortcut(QKeySequence(spec.key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setToolTip(Utf8(spec.description));
+        m_dlg.addAction(action);  // the shortcut works while the menu is closed
+        if (menu != nullptr) menu->addAction(action);
+        m_actions[static_cast<int>(spec.tool)] = action;
+        QPushButton* button = m_buttons[static_cast<int>(spec.tool)];
+        if (spec.tool == Tool::kTraffic) {
+            action->setCheckable(true);
+            connect(action, &QAction::toggled, button, &QPushButton::setChecked);
+            connect(button, &QPushButton::toggled, action, &QAction::setChecked);
+        } else {
+            connect(action, &QAction::triggered, button, &QPushButton::click);
+        }
+    }
+}
+
+void CDialogTools::WatchConnect() {
+    // Connected after the dialog's own command, so this sees the link as the command left it.
+    auto* connectButton = qobject_cast<QAbstractButton*>(m_dlg.GetDlgItem(IDC_CONNECT));
+    if (connectButton == nullptr) return;
+    connect(connectButton, &QAbstractButton::clicked, this, [this] {
+        const bool connected = m_dlg.m_bConnected != 0;
+        if (connected == m_bWasConnected) return;
+        m_bWasConnected = connected;
+        if (connected) {
+            m_recorder.StartClock();
+            const CxSerialPort* port = m_dlg.m_pSerial.load();
+            std::string note = "Connected (已连接)";
+            if (port != nullptr) note += ": " + port->DisplayName() + " " + port->DevicePath();
+            m_recorder.Add(TrafficKind::kNote, note);
+        } else {
+            m_recorder.Add(TrafficKind::kNote, "Disconnected (未连接)");
+        }
+    });
+}
+
+void CDialogTools::LineSent(std::string_view sentence) {
+    while (!sentence.empty() && (sentence.back() == '\n' || sentence.back() == '\r')) sentence.remove_suffix(1);
+    m_recorder.Add(TrafficKind::kSent, sentence);
+}
+
+bool CDialogTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_dlg && event->type() == QEvent::Show && !m_bInitSeen) {
+        m_bInitSeen = true;
+        // The initialisation runs inside this show: what follows it comes after.
+        QMetaObject::invokeMethod(this, &CDialogTools::AfterInit, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* at = std::find(std::begin(m_buttons), std::end(m_buttons), watched);
+        if (at != std::end(m_buttons) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            const int i = static_cast<int>(at - std::begin(m_buttons));
+            const int next = (i + (key->key() == Qt::Key_Right ? 1 : 3)) % 4;
+            m_buttons[next]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CDialogTools::AfterInit() {
+    m_presence = new CPortListPresence(m_dlg.m_comboPort, this);
+    m_hints->Arm();
+}
+
+QPushButton* CDialogTools::Button(Tool tool) const { return m_buttons[static_cast<int>(tool)]; }
+QAction* CDialogTools::Action(Tool tool) const { return m_actions[static_cast<int>(tool)]; }
+
+void CDialogTools::Find() { m_finder->Start(); }
+
+void CDialogTools::ShowTraffic(bool shown) {
+    if (m_buttons[1]->isChecked() != shown) m_buttons[1]->setChecked(shown);
+    if (shown) m_traffic->DrainNow();
+    m_traffic->setVisible(shown);
+    Relayout();
+    if (shown) m_traffic->View()->scrollToBottom();
+}
+
+bool CDialogTools::SaveConfiguration() { return SaveConfigurationFile(m_dlg); }
+
+bool CDialogTools::OpenConfiguration() {
+    const bool opened = OpenConfigurationFile(m_dlg);
+    if (opened) m_hints->Activate();
+    return opened;
+}
+
+void CDialogTools::Relayout() {
+    const DialogBaseUnits base = BaseUnitsOf(m_dlg.font());
+    const int x = UnitsToPixelsX(base, kMarginX);
+    const int width = m_dlg.width() - 2 * x;
+    int y = m_nFormHeight;
+    bool extended = false;
+    if (m_hints->Active()) {
+        const int h = UnitsToPixelsY(base, kHintsH);
+        m_hints->List()->setGeometry(x, y, width, h);
+        y += h + UnitsToPixelsY(base, kGap);
+        extended = true;
+    }
+    if (m_traffic->isVisible()) {
+        const int h = UnitsToPixelsY(base, kTrafficH);
+        m_traffic->setGeometry(x, y, width, h);
+        y += h + UnitsToPixelsY(base, kGap);
+        extended = true;
+    }
+    m_dlg.setFixedSize(m_dlg.width(), extended ? y + UnitsToPixelsY(base, kMarginX - kGap) : m_nFormHeight);
+}
+
+// F6 goes round the areas: the form, the tool row, the hints, the traffic lines. Coming back to
+// the form, the control that had the focus there gets it again.
+void CDialogTools::FocusNextArea() {
+    QWidget* focus = QApplication::focusWidget();
+    const auto inside = [focus](QWidget* area) { return focus != nullptr && (focus == area || area->isAncestorOf(focus)); };
+    const bool inRow = std::find(std::begin(m_buttons), std::end(m_buttons), focus) != std::end(m_buttons);
+
+    std::vector<QWidget*> areas = {nullptr, m_buttons[0]->isEnabled() ? m_buttons[0] : m_buttons[1]};
+    if (m_hints->List()->isVisible()) areas.push_back(m_hints->List());
+    if (m_traffic->isVisible()) areas.push_back(m_traffic->View());
+    size_t current = 0;
+    if (inRow) {
+        current = 1;
+    } else if (m_hints->List()->isVisible() && inside(m_hints->List())) {
+        current = 2;
+    } else if (m_traffic->isVisible() && inside(m_traffic)) {
+        current = areas.size() - 1;
+    } else if (focus != nullptr && m_dlg.isAncestorOf(focus)) {
+        m_lastFormFocus = focus;
+    }
+    const size_t next = (current + 1) % areas.size();
+    QWidget* target = areas[next];
+    if (next == 0) target = m_lastFormFocus != nullptr ? m_lastFormFocus.data() : m_dlg.GetDlgItem(IDC_MMSI);
+    if (target != nullptr) target->setFocus(Qt::ShortcutFocusReason);
+}

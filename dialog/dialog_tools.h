@@ -1,0 +1,75 @@
+// The technician's tools beside the original form: the port list's presence marks, Find, the
+// Traffic panel, Save and Open of a configuration file, and hints next to the boxes. The form's
+// controls keep their places; the tool buttons sit in the free end of the button row, and the
+// hints list and the Traffic panel grow the dialog downward when they are shown.
+//
+// Every tool has a button (keyboard: F6 moves to the row, the arrow keys along it), a shortcut,
+// an item in the window menu and an accessible name.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <string_view>
+
+#include "traffic_recorder.h"
+
+class QAction;
+class QPushButton;
+class CvelmorDlg;
+class CFormHints;
+class CPortListPresence;
+class CTrafficPanel;
+class CUnitFinder;
+
+enum class Tool { kFind, kTraffic, kSave, kOpen };
+
+class CDialogTools : public QObject {
+    Q_OBJECT
+public:
+    explicit CDialogTools(CvelmorDlg& dlg);
+    ~CDialogTools() override;
+
+    // Traffic, from the receive thread and the sending thread: never waits for the dialog.
+    void LineReceived(std::string_view line) { m_recorder.Add(TrafficKind::kReceived, line); }
+    void LineSent(std::string_view sentence);
+
+    void Find();
+    void ShowTraffic(bool shown);
+    bool SaveConfiguration();
+    bool OpenConfiguration();
+
+    QPushButton* Button(Tool tool) const;
+    QAction* Action(Tool tool) const;
+    CTrafficPanel* Traffic() const { return m_traffic; }
+    CTrafficRecorder& Recorder() { return m_recorder; }
+    CFormHints* Hints() const { return m_hints; }
+    CPortListPresence* Presence() const { return m_presence; }
+    CUnitFinder* Finder() const { return m_finder.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // After the dialog's initialisation: the port list is filled, the form holds its defaults.
+    void AfterInit();
+    void MakeToolRow();
+    void AddMenuItems();
+    void WatchConnect();
+    void Relayout();
+    void FocusNextArea();
+
+    CvelmorDlg& m_dlg;
+    CTrafficRecorder m_recorder;
+    int m_nFormHeight = 0;  // the template's height in pixels
+    bool m_bInitSeen = false;
+    bool m_bWasConnected = false;
+    QPushButton* m_buttons[4] = {};
+    QAction* m_actions[4] = {};
+    CTrafficPanel* m_traffic = nullptr;
+    CFormHints* m_hints = nullptr;
+    CPortListPresence* m_presence = nullptr;
+    std::unique_ptr<CUnitFinder> m_finder;
+    QPointer<QWidget> m_lastFormFocus;
+};

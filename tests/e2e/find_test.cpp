@@ -1,0 +1,149 @@
+// Find against several simulated units and pseudo-terminals, each mapped to a COM entry.
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <cstdlib>
+
+#include "dialog/unit_finder.h"
+#include "serial/serial_port.h"
+#include "tools_e2e_fixture.h"
+
+namespace {
+
+class FindTest : public ToolsEndToEndTest {
+protected:
+    void SetUp() override {
+        ToolsEndToEndTest::SetUp();
+        m_previousChoice = SetUnitChoiceHook([this](QWidget*, const std::vector<FindOutcome>& units) {
+            m_choices.push_back(units);
+            return m_pick;
+        });
+    }
+    void TearDown() override {
+        SetUnitChoiceHook(std::move(m_previousChoice));
+        for (int n : m_mapped) unsetenv(("VELMOR_COM" + std::to_string(n)).c_str());
+        ToolsEndToEndTest::TearDown();
+    }
+
+    // Another simulated unit, mapped to COM n.
+    CSimUnit& UnitOn(int n, uint32_t mmsi) {
+        auto unit = std::make_unique<CSimUnit>();
+        EXPECT_TRUE(unit->Start()) << unit->LastError();
+        DeviceConfig config = DefaultSimConfig();
+        config.mmsi = mmsi;
+        unit->SetConfig(config);
+        Map(n, unit->TerminalPath());
+        m_others.push_back(std::move(unit));
+        return *m_others.back();
+    }
+    void Map(int n, const std::string& device) {
+        setenv(("VELMOR_COM" + std::to_string(n)).c_str(), device.c_str(), 1);
+        m_mapped.push_back(n);
+    }
+
+    // Presses Ctrl+F and waits until Find has shown its result.
+    void Find() {
+        QSignalSpy finished(Tools().Finder(), &CUnitFinder::finished);
+        QTest::keyClick(m_dlg->GetDlgItem(IDC_MMSI), Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(finished.wait(15'000) || finished.count() > 0);
+    }
+    const FindOutcome* OutcomeFor(const std::string& device) const {
+        for (const FindOutcome& o : Tools().Finder()->LastOutcomes()) {
+            if (o.candidate.device == device) return &o;
+        }
+        return nullptr;
+    }
+
+    std::vector<std::unique_ptr<CSimUnit>> m_others;
+    std::vector<int> m_mapped;
+    std::vector<std::vector<FindOutcome>> m_choices;
+    int m_pick = -1;
+
+private:
+    UnitChoiceHook m_previousChoice;
+};
+
+// COM1 silent, COM3 a unit, COM5 held by another program: Find selects COM3, and the held port
+// hears nothing.
+TEST_F(FindTest, SelectsThePortWhoseUnitAnswered) {
+    m_unit->SetFault(SimFault::kSilent);
+    UnitOn(3, 413000003);
+    CSimUnit& held = UnitOn(5, 413000005);
+    CxSerialPort other(held.TerminalPath());
+    ASSERT_TRUE(other.Open());
+
+    Find();
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(m_choices.empty());
+    EXPECT_EQ(m_dlg->GetPortSelection(), 2);
+    EXPECT_EQ(Text(IDC_PORT), QStringLiteral("COM3"));
+
+    const FindOutcome* silent = OutcomeFor(m_unit->TerminalPath());
+    ASSERT_NE(silent, nullptr);
+    EXPECT_EQ(silent->status, QStringLiteral("silent"));
+    EXPECT_EQ(silent->candidate.com, 1);
+    const FindOutcome* busy = OutcomeFor(held.TerminalPath());
+    ASSERT_NE(busy, nullptr);
+    EXPECT_EQ(busy->status, QStringLiteral("busy"));
+    EXPECT_TRUE(held.ReceivedBytes().empty()) << "a port another program holds is never written to";
+    EXPECT_TRUE(Tools().Button(Tool::kFind)->isEnabled());
+
+    // The port found is the one that connects to the unit.
+    Connect();
+    ReadUnit();
+    EXPECT_EQ(Text(IDC_MMSI), QStringLiteral("413000003"));
+}
+
+TEST_F(FindTest, SeveralUnitsAnsweringTheUserPicks) {
+    UnitOn(3, 413000003);
+    m_pick = 1;
+    Find();
+    ASSERT_EQ(m_choices.size(), 1u);
+    ASSERT_EQ(m_choices[0].size(), 2u);
+    EXPECT_EQ(m_choices[0][0].candidate.com, 1);
+    EXPECT_TRUE(m_choices[0][0].detail.contains(QStringLiteral("MMSI 412345678")));
+    EXPECT_EQ(m_choices[0][1].candidate.com, 3);
+    EXPECT_TRUE(m_choices[0][1].detail.contains(QStringLiteral("MMSI 413000003, SEA STAR, version 0140")));
+    EXPECT_EQ(m_dlg->GetPortSelection(), 2);
+
+    m_pick = -1;  // cancelled: the selection stays
+    m_dlg->m_comboPort->setCurrentIndex(6);
+    Find();
+    EXPECT_EQ(m_dlg->GetPortSelection(), 6);
+}
+
+// None answering: one box names every device tried and why; the selection stays as it was.
+TEST_F(FindTest, NoneAnsweringSaysWhichDevicesWereTriedAndWhy) {
+    m_unit->SetFault(SimFault::kSilent);
+    CSimUnit& held = UnitOn(5, 413000005);
+    CxSerialPort other(held.TerminalPath());
+    ASSERT_TRUE(other.Open());
+    m_dlg->m_comboPort->setCurrentIndex(1);
+
+    Find();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    const QString box = m_boxes[0].text;
+    EXPECT_TRUE(box.startsWith(QString::fromUtf8("No unit answered (未找到设备)."))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("COM1 (%1) — silent: ").arg(QString::fromStdString(m_unit->TerminalPath()))))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("COM5 (%1) — busy: ").arg(QString::fromStdString(held.TerminalPath()))))
+        << box.toStdString();
+    EXPECT_EQ(m_dlg->GetPortSelection(), 1);
+}
+
+// The dialog's own connected port is left alone: it is not probed, and said so.
+TEST_F(FindTest, TheConnectedPortIsNotProbed) {
+    Connect();
+    UnitOn(3, 413000003);
+    const size_t linesBefore = m_unit->ReceivedLines().size();
+    Find();
+    QTest::qWait(200);
+    EXPECT_EQ(m_unit->ReceivedLines().size(), linesBefore);
+    const FindOutcome* own = OutcomeFor(m_unit->TerminalPath());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->status, QStringLiteral("connected here"));
+    EXPECT_EQ(m_dlg->GetPortSelection(), 2);
+    EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("Connected(已连接)"));
+}
+
+}  // namespace
