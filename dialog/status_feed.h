@@ -1,0 +1,37 @@
+// The receive side of the Status panel. The receive thread hands every line to Add(), which
+// updates a tracker that only that thread touches and then publishes a copy of it; the panel
+// takes the latest copy whenever it redraws. Publishing is one atomic store: the receive thread
+// never waits for the user-interface thread, and the panel never sees a half-updated tracker.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "protocol/on_air_tracker.h"
+
+class CStatusFeed {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    CStatusFeed();
+
+    // On the receive thread: one received line.
+    void Add(std::string_view line);
+    // On any thread: start over (a new connection); the receive thread drops its tracker on the
+    // next line, and until then the panel sees an empty one.
+    void Reset();
+
+    // The latest published state, never null.
+    std::shared_ptr<const COnAirTracker> Latest() const { return m_published.load(); }
+    // The tracker's clock: milliseconds since this feed was made.
+    int64_t NowMs() const;
+
+private:
+    const Clock::time_point m_start = Clock::now();
+    COnAirTracker m_tracker;             // the receive thread's own
+    std::atomic<bool> m_bResetWanted{false};
+    std::atomic<std::shared_ptr<const COnAirTracker>> m_published;
+};
