@@ -33,7 +33,11 @@ CProvisionConsole::CProvisionConsole(const ProvisionPlan& plan, ConsoleSettings 
       m_nTotalRows(static_cast<int>(plan.rows.size())), m_start(Clock::now()) {
     for (const std::vector<const PlanRow*>& group : GroupRowsByPort(plan)) {
         for (const PlanRow* row : group) m_portOfRow[row] = m_ports.size();
-        m_ports.push_back({group.front()->port, static_cast<int>(group.size()), 0, false});
+        // The progress line is short of room: a device path shows as its last part (ttyUSB3).
+        const std::string& port = group.front()->port;
+        const size_t slash = port.find_last_of('/');
+        const std::string name = slash == std::string::npos || slash + 1 == port.size() ? port : port.substr(slash + 1);
+        m_ports.push_back({name, static_cast<int>(group.size()), 0, false});
     }
 }
 

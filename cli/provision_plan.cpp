@@ -47,6 +47,13 @@ private:
     std::vector<std::pair<int, std::string>> m_found;
 };
 
+// "port, mmsi" as typed by hand: spaces and tabs around a header name or a cell mean nothing.
+std::string Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
 std::string AllKeys() {
     std::string all;
     for (const WritableField& w : kWritableFields) all += ", " + std::string(w.key);
@@ -117,7 +124,7 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
     std::map<std::string, size_t> seen;
     const std::string headerAt = name + ":" + std::to_string(csv.headerLine) + ": ";
     for (size_t i = 0; i < csv.header.size(); ++i) {
-        const std::string& column = csv.header[i];
+        const std::string column = Trimmed(csv.header[i]);
         if (!seen.emplace(column, i).second) {
             problems.Usage(csv.headerLine, headerAt + "the column '" + column + "' is given twice");
             continue;
@@ -140,7 +147,7 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
         row.edits = templateEdits;
         bool good = true;
         for (size_t i = 0; i < r.cells.size(); ++i) {
-            const std::string& cell = r.cells[i];
+            const std::string cell = Trimmed(r.cells[i]);
             if (static_cast<int>(i) == portColumn) {
                 row.port = cell;
                 std::optional<PortTarget> target = cell.empty() ? std::nullopt : ParsePortName(cell);

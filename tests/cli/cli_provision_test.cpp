@@ -294,8 +294,9 @@ TEST_F(ProvisionTest, TextLinesNameRowPortMmsiResultAndSecondsAndTheWorstStatusW
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::string text = "port,callSign\n";
-        for (const std::string& p : c.ports) text += p + ",BX9\n";
+        // Typed by hand: spaces around names and cells mean nothing.
+        std::string text = "port, callSign\n";
+        for (const std::string& p : c.ports) text += p + ", BX9 \n";
         const CliRun run = RunCli({"provision", File("plan.csv", text), "--timeout-ms", "400"});
         EXPECT_EQ(run.status, c.status) << run.err;
         const std::vector<std::string> lines = Lines(run.out);
@@ -317,6 +318,7 @@ TEST_F(ProvisionTest, TextLinesNameRowPortMmsiResultAndSecondsAndTheWorstStatusW
             EXPECT_EQ(cells[2], expected == "ok" ? "412345678" : "-") << "the unit's own MMSI, as written back";
         }
     }
+    EXPECT_STREQ(good.Config().callSign, "BX9");
 }
 
 // If the ports ran one after the other, the second unit's first configuration sentence would come
