@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@
 #include "dialog_units.h"
 #include "form_hints.h"
 #include "port_list_presence.h"
+#include "status_panel.h"
 #include "traffic_panel.h"
 #include "unit_finder.h"
 
@@ -41,6 +43,10 @@ const ToolSpec kTools[] = {
      "Ask every serial device at once and select the port whose unit answers (Ctrl+F)", Qt::CTRL | Qt::Key_F},
     {Tool::kTraffic, "ToolTraffic", "Traffic(通信)", "Traffic(通信记录)", "Traffic (通信记录)",
      "Show or hide every line sent and received (Ctrl+T)", Qt::CTRL | Qt::Key_T},
+    {Tool::kStatus, "ToolStatus", "Status(状态)", "Status on the air(发射状态)", "Status on the air (发射状态)",
+     "Show or hide what the unit transmits: GPS fix, its MMSI and name against the record, ships heard, alarms "
+     "(Ctrl+I)",
+     Qt::CTRL | Qt::Key_I},
     {Tool::kSave, "ToolSave", "Save...(保存)", "Save configuration...(保存配置)", "Save configuration (保存配置)",
      "Save the form to a JSON file that velmor-cli write --from takes (Ctrl+S)", Qt::CTRL | Qt::Key_S},
     {Tool::kOpen, "ToolOpen", "Open...(打开)", "Open configuration...(打开配置)", "Open configuration (打开配置)",
@@ -51,7 +57,7 @@ const ToolSpec kTools[] = {
 // Places in dialog units: the free end of the Read and Write row, and the margins of the area
 // under the form.
 constexpr int kRowY = 321, kRowH = 16, kRowLeft = 180, kRowRight = 392, kRowGap = 4;
-constexpr int kMarginX = 7, kGap = 4, kHintsH = 58, kTrafficH = 160;
+constexpr int kMarginX = 7, kGap = 4, kHintsH = 58, kTrafficH = 160, kStatusH = 150;
 
 }  // namespace
 
@@ -71,6 +77,8 @@ CDialogTools::CDialogTools(CvelmorDlg& dlg)
         },
         &dlg);
     m_traffic->hide();
+    m_status = new CStatusPanel(dlg, m_statusFeed, &dlg);
+    m_status->hide();
     m_hints = new CFormHints(dlg, &dlg);
     connect(m_hints, &CFormHints::activated, this, &CDialogTools::Relayout);
     m_finder = std::make_unique<CUnitFinder>(dlg);
@@ -88,6 +96,8 @@ CDialogTools::~CDialogTools() {
     m_finder.reset();     // waits for a probe still running
     delete m_traffic;     // it takes lines from the recorder, which goes with this object
     m_traffic = nullptr;
+    delete m_status;      // it reads the feed, which goes with this object
+    m_status = nullptr;
 }
 
 void CDialogTools::MakeToolRow() {
@@ -109,6 +119,7 @@ void CDialogTools::MakeToolRow() {
         wanted += button->sizeHint().width();
     }
     m_buttons[static_cast<int>(Tool::kTraffic)]->setCheckable(true);
+    m_buttons[static_cast<int>(Tool::kStatus)]->setCheckable(true);
 
     const int left = UnitsToPixelsX(base, kRowLeft);
     const int gap = UnitsToPixelsX(base, kRowGap);
@@ -117,7 +128,7 @@ void CDialogTools::MakeToolRow() {
     int x = left;
     for (QPushButton* button : row) {
         // Each as wide as its text asks, the rest of the row shared out.
-        const int w = wanted > 0 ? MulDiv(button->sizeHint().width(), room, wanted) : room / 4;
+        const int w = wanted > 0 ? MulDiv(button->sizeHint().width(), room, wanted) : room / kToolCount;
         button->setGeometry(x, y, w, h);
         x += w + gap;
     }
@@ -126,6 +137,7 @@ void CDialogTools::MakeToolRow() {
     connect(m_buttons[1], &QPushButton::toggled, this, &CDialogTools::ShowTraffic);
     connect(m_buttons[2], &QPushButton::clicked, this, &CDialogTools::SaveConfiguration);
     connect(m_buttons[3], &QPushButton::clicked, this, &CDialogTools::OpenConfiguration);
+    connect(m_buttons[4], &QPushButton::toggled, this, &CDialogTools::ShowStatus);
 }
 
 // The items go before the About item, which the initialisation appends last.
@@ -142,7 +154,7 @@ void CDialogTools::AddMenuItems() {
         if (menu != nullptr) menu->addAction(action);
         m_actions[static_cast<int>(spec.tool)] = action;
         QPushButton* button = m_buttons[static_cast<int>(spec.tool)];
-        if (spec.tool == Tool::kTraffic) {
+        if (spec.tool == Tool::kTraffic || spec.tool == Tool::kStatus) {
             action->setCheckable(true);
             connect(action, &QAction::toggled, button, &QPushButton::setChecked);
             connect(button, &QPushButton::toggled, action, &QAction::setChecked);
@@ -160,6 +172,7 @@ void CDialogTools::WatchConnect() {
         const bool connected = m_dlg.m_bConnected != 0;
         if (connected == m_bWasConnected) return;
         m_bWasConnected = connected;
+        m_statusFeed.Reset();
         if (connected) {
             m_recorder.StartClock();
             const CxSerialPort* port = m_dlg.m_pSerial.load();
@@ -184,11 +197,14 @@ bool CDialogTools::eventFilter(QObject* watched, QEvent* event) {
         QMetaObject::invokeMethod(this, &CDialogTools::AfterInit, Qt::QueuedConnection);
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const auto* at = std::find(std::begin(m_buttons), std::end(m_buttons), watched);
-        if (at != std::end(m_buttons) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
-            const int i = static_cast<int>(at - std::begin(m_buttons));
-            const int next = (i + (key->key() == Qt::Key_Right ? 1 : 3)) % 4;
-            m_buttons[next]->setFocus(Qt::TabFocusReason);
+        // Along the row as it is laid out.
+        QPushButton* row[kToolCount] = {};
+        for (int i = 0; i < kToolCount; ++i) row[i] = m_buttons[static_cast<int>(kTools[i].tool)];
+        const auto* at = std::find(std::begin(row), std::end(row), watched);
+        if (at != std::end(row) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            const int i = static_cast<int>(at - std::begin(row));
+            const int next = (i + (key->key() == Qt::Key_Right ? 1 : kToolCount - 1)) % kToolCount;
+            row[next]->setFocus(Qt::TabFocusReason);
             return true;
         }
     }
@@ -211,6 +227,13 @@ void CDialogTools::ShowTraffic(bool shown) {
     m_traffic->setVisible(shown);
     Relayout();
     if (shown) m_traffic->View()->scrollToBottom();
+}
+
+void CDialogTools::ShowStatus(bool shown) {
+    QPushButton* button = m_buttons[static_cast<int>(Tool::kStatus)];
+    if (button->isChecked() != shown) button->setChecked(shown);
+    m_status->setVisible(shown);
+    Relayout();
 }
 
 bool CDialogTools::SaveConfiguration() { return SaveConfigurationFile(m_dlg); }
@@ -239,10 +262,16 @@ void CDialogTools::Relayout() {
         y += h + UnitsToPixelsY(base, kGap);
         extended = true;
     }
+    if (m_status->isVisible()) {
+        const int h = UnitsToPixelsY(base, kStatusH);
+        m_status->setGeometry(x, y, width, h);
+        y += h + UnitsToPixelsY(base, kGap);
+        extended = true;
+    }
     m_dlg.setFixedSize(m_dlg.width(), extended ? y + UnitsToPixelsY(base, kMarginX - kGap) : m_nFormHeight);
 }
 
-// F6 goes round the areas: the form, the tool row, the hints, the traffic lines. Coming back to
+// F6 goes round the areas: the form, the tool row, the hints, the traffic lines, the ships heard. Coming back to
 // the form, the control that had the focus there gets it again.
 void CDialogTools::FocusNextArea() {
     QWidget* focus = QApplication::focusWidget();
@@ -252,12 +281,15 @@ void CDialogTools::FocusNextArea() {
     std::vector<QWidget*> areas = {nullptr, m_buttons[0]->isEnabled() ? m_buttons[0] : m_buttons[1]};
     if (m_hints->List()->isVisible()) areas.push_back(m_hints->List());
     if (m_traffic->isVisible()) areas.push_back(m_traffic->View());
+    if (m_status->isVisible()) areas.push_back(m_status->Vessels());
     size_t current = 0;
     if (inRow) {
         current = 1;
     } else if (m_hints->List()->isVisible() && inside(m_hints->List())) {
         current = 2;
     } else if (m_traffic->isVisible() && inside(m_traffic)) {
+        current = areas.size() - 1 - (m_status->isVisible() ? 1 : 0);
+    } else if (m_status->isVisible() && inside(m_status)) {
         current = areas.size() - 1;
     } else if (focus != nullptr && m_dlg.isAncestorOf(focus)) {
         m_lastFormFocus = focus;

@@ -1,5 +1,5 @@
 // The technician's tools beside the original form: the port list's presence marks, Find, the
-// Traffic panel, Save and Open of a configuration file, and hints next to the boxes. The form's
+// Traffic and Status panels, Save and Open of a configuration file, and hints next to the boxes. The form's
 // controls keep their places; the tool buttons sit in the free end of the button row, and the
 // hints list and the Traffic panel grow the dialog downward when they are shown.
 //
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "status_feed.h"
 #include "traffic_recorder.h"
 
 class QAction;
@@ -20,10 +21,12 @@ class QPushButton;
 class CvelmorDlg;
 class CFormHints;
 class CPortListPresence;
+class CStatusPanel;
 class CTrafficPanel;
 class CUnitFinder;
 
-enum class Tool { kFind, kTraffic, kSave, kOpen };
+enum class Tool { kFind, kTraffic, kSave, kOpen, kStatus };
+inline constexpr int kToolCount = 5;
 
 class CDialogTools : public QObject {
     Q_OBJECT
@@ -32,17 +35,22 @@ public:
     ~CDialogTools() override;
 
     // Traffic, from the receive thread and the sending thread: never waits for the dialog.
-    void LineReceived(std::string_view line) { m_recorder.Add(TrafficKind::kReceived, line); }
+    void LineReceived(std::string_view line) {
+        m_recorder.Add(TrafficKind::kReceived, line);
+        m_statusFeed.Add(line);
+    }
     void LineSent(std::string_view sentence);
 
     void Find();
     void ShowTraffic(bool shown);
+    void ShowStatus(bool shown);
     bool SaveConfiguration();
     bool OpenConfiguration();
 
     QPushButton* Button(Tool tool) const;
     QAction* Action(Tool tool) const;
     CTrafficPanel* Traffic() const { return m_traffic; }
+    CStatusPanel* Status() const { return m_status; }
     CTrafficRecorder& Recorder() { return m_recorder; }
     CFormHints* Hints() const { return m_hints; }
     CPortListPresence* Presence() const { return m_presence; }
@@ -65,9 +73,11 @@ private:
     int m_nFormHeight = 0;  // the template's height in pixels
     bool m_bInitSeen = false;
     bool m_bWasConnected = false;
-    QPushButton* m_buttons[4] = {};
-    QAction* m_actions[4] = {};
+    QPushButton* m_buttons[kToolCount] = {};
+    QAction* m_actions[kToolCount] = {};
     CTrafficPanel* m_traffic = nullptr;
+    CStatusFeed m_statusFeed;
+    CStatusPanel* m_status = nullptr;
     CFormHints* m_hints = nullptr;
     CPortListPresence* m_presence = nullptr;
     std::unique_ptr<CUnitFinder> m_finder;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <memory>
@@ -18,7 +20,7 @@
 #include "dialog/form_controls.h"
 #include "dialog/message_box.h"
 #include "dialog/resource.h"
-#include "dialog/status_feed.h"
+#include "dialog/dialog_tools.h"
 #include "dialog/status_panel.h"
 #include "sim/sim_unit.h"
 
@@ -29,21 +31,6 @@ using namespace std::chrono_literals;
 SimOptions OnAir(bool noGps = false) {
     return {.trafficRate = 20, .trafficSeed = 3, .noGps = noGps, .ownReportPeriod = 500ms};
 }
-
-// The dialog, with every received line also handed to the panel's feed, as the dialog's tools do.
-class CTappedDlg : public CvelmorDlg {
-public:
-    explicit CTappedDlg(CStatusFeed& feed) : m_feed(feed) {}
-    // The receive thread calls in here: it ends before this object does.
-    ~CTappedDlg() override { Shutdown(); }
-    void OnLineReceived(std::string_view line) override {
-        CvelmorDlg::OnLineReceived(line);
-        m_feed.Add(line);
-    }
-
-private:
-    CStatusFeed& m_feed;
-};
 
 class StatusPanelTest : public ::testing::Test {
 protected:
@@ -57,12 +44,17 @@ protected:
         m_unit->SetFault(SimFault::kBusy);
         ASSERT_TRUE(m_unit->Start()) << m_unit->LastError();
         setenv("VELMOR_COM1", m_unit->TerminalPath().c_str(), 1);
-        m_dlg = std::make_unique<CTappedDlg>(m_feed);
+        m_dlg = std::make_unique<CvelmorDlg>();
         m_dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
-        m_panel = new CStatusPanel(*m_dlg, m_feed, m_dlg.get());
-        m_panel->resize(700, 260);
-        m_panel->show();
+        // The panel opens from the keyboard, as its window-menu item and its button do.
+        m_panel = m_dlg->Tools()->Status();
+        ASSERT_FALSE(m_panel->isVisible());
+        QTest::keyClick(m_dlg.get(), Qt::Key_I, Qt::ControlModifier);
+        ASSERT_TRUE(m_panel->isVisible());
+        EXPECT_TRUE(m_dlg->Tools()->Button(Tool::kStatus)->isChecked());
+        EXPECT_TRUE(m_dlg->Tools()->Action(Tool::kStatus)->isChecked());
+        EXPECT_FALSE(m_dlg->Tools()->Button(Tool::kStatus)->accessibleName().isEmpty());
         Click(IDC_CONNECT);
         ASSERT_EQ(ControlText(m_dlg->GetDlgItem(IDC_CONNECT)), QString::fromUtf8("Connected(已连接)"));
     }
@@ -90,9 +82,8 @@ protected:
         return QTest::qWaitFor([&] { return label->accessibleName().contains(text); }, timeoutMs);
     }
 
-    CStatusFeed m_feed;
     std::unique_ptr<CSimUnit> m_unit;
-    std::unique_ptr<CTappedDlg> m_dlg;
+    std::unique_ptr<CvelmorDlg> m_dlg;
     CStatusPanel* m_panel = nullptr;  // owned by the dialog
     std::vector<MessageBoxCall> m_boxes;
     MessageBoxHook m_previousHook;
