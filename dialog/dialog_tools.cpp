@@ -28,6 +28,12 @@ namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
+// What a tool button needs: its caption and a little room. A push button's size hint has a floor
+// that short captions do not need, and five buttons share the row.
+int Want(const QPushButton& button) {
+    return button.fontMetrics().horizontalAdvance(button.text()) + 2 * button.fontMetrics().averageCharWidth();
+}
+
 struct ToolSpec {
     Tool tool;
     const char* objectName;
@@ -116,7 +122,7 @@ void CDialogTools::MakeToolRow() {
         button->installEventFilter(this);
         m_buttons[static_cast<int>(spec.tool)] = button;
         row.push_back(button);
-        wanted += button->sizeHint().width();
+        wanted += Want(*button);
     }
     m_buttons[static_cast<int>(Tool::kTraffic)]->setCheckable(true);
     m_buttons[static_cast<int>(Tool::kStatus)]->setCheckable(true);
@@ -128,7 +134,7 @@ void CDialogTools::MakeToolRow() {
     int x = left;
     for (QPushButton* button : row) {
         // Each as wide as its text asks, the rest of the row shared out.
-        const int w = wanted > 0 ? MulDiv(button->sizeHint().width(), room, wanted) : room / kToolCount;
+        const int w = wanted > 0 ? MulDiv(Want(*button), room, wanted) : room / kToolCount;
         button->setGeometry(x, y, w, h);
         x += w + gap;
     }

@@ -110,23 +110,28 @@ CStatusPanel::CStatusPanel(CvelmorDlg& dlg, CStatusFeed& feed, QWidget* parent) 
     m_vessels = new QTableWidget(0, 5, this);
     m_vessels->setObjectName(QStringLiteral("StatusVessels"));
     m_vessels->setAccessibleName(Utf8("Ships heard (附近船舶)"));
-    m_vessels->setHorizontalHeaderLabels({Utf8("MMSI"), Utf8("Name(船名)"), Utf8("nm(距离)"), Utf8("Bearing(方位)"),
-                                          Utf8("Heard(收到)")});
+    m_vessels->setHorizontalHeaderLabels(
+        {Utf8("MMSI"), Utf8("Name(船名)"), Utf8("nm(海里)"), Utf8("Brg(方位)"), Utf8("Heard(收到)")});
     m_vessels->verticalHeader()->hide();
+    m_vessels->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
+    m_vessels->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     m_vessels->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_vessels->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_vessels->setTabKeyNavigation(false);
-    m_vessels->horizontalHeader()->setStretchLastSection(true);
     m_vessels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_vessels->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_vessels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_alerts = new QListWidget(this);
     m_alerts->setObjectName(QStringLiteral("StatusAlerts"));
     m_alerts->setAccessibleName(Utf8("Alarms and texts (报警与信息)"));
+    m_alerts->setWordWrap(true);
+    m_alerts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* lists = new QHBoxLayout;
     lists->setContentsMargins(0, 0, 0, 0);
-    lists->addWidget(m_vessels, 3);
-    lists->addWidget(m_alerts, 2);
+    lists->addWidget(m_vessels, 2);
+    lists->addWidget(m_alerts, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
