@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -257,6 +258,9 @@ void CDialogTools::Relayout() {
     int y = m_nFormHeight;
     bool extended = false;
     if (m_hints->Active()) {
+        const int title = m_hints->Title()->sizeHint().height();
+        m_hints->Title()->setGeometry(x, y, width, title);
+        y += title + UnitsToPixelsY(base, kGap) / 2;
         const int h = UnitsToPixelsY(base, kHintsH);
         m_hints->List()->setGeometry(x, y, width, h);
         y += h + UnitsToPixelsY(base, kGap);

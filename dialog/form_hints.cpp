@@ -85,6 +85,12 @@ CFormHints::CFormHints(CvelmorDlg& dlg, QWidget* listParent) : QObject(&dlg), m_
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     m_list->hide();
+    m_title = new QLabel(QString::fromUtf8("Hints (提示)"), listParent);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_title->setBuddy(m_list);
+    m_title->hide();
     // Choosing a hint takes the keyboard to its box.
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         if (QWidget* box = m_dlg.GetDlgItem(item->data(Qt::UserRole).toInt())) box->setFocus(Qt::OtherFocusReason);
@@ -131,6 +137,7 @@ void CFormHints::Activate() {
     m_bActive = true;
     Recompute();
     if (first) {
+        m_title->show();
         m_list->show();
         emit activated();
     }

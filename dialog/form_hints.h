@@ -31,7 +31,7 @@ QString HintText(const FieldHint& hint);
 class CFormHints : public QObject {
     Q_OBJECT
 public:
-    // The list is made as a child of `listParent`, hidden until the first hint is due.
+    // The list and its title are made as children of `listParent`, hidden until the first hint is due.
     CFormHints(CvelmorDlg& dlg, QWidget* listParent);
 
     // From now on every change of a hinted box shows the hints (the form's first fill is not the
@@ -44,6 +44,7 @@ public:
 
     const std::vector<FieldHint>& Hints() const { return m_hints; }
     QListWidget* List() const { return m_list; }
+    QLabel* Title() const { return m_title; }
     QLabel* Marker(int controlId) const;
 
 protected:
@@ -57,6 +58,7 @@ private:
     void OnBoxChanged();
 
     CvelmorDlg& m_dlg;
+    QLabel* m_title = nullptr;
     QListWidget* m_list = nullptr;
     std::map<int, QLabel*> m_markers;
     std::map<int, QString> m_baseTips;

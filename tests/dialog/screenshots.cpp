@@ -1,21 +1,43 @@
-// Renders the main dialog and the About box as a user first sees them:
-//   dialog_screenshots OUTPUT_DIR   writes OUTPUT_DIR/dialog.png and OUTPUT_DIR/about.png
+// Renders the dialogs as a user sees them, for the README (run by hand, on a virtual display):
+//   xvfb-run -a dialog_screenshots OUTPUT_DIR
+// writes OUTPUT_DIR/dialog.png and about.png (as first shown), dialog-traffic.png (a Read of the
+// simulated unit with the Traffic panel open) and dialog-hints.png (hints beside the boxes).
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/about_dlg.h"
 #include "dialog/cvelmor_dlg.h"
+#include "dialog/dialog_tools.h"
+#include "dialog/form_controls.h"
+#include "dialog/message_box.h"
+#include "dialog/resource.h"
+#include "dialog/traffic_panel.h"
+#include "sim/sim_unit.h"
 
 namespace {
 
 bool Save(QWidget& window, const QString& path) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return false;
-    QApplication::processEvents();
+    QTest::qWait(200);  // the first paint of a window the window system just mapped
     return window.grab().save(path);
+}
+
+void Click(CvelmorDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click(); }
+
+// The dialog connected to the simulated unit, after a successful Read.
+bool ReadSimulatedUnit(CvelmorDlg& dlg, int& boxes) {
+    dlg.show();
+    if (!QTest::qWaitForWindowExposed(&dlg)) return false;
+    Click(dlg, IDC_CONNECT);
+    const int before = boxes;
+    Click(dlg, IDC_READ);
+    return QTest::qWaitFor([&] { return boxes > before; }, 10'000);
 }
 
 }  // namespace
@@ -28,10 +50,42 @@ int main(int argc, char** argv) {
         return 64;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    CvelmorDlg dlg;
-    CAboutDlg about(&dlg);
-    const bool ok = Save(dlg, out.filePath(QStringLiteral("dialog.png"))) &&
-                    Save(about, out.filePath(QStringLiteral("about.png")));
+    bool ok = true;
+    {
+        CvelmorDlg dlg;
+        CAboutDlg about(&dlg);
+        ok = Save(dlg, out.filePath(QStringLiteral("dialog.png"))) && Save(about, out.filePath(QStringLiteral("about.png")));
+    }
+
+    // The result boxes are answered at once: the pictures show the dialog, not a box over it.
+    int boxes = 0;
+    SetMessageBoxHook([&boxes](QWidget*, const MessageBoxCall&) {
+        ++boxes;
+        return IDOK;
+    });
+    CSimUnit unit;
+    if (ok && unit.Start()) {
+        setenv("VELMOR_COM1", unit.TerminalPath().c_str(), 1);
+        {
+            CvelmorDlg dlg;
+            dlg.Tools()->ShowTraffic(true);
+            ok = ReadSimulatedUnit(dlg, boxes);
+            dlg.Tools()->Traffic()->DrainNow();
+            ok = ok && Save(dlg, out.filePath(QStringLiteral("dialog-traffic.png")));
+        }
+        {
+            CvelmorDlg dlg;
+            ok = ok && ReadSimulatedUnit(dlg, boxes);
+            // A few values that cannot be right, as a technician might type them.
+            SetControlText(dlg.GetDlgItem(IDC_MMSI), QStringLiteral("41234567"));
+            SetControlText(dlg.GetDlgItem(IDC_DIM_C), QStringLiteral("70"));
+            SetControlText(dlg.GetDlgItem(IDC_CALLSIGN), QStringLiteral("BX-1a"));
+            dlg.GetDlgItem(IDC_DIM_C)->setFocus();
+            ok = ok && Save(dlg, out.filePath(QStringLiteral("dialog-hints.png")));
+        }
+    } else {
+        ok = false;
+    }
     if (!ok) std::fprintf(stderr, "dialog_screenshots: cannot render into %s\n", argv[1]);
     return ok ? 0 : 1;
 }
