@@ -3,6 +3,8 @@
 #   ./velmor.sh demo      the dialog against the simulated unit (headless read without a display)
 #   ./velmor.sh test      build and run every test: default, asan, tsan and fuzz presets
 #   ./velmor.sh build [PRESET]
+#   ./velmor.sh soak [CYCLES]    the dialog against the simulated unit, 1000 cycles by default
+#   ./velmor.sh fuzz [SECONDS]   every fuzz target for that long (default 600)
 #   ./velmor.sh package   the .deb, in build/default
 #   ./velmor.sh deps      only install the packages
 # VELMOR_TEST_PRESETS="default asan" narrows `test` for a quick local run.
@@ -77,6 +79,26 @@ demo() {
     fi
 }
 
+soak() {
+    build default velmor_soak
+    "$root/build/default/tests/soak/velmor_soak" "${1:-1000}"
+}
+
+fuzz() {
+    local seconds=${1:-600} status=0
+    build fuzz
+    local dir="$root/build/fuzz/fuzz"
+    for target in protocol ais receive; do
+        local corpus="$dir/${target}_corpus"
+        [ "$target" = protocol ] && corpus="$dir/corpus"
+        echo "=== velmor: fuzzing $target for $seconds s"
+        (cd "$dir" && ./velmor_fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target-" "$corpus") >"$dir/$target.log" 2>&1 || status=1
+        grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec|SUMMARY)' "$dir/$target.log" || true
+    done
+    return $status
+}
+
 cmd=${1:-help}
 shift || true
 case "$cmd" in
@@ -85,5 +107,7 @@ case "$cmd" in
     test) deps; run_tests ;;
     demo) deps; demo ;;
     package) deps; build default; (cd build/default && cpack -G DEB) ;;
-    *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; [ "$cmd" = help ] || exit 64 ;;
+    soak) deps; soak "${1:-1000}" ;;
+    fuzz) deps; fuzz "${1:-600}" ;;
+    *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; [ "$cmd" = help ] || exit 64 ;;
 esac

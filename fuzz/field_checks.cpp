@@ -11,8 +11,9 @@
 namespace {
 
 // Field numbers beyond this are checked only around the last separator: a line of 500 commas
-// would otherwise cost a quarter of a million steps per input.
-constexpr int kDenseFields = 40;
+// would otherwise cost a quarter of a million steps per input. The parsers read no field past
+// the eighth, and every field number up to here is still checked.
+constexpr int kDenseFields = 12;
 
 struct ExpectedField {
     size_t pos;
