@@ -74,8 +74,9 @@ CProvisionReport::~CProvisionReport() {
 bool CProvisionReport::Create(const std::string& path, std::string& error) {
     m_strPath = path;
     const std::filesystem::path target(path);
-    if (path.empty() || !target.has_filename()) {
-        error = "--report wants a file name";
+    std::error_code ec;
+    if (path.empty() || !target.has_filename() || std::filesystem::is_directory(target, ec)) {
+        error = "--report wants a file name" + (path.empty() ? std::string() : ", and " + path + " is a folder");
         return false;
     }
     std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
