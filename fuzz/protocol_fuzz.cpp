@@ -1,6 +1,6 @@
 // libFuzzer entry: the input is what the unit might send, cut into lines at "\n" as the receive
-// thread cuts them. Each line is tried as it came (NULs and all), cut at its first NUL, and with
-// a "\r" after that, the way the unit ends its lines. The record the lines leave behind is then
+// thread cuts them. Each line is tried as it came (NULs and all) and, for half the inputs, cut at
+// its first NUL and with a "\r" after that, the way the unit ends its lines. The record the lines leave behind is then
 // built into sentences, and a record drawn from the same bytes goes through a whole Write.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -20,8 +20,15 @@ void CheckLine(std::string_view text, DeviceConfig& device) {
 
 }  // namespace
 
+// The lines' buffers are small and short-lived: a smaller quarantine and shorter allocation
+// stacks keep use-after-free detection while the run stays fast.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=4"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
+    // Each line is tried as it came, and, when the input's last byte is odd, also cut at its first
+    // NUL and ended with "\r" as the unit ends its lines: the fuzzer sets that byte both ways.
+    const bool withReturn = size > 0 && (data[size - 1] & 1) != 0;
 
     DeviceConfig device;  // the dialog's record, as the lines leave it
     size_t start = 0;
@@ -31,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string_view piece = input.substr(start, end - start);
         const std::string_view cut = UpToNul(piece);
         CheckLine(piece, device);
-        const HeapLine withReturn(cut, "\r");
-        CheckLine(withReturn.view(), device);
+        if (withReturn) CheckLine(HeapLine(cut, "\r").view(), device);
         start = end + 1;
     }
     // A line the receive side never gives: "\n" is an ordinary byte to field access.

@@ -100,6 +100,8 @@ private:
 
 }  // namespace
 
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=4"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0xFF, size));
     const size_t controls = split != nullptr ? static_cast<size_t>(split - data) : 0;

@@ -1,16 +1,33 @@
 #include "framing.h"
 
+#include <cstring>
+
 namespace {
 
-bool IsSeparator(char c) { return c == ',' || c == '*'; }
+// The first `c` at or after `from`, or `end`. memchr: a line is scanned in wide steps, not byte
+// by byte (the fuzzer traces every comparison of a byte loop).
+const char* Next(const char* from, const char* end, char c) {
+    if (from >= end) return end;
+    const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
 
 // Index just past the k-th separator (k >= 1), or the line's length when there are fewer.
 size_t AfterSeparator(std::string_view line, int k) {
-    int seen = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (IsSeparator(line[i]) && ++seen == k) return i + 1;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* comma = Next(begin, end, ',');
+    const char* star = Next(begin, end, '*');
+    for (int seen = 1;; ++seen) {
+        const char* separator = comma < star ? comma : star;
+        if (separator == end) return line.size();
+        if (seen == k) return static_cast<size_t>(separator - begin) + 1;
+        if (separator == comma) {
+            comma = Next(separator + 1, end, ',');
+        } else {
+            star = Next(separator + 1, end, '*');
+        }
     }
-    return line.size();
 }
 
 }  // namespace
@@ -24,9 +41,11 @@ uint8_t NmeaChecksum(std::string_view body) {
 FieldSpan LocateField(std::string_view line, int n) {
     if (n < 0) return {line.size(), 0};
     const size_t start = n == 0 ? 0 : AfterSeparator(line, n);
-    size_t end = start;
-    while (end < line.size() && !IsSeparator(line[end])) ++end;
-    return {start, end - start};
+    const char* const from = line.data() + start;
+    const char* const end = line.data() + line.size();
+    const char* const comma = Next(from, end, ',');
+    const char* const star = Next(from, end, '*');
+    return {start, static_cast<size_t>((comma < star ? comma : star) - from)};
 }
 
 std::string_view FieldText(std::string_view line, int n) {
