@@ -75,7 +75,9 @@ int RunProvision(const ProvisionOptions& options, CTraceLog* trace) {
     const CQuietPorts quiet;
     const Clock::time_point start = Clock::now();
     CProvisionConsole console(plan, {options.json, isatty(STDERR_FILENO) != 0, options.prompt}, interrupt);
-    CProvisionRun run(plan, {std::chrono::milliseconds(options.timeoutMs), options.prompt, trace, &CInterruptWatch::Flag()},
+    CProvisionRun run(plan,
+                      {std::chrono::milliseconds(options.timeoutMs), options.prompt, trace, &CInterruptWatch::Flag(),
+                       options.onAirSeconds},
                       console);
     if (!run.Start()) return Fail({kExitNoThread, "cannot start a thread for the first port"});
     std::vector<RowOutcome> rows = console.Follow(run.PortCount());
@@ -83,6 +85,7 @@ int RunProvision(const ProvisionOptions& options, CTraceLog* trace) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     ProvisionTally tally;
+    tally.onAirChecked = options.onAirSeconds > 0;
     for (const RowOutcome& o : rows) tally.Count(o.result);
     if (options.json) {
         PrintOut(SummaryJsonLine(tally, seconds));
@@ -136,17 +139,20 @@ CliCommand MakeProvision(CLI::App& command) {
     AddPlainFlag(command, "--prompt", options->prompt,
                  "ask on the terminal before each row after the first on its port, to connect the next unit");
     AddPlainFlag(command, "--strict", options->strict, "refuse values that the hints call implausible");
+    AddVerifyOnAirOption(command, options->onAirSeconds);
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for each VSD reply (default " + std::to_string(kDefaultReadTimeoutMs) + ")");
     command.footer(
-        "Result lines: row, port, MMSI, result (ok, differs: FIELDS, no answer, cannot open: REASON),\n"
-        "seconds. The plan is checked whole first; a fault names its line, row and field, and nothing is sent.\n"
+        "Result lines: row, port, MMSI, result (ok, differs: FIELDS, no answer, cannot open: REASON,\n"
+        "on-air: not heard), seconds. The plan is checked whole first; a fault names its line, row and\n"
+        "field, and nothing is sent.\n"
         "Ctrl+C starts no new row, lets the rows under way finish, and reports what was done.\n"
         "Exit status: 0 every row ok; else the largest of 1 a port did not open, 2 no answer in time,\n"
-        "3 a read-back differs; 64 usage error; 65 a refused value in the plan; 74 the report could not\n"
-        "be written; 130 interrupted.");
+        "3 a read-back differs or (with --verify-on-air) the written MMSI was not heard on the air;\n"
+        "64 usage error; 65 a refused value in the plan; 74 the report could not be written;\n"
+        "130 interrupted.");
     return {"velmor-cli provision PLAN [--from TEMPLATE] [--json] [--report FILE] [--prompt] [--strict]\n"
-            "                     [--timeout-ms N] [--trace[=FILE]]",
+            "                     [--timeout-ms N] [--verify-on-air[=SECONDS]] [--trace[=FILE]]",
             [options, templatePath, reportPath](const CliContext& context) {
                 ProvisionOptions run = *options;
                 if (!templatePath->empty()) run.templatePath = *templatePath;

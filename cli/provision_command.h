@@ -18,6 +18,7 @@ struct ProvisionOptions {
     bool prompt = false;
     bool strict = false;
     int timeoutMs = 2500;                      // for each VSD reply
+    int onAirSeconds = 0;                      // --verify-on-air; 0 without
 };
 
 // Beyond sysexits' 64 and 65: a report or trace that cannot be written, a thread that cannot

@@ -24,6 +24,7 @@ std::string ResultPhrase(const RowOutcome& o) {
         case RowResult::kDiffers: return "differs: " + DifferingKeys(o.differing, ", ");
         case RowResult::kTimeout: return "no answer";
         case RowResult::kOpenFailed: return "cannot open: " + o.reason;
+        case RowResult::kNotHeard: return "on-air: not heard";
     }
     return "";
 }
@@ -43,6 +44,7 @@ void ProvisionTally::Count(RowResult result) {
         case RowResult::kDiffers: ++differs; break;
         case RowResult::kTimeout: ++timeout; break;
         case RowResult::kOpenFailed: ++openFailed; break;
+        case RowResult::kNotHeard: ++notHeard; break;
     }
 }
 
@@ -75,6 +77,7 @@ std::string ResultJsonLine(const RowOutcome& o) {
     line["result"] = ResultWord(o.result);
     line["fields"] = std::move(fields);
     line["device"] = o.device ? DeviceToJson(*o.device) : Json(nullptr);
+    if (o.onAir) line["onAir"] = OnAirCheckJson(*o.onAir);
     line["seconds"] = Rounded(o.seconds);
     return OneLine(line);
 }
@@ -85,6 +88,7 @@ std::string SummaryJsonLine(const ProvisionTally& t, double seconds) {
     summary["differs"] = t.differs;
     summary["timeout"] = t.timeout;
     summary["openFailed"] = t.openFailed;
+    if (t.onAirChecked) summary["notHeard"] = t.notHeard;
     summary["seconds"] = Rounded(seconds);
     Json line = Json::object();
     line["summary"] = std::move(summary);
@@ -93,7 +97,9 @@ std::string SummaryJsonLine(const ProvisionTally& t, double seconds) {
 
 std::string SummaryText(const ProvisionTally& t, double seconds) {
     char text[160];
-    std::snprintf(text, sizeof text, "%d ok, %d differ, %d no answer, %d cannot open, in %.2f s\n", t.ok, t.differs,
-                  t.timeout, t.openFailed, seconds);
+    char notHeard[48] = "";
+    if (t.onAirChecked) std::snprintf(notHeard, sizeof notHeard, ", %d not heard on the air", t.notHeard);
+    std::snprintf(text, sizeof text, "%d ok, %d differ, %d no answer, %d cannot open%s, in %.2f s\n", t.ok, t.differs,
+                  t.timeout, t.openFailed, notHeard, seconds);
     return text;
 }

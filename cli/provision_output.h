@@ -16,9 +16,11 @@ struct ProvisionTally {
     int differs = 0;
     int timeout = 0;
     int openFailed = 0;
+    int notHeard = 0;
+    bool onAirChecked = false;  // --verify-on-air: the summary says how many were not heard
 
     void Count(RowResult result);
-    int Done() const { return ok + differs + timeout + openFailed; }
+    int Done() const { return ok + differs + timeout + openFailed + notHeard; }
 };
 
 // The differing fields' keys in table order, joined by `separator`.

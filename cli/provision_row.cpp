@@ -1,6 +1,6 @@
 #include "cli/provision_row.h"
 
-#include "cli/session.h"
+#include "cli/on_air_session.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ int ExitStatusOf(RowResult result) {
         case RowResult::kDiffers: return kExitDiffers;
         case RowResult::kTimeout: return kExitTimeout;
         case RowResult::kOpenFailed: return kExitOpenFailed;
+        case RowResult::kNotHeard: return kExitDiffers;
     }
     return kExitOpenFailed;
 }
@@ -33,11 +34,12 @@ const char* ResultWord(RowResult result) {
         case RowResult::kDiffers: return "differs";
         case RowResult::kTimeout: return "timeout";
         case RowResult::kOpenFailed: return "open-failed";
+        case RowResult::kNotHeard: return "not-heard";
     }
     return "open-failed";
 }
 
-RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTraceLog* trace) {
+RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTraceLog* trace, int onAirSeconds) {
     const Clock::time_point start = Clock::now();
     RowOutcome out;
     out.row = &row;
@@ -49,7 +51,7 @@ RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTr
         return out;
     };
 
-    CCliSession session;
+    COnAirSession session;
     session.SetTrace(trace, row.port);
     if (std::optional<CliFailure> f = session.Open(row.target)) {
         out.reason = OpenReason(f->message);
@@ -60,10 +62,16 @@ RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTr
     DeviceConfig wanted = session.DeviceSnapshot();
     for (const FieldEdit& edit : row.edits) ApplyEdit(edit, wanted);
     out.mmsi = wanted.mmsi;
+    const int64_t sentMs = session.NowMs();
     session.SendConfiguration(wanted);
     if (session.Read(timeout)) return finish(RowResult::kTimeout);
 
     out.device = session.DeviceSnapshot();
     out.differing = DifferingFields(session.Written(), *out.device);
-    return finish(out.differing == 0 ? RowResult::kOk : RowResult::kDiffers);
+    if (out.differing != 0) return finish(RowResult::kDiffers);
+    if (onAirSeconds > 0) {
+        out.onAir = VerifyOnAir(session, session.Written().mmsi, sentMs, onAirSeconds);
+        if (!out.onAir->heard) return finish(RowResult::kNotHeard);
+    }
+    return finish(RowResult::kOk);
 }

@@ -9,13 +9,15 @@
 #include <optional>
 #include <string>
 
+#include "cli/on_air_check.h"
 #include "cli/provision_plan.h"
 #include "protocol/device_config.h"
 #include "protocol/writable_fields.h"
 
 class CTraceLog;
 
-enum class RowResult : uint8_t { kOk, kDiffers, kTimeout, kOpenFailed };
+// kNotHeard: read back as written, but with --verify-on-air no own report carried the MMSI.
+enum class RowResult : uint8_t { kOk, kDiffers, kTimeout, kOpenFailed, kNotHeard };
 
 struct RowOutcome {
     const PlanRow* row = nullptr;
@@ -25,13 +27,15 @@ struct RowOutcome {
     FieldSet differing = 0;              // the fields the read-back does not hold as written
     std::optional<DeviceConfig> device;  // the record after the read-back
     std::optional<uint32_t> mmsi;        // the MMSI written, or the row's when nothing was
+    std::optional<OnAirCheck> onAir;     // --verify-on-air, after a read-back that held
     double seconds = 0;
 };
 
 // The exit status a row's result stands for (0 for ok).
 int ExitStatusOf(RowResult result);
-// The JSON and report word: ok, differs, timeout, open-failed.
+// The JSON and report word: ok, differs, timeout, open-failed, not-heard.
 const char* ResultWord(RowResult result);
 
 // Runs the row to its end; `trace` (--trace, may be null) gets its lines under the row's port.
-RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTraceLog* trace);
+// With `onAirSeconds`, a read-back that holds is followed by listening for the written MMSI.
+RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTraceLog* trace, int onAirSeconds = 0);

@@ -57,7 +57,7 @@ void CProvisionRun::Work() {
             if (!first && m_settings.prompt && (!m_listener.ConfirmNextUnit(*row) || stopping())) break;
             first = false;
             m_listener.RowStarted(*row);
-            m_listener.RowEnded(RunPlanRow(*row, m_settings.timeout, m_settings.trace));
+            m_listener.RowEnded(RunPlanRow(*row, m_settings.timeout, m_settings.trace, m_settings.onAirSeconds));
         }
         m_listener.PortFinished();
     }

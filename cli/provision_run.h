@@ -29,6 +29,7 @@ struct ProvisionSettings {
     bool prompt = false;
     CTraceLog* trace = nullptr;           // --trace; null without
     const std::atomic<bool>* stop = nullptr;  // once true, no row starts
+    int onAirSeconds = 0;                 // --verify-on-air; 0 without
 };
 
 // The plan's rows grouped by port, each group in plan order, the groups in the order of their

@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <future>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "cli_process.h"
+#include "scratch_dir.h"
 #include "protocol/ais_encoder.h"
 #include "sim/pty_pair.h"
 #include "sim/sim_unit.h"
@@ -360,6 +365,45 @@ TEST(CliVerifyOnAir, AReadBackThatDiffersEndsBeforeListening) {
     EXPECT_EQ(j["result"], "differs");
     EXPECT_FALSE(j.contains("onAir"));
     EXPECT_LT(run.elapsed, 15s) << "no listening after a read-back that differs";
+}
+
+TEST(CliVerifyOnAir, ProvisionChecksEachUnitOnTheAir) {
+    OnAirUnit busy(OnAir());
+    OnAirUnit quiet({}, /*busy=*/false);
+    ASSERT_TRUE(busy.Started() && quiet.Started());
+    CScratchDir dir("velmor-on-air");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string plan = (dir.Path() / "plan.csv").string();
+    std::ofstream(plan) << "port,mmsi\n" << busy->TerminalPath() << ",413000001\n" << quiet->TerminalPath() << ",413000002\n";
+
+    const CliRun run = RunCli({"provision", plan, "--json", "--verify-on-air=3"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    std::istringstream lines(run.out);
+    std::map<int, Json> rows;
+    Json summary;
+    for (std::string line; std::getline(lines, line);) {
+        const Json j = Json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        if (j.contains("summary")) {
+            summary = j["summary"];
+        } else {
+            rows[j["row"].get<int>()] = j;
+        }
+    }
+    ASSERT_EQ(rows.size(), 2u) << run.out;
+    EXPECT_EQ(rows[1]["result"], "ok");
+    EXPECT_EQ(rows[1]["onAir"]["heard"], true);
+    EXPECT_EQ(rows[1]["onAir"]["mmsi"], 413000001);
+    EXPECT_EQ(rows[2]["result"], "not-heard");
+    EXPECT_EQ(rows[2]["onAir"]["heard"], false);
+    EXPECT_EQ(rows[2]["device"]["mmsi"], 413000002) << "the unit stored it all the same";
+    EXPECT_EQ(summary["ok"], 1);
+    EXPECT_EQ(summary["notHeard"], 1);
+
+    // Text lines say it in words.
+    const CliRun text = RunCli({"provision", plan, "--verify-on-air=2"});
+    EXPECT_EQ(text.status, 3) << text.err;
+    EXPECT_NE(text.out.find("413000002\ton-air: not heard"), std::string::npos) << text.out;
 }
 
 }  // namespace
