@@ -1,12 +1,14 @@
 #include "port_list_presence.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
 #include <QPalette>
 #include <QSocketNotifier>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string_view>
 
 #include "serial/port_map.h"
@@ -32,7 +34,7 @@ PortPresence PresenceOf(const std::string& device, const SerialDeviceScan& scan)
     }
     if (!DevicePresent(device)) return p;
     // Through a link (a by-id name, an override): the node it names decides.
-    char resolved[4096];
+    char resolved[PATH_MAX];
     const std::string target = ::realpath(device.c_str(), resolved) != nullptr ? std::string(resolved) : device;
     p.present = !scan.ok || !IsSerialHardwareNode(target);
     return p;
