@@ -102,6 +102,22 @@ private:
 
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=4"; }
 
+// Walks the stream in reads as the control bytes say: reset() before a read that starts a new
+// burst, then read(bytes, n) (n may be 0: an empty read).
+template <class Reset, class Read>
+void ForEachRead(const uint8_t* controls, size_t controlCount, const uint8_t* stream, size_t streamSize, Reset reset,
+                 Read read) {
+    size_t at = 0;
+    for (size_t c = 0; at < streamSize; ++c) {
+        const uint8_t control = controlCount != 0 ? controls[c % controlCount] : 0x3F;
+        if (control & 0x40) reset();
+        const size_t n = (control & 0x80) ? 0 : std::min<size_t>((control & 0x3F) + 1u, streamSize - at);
+        read(stream + at, n);
+        at += n;
+        if (c > streamSize * 2 + 8) break;  // only empty reads left: the stream is done
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0xFF, size));
     const size_t controls = split != nullptr ? static_cast<size_t>(split - data) : 0;
@@ -111,33 +127,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // First the model, over the whole stream with the same cuts.
     ModelLines model;
-    {
-        size_t at = 0;
-        for (size_t c = 0; at < streamSize; ++c) {
-            const uint8_t control = controls != 0 ? data[c % controls] : 0x3F;
-            if (control & 0x40) model.NewBurst();
-            const size_t n = (control & 0x80) ? 0 : std::min<size_t>((control & 0x3F) + 1u, streamSize - at);
-            for (size_t i = 0; i < n; ++i) model.Byte(static_cast<char>(stream[at + i]));
-            at += n;
-            if (c > streamSize * 2 + 8) break;  // only empty reads left: the stream is done
-        }
-    }
+    ForEachRead(
+        data, controls, stream, streamSize, [&] { model.NewBurst(); },
+        [&](const uint8_t* bytes, size_t n) {
+            for (size_t i = 0; i < n; ++i) model.Byte(static_cast<char>(bytes[i]));
+        });
 
     CheckingHost host;
     host.Expect(&model.Lines());
     LineAssembler lines;
-    size_t at = 0;
-    for (size_t c = 0; at < streamSize; ++c) {
-        const uint8_t control = controls != 0 ? data[c % controls] : 0x3F;
-        if (control & 0x40) lines.Reset();
-        const size_t n = (control & 0x80) ? 0 : std::min<size_t>((control & 0x3F) + 1u, streamSize - at);
-        // Each read in a block of exactly its size, as a read buffer is never read past its count.
-        const HeapLine read(std::string_view(reinterpret_cast<const char*>(stream + at), n));
-        lines.Feed(reinterpret_cast<const uint8_t*>(read.view().data()), n,
-                   [&host](std::string_view line) { DispatchLine(host, line); });
-        at += n;
-        if (c > streamSize * 2 + 8) break;
-    }
+    ForEachRead(
+        data, controls, stream, streamSize, [&] { lines.Reset(); },
+        [&](const uint8_t* bytes, size_t n) {
+            // Each read in a block of exactly its size, as a read buffer is never read past its count.
+            const HeapLine read(std::string_view(reinterpret_cast<const char*>(bytes), n));
+            lines.Feed(reinterpret_cast<const uint8_t*>(read.view().data()), n,
+                       [&host](std::string_view line) { DispatchLine(host, line); });
+        });
     FUZZ_REQUIRE(host.Seen() == model.Lines().size());
     return 0;
 }
