@@ -33,11 +33,27 @@ endforeach()
 find_program(VELMOR_GZIP gzip REQUIRED)
 set(man_pages)
 foreach(page velmor.1 velmor-cli.1 velmor-sim.1)
-  set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  set(source ${CMAKE_SOURCE_DIR}/docs/man/${page})
+  set(filled ${CMAKE_BINARY_DIR}/man/${page})
+  set(compressed ${filled}.gz)
+  # velmor-cli's page takes its list of writable fields from the program's own help.
+  if(page STREQUAL "velmor-cli.1" AND TARGET velmor-cli)
+    add_custom_command(OUTPUT ${filled}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:velmor-cli> -DIN=${source} -DOUT=${filled}
+              -P ${CMAKE_SOURCE_DIR}/cmake/ManFields.cmake
+      DEPENDS ${source} velmor-cli ${CMAKE_SOURCE_DIR}/cmake/ManFields.cmake
+      VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${filled}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${filled}
+      DEPENDS ${source}
+      VERBATIM)
+  endif()
   add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${VELMOR_GZIP} -9nc ${CMAKE_SOURCE_DIR}/docs/man/${page} > ${compressed}
-    DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/${page}
+    COMMAND ${VELMOR_GZIP} -9nfk ${filled}
+    DEPENDS ${filled}
     VERBATIM)
   list(APPEND man_pages ${compressed})
 endforeach()
