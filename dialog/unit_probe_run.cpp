@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "port_holders.h"
 #include "protocol/line_description.h"
 #include "protocol/record_text.h"
 #include "serial/unit_probe.h"
@@ -38,19 +39,28 @@ QString Why(ProbeStatus status, const std::string& reason) {
 }  // namespace
 
 std::vector<FindOutcome> ProbeCandidates(const std::vector<FindCandidate>& candidates) {
+    std::vector<FindOutcome> outcomes(candidates.size());
     std::vector<std::string> devices;
-    for (const FindCandidate& c : candidates) devices.push_back(c.device);
+    std::vector<size_t> probed;  // which outcome each probed device fills
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        outcomes[i].candidate = candidates[i];
+        // A program that holds the port without a lock would still get the burst: not sent.
+        if (const std::optional<PortHolder> holder = OtherHolderOf(candidates[i].device)) {
+            outcomes[i].status = QString::fromLatin1(ProbeStatusName(ProbeStatus::kBusy));
+            outcomes[i].detail = Why(ProbeStatus::kBusy, "open in " + holder->name + " (pid " +
+                                                            std::to_string(holder->pid) + ")");
+            continue;
+        }
+        devices.push_back(candidates[i].device);
+        probed.push_back(i);
+    }
     const std::vector<ProbeResult> results = devices.empty() ? std::vector<ProbeResult>{} : ProbeUnits(devices, {});
-
-    std::vector<FindOutcome> outcomes;
-    for (size_t i = 0; i < candidates.size() && i < results.size(); ++i) {
-        const ProbeResult& r = results[i];
-        FindOutcome o;
-        o.candidate = candidates[i];
+    for (size_t k = 0; k < results.size() && k < probed.size(); ++k) {
+        const ProbeResult& r = results[k];
+        FindOutcome& o = outcomes[probed[k]];
         o.unit = r.status == ProbeStatus::kUnit;
         o.status = QString::fromLatin1(ProbeStatusName(r.status));
         o.detail = o.unit ? UnitDetail(r.config) : Why(r.status, r.reason);
-        outcomes.push_back(std::move(o));
     }
     std::stable_partition(outcomes.begin(), outcomes.end(), [](const FindOutcome& o) { return o.unit; });
     return outcomes;

@@ -1,4 +1,5 @@
 // Find against several simulated units and pseudo-terminals, each mapped to a COM entry.
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -129,6 +130,30 @@ TEST_F(FindTest, NoneAnsweringSaysWhichDevicesWereTriedAndWhy) {
     EXPECT_TRUE(box.contains(QStringLiteral("COM5 (%1) — busy: ").arg(QString::fromStdString(held.TerminalPath()))))
         << box.toStdString();
     EXPECT_EQ(m_dlg->GetPortSelection(), 1);
+}
+
+// A program that opens the port without any lock (a terminal program, say) is seen by its open
+// descriptor: the port is reported busy with the program's name and hears nothing.
+TEST_F(FindTest, APortOpenInAnotherProcessWithoutALockIsLeftAlone) {
+    m_unit->SetFault(SimFault::kSilent);
+    CSimUnit& held = UnitOn(4, 413000004);
+    QProcess holder;
+    holder.setStandardInputFile(QString::fromStdString(held.TerminalPath()));
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(holder.waitForStarted());
+
+    const qint64 pid = holder.processId();
+    Find();
+    holder.kill();
+    holder.waitForFinished();
+    const FindOutcome* busy = OutcomeFor(held.TerminalPath());
+    ASSERT_NE(busy, nullptr);
+    EXPECT_EQ(busy->status, QStringLiteral("busy"));
+    EXPECT_TRUE(busy->detail.contains(QStringLiteral("open in sleep (pid %1)").arg(pid)))
+        << busy->detail.toStdString();
+    EXPECT_TRUE(held.ReceivedBytes().empty());
+    ASSERT_EQ(m_boxes.size(), 1u) << "no unit answered";
+    EXPECT_TRUE(m_boxes[0].text.contains(QStringLiteral("COM4 (")));
 }
 
 // The dialog's own connected port is left alone: it is not probed, and said so.
