@@ -50,6 +50,14 @@ QString HelpText() {
                "  2. Press NOT Connect(未连接); it then reads Connected(已连接).\n"
                "  3. Read(读取) fetches the settings; Write(写入) sends your edits and reads them back.\n"
                "\n"
+               "Tools (工具)\n"
+               "  Find(查找) Ctrl+F: asks every serial device at once and selects the port whose unit answers.\n"
+               "  Traffic(通信) Ctrl+T: every line sent and received since Connect; Save log keeps it.\n"
+               "  Status(状态) Ctrl+I: what the unit transmits on the air.\n"
+               "  Save...(保存) Ctrl+S, Open...(打开) Ctrl+O: the form as a JSON file, as velmor-cli reads and writes it.\n"
+               "  Hints beside the boxes say what a value means and which look implausible; they never block.\n"
+               "  F6 moves to the tool row (arrow keys along it, Space presses), then to the lists under the form.\n"
+               "\n"
                "Port map (端口映射)\n") +
            PortMapText() +
            QString::fromUtf8(
