@@ -3,7 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,21 +34,11 @@ struct Candidate {
     std::string device;
 };
 
-// The device a path names in the end, so that a COM entry and the same device found in /dev are
-// one candidate.
-std::string Identity(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;
-    std::string out(real);
-    std::free(real);
-    return out;
-}
-
 std::optional<std::string> ComNameOf(const std::string& device) {
-    const std::string identity = Identity(device);
+    const std::string identity = DeviceIdentity(device);
     for (int n = 1; n <= kPortCount; ++n) {
         const std::string mapped = ComDevicePath(n);
-        if (!mapped.empty() && (mapped == device || Identity(mapped) == identity)) return "COM" + std::to_string(n);
+        if (!mapped.empty() && (mapped == device || DeviceIdentity(mapped) == identity)) return "COM" + std::to_string(n);
     }
     return std::nullopt;
 }
@@ -63,7 +53,9 @@ std::vector<std::string> UsbSerialDevices() {
                 if (!name.starts_with(stem) || name.size() == stem.size()) continue;
                 const std::string_view digits = name.substr(stem.size());
                 if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-                found.emplace_back(std::string(name), std::atoi(std::string(digits).c_str()));
+                int number = 0;
+                std::from_chars(digits.data(), digits.data() + digits.size(), number);  // 0 when too long
+                found.emplace_back(std::string(name), number);
             }
         }
         ::closedir(dir);
@@ -83,7 +75,7 @@ std::vector<Candidate> DefaultCandidates(const SerialDeviceScan& scan) {
     std::vector<Candidate> out;
     std::vector<std::string> seen;
     const auto add = [&](std::optional<std::string> port, const std::string& device) {
-        const std::string identity = Identity(device);
+        const std::string identity = DeviceIdentity(device);
         if (std::find(seen.begin(), seen.end(), identity) != seen.end()) return;
         seen.push_back(identity);
         out.push_back({std::move(port), device});
@@ -91,7 +83,7 @@ std::vector<Candidate> DefaultCandidates(const SerialDeviceScan& scan) {
     for (int n = 1; n <= kPortCount; ++n) {
         const std::string device = ComDevicePath(n);
         if (device.empty() || !DevicePresent(device)) continue;
-        const bool placeholder = scan.ok && Identity(device).starts_with("/dev/ttyS") &&
+        const bool placeholder = scan.ok && DeviceIdentity(device).starts_with("/dev/ttyS") &&
                                  FindSerialDevice(scan.devices, device) == nullptr;
         if (!placeholder) add("COM" + std::to_string(n), device);
     }

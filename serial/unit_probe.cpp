@@ -109,15 +109,6 @@ void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResu
     host.Shutdown();  // the port is closed before the result counts as final
 }
 
-// The device a path names in the end, so that a link and its target are probed once.
-std::string Identity(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;
-    std::string out(real);
-    std::free(real);
-    return out;
-}
-
 }  // namespace
 
 const char* ProbeStatusName(ProbeStatus status) {
@@ -137,7 +128,7 @@ std::vector<ProbeResult> ProbeUnits(const std::vector<std::string>& devices, con
     std::vector<std::string> identities;
     for (size_t i = 0; i < devices.size(); ++i) {
         results[i].device = devices[i];
-        identities.push_back(Identity(devices[i]));
+        identities.push_back(DeviceIdentity(devices[i]));
         firstOfSame[i] = i;
         for (size_t j = 0; j < i; ++j) {
             if (identities[j] == identities[i]) {
@@ -168,4 +159,12 @@ std::vector<ProbeResult> ProbeUnits(const std::vector<std::string>& devices, con
         results[i].device = path;
     }
     return results;
+}
+
+std::string DeviceIdentity(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;
+    std::string out(real);
+    std::free(real);
+    return out;
 }

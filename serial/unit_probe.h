@@ -58,3 +58,7 @@ struct ProbeOptions {
 // unit, with what it sent. Paths naming one device twice (a link and its target) probe it once
 // and share the result, so that the second does not find the first holding it.
 std::vector<ProbeResult> ProbeUnits(const std::vector<std::string>& devices, const ProbeOptions& options);
+
+// The device a path names in the end (links followed), or the path itself when it names nothing:
+// two paths with one identity are one device.
+std::string DeviceIdentity(const std::string& path);
