@@ -38,3 +38,11 @@ std::string CHelpFormatter::make_subcommand(const CLI::App* sub) const {
     CLI::detail::format_help(out, sub->get_name(), found->second, get_column_width());
     return out.str();
 }
+
+std::string CHelpFormatter::make_option_name(const CLI::Option* opt, bool is_positional) const {
+    // "--trace{-}" declares the flag's value when it is given alone; the help shows "--trace".
+    std::string name = Formatter::make_option_name(opt, is_positional);
+    const size_t brace = name.find('{');
+    if (brace != std::string::npos && name.back() == '}') name.erase(brace);
+    return name;
+}

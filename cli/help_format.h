@@ -17,6 +17,7 @@ public:
     std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override;
     std::string make_usage(const CLI::App* app, std::string name) const override;
     std::string make_option_opts(const CLI::Option* opt) const override;
+    std::string make_option_name(const CLI::Option* opt, bool is_positional) const override;
     std::string make_subcommand(const CLI::App* sub) const override;
 
 private:

@@ -19,7 +19,8 @@
 namespace {
 
 constexpr const char* kToolDescription =
-    "Reads and writes the configuration of an AIS unit on a serial port (38400 baud, 8N1).";
+    "Reads and writes the configuration of an AIS unit on a serial port (38400 baud, 8N1).\n"
+    "Every command also takes --trace[=FILE], before or after its name.";
 
 constexpr const char* kToolFooter =
     "PORT is COM1..COM20 (VELMOR_COM<n> in the environment overrides entry n) or a device path\n"
@@ -117,8 +118,7 @@ int main(int argc, char** argv) {
         formatter->SetSummary(sub, std::string(spec.summary));
         usage += commands.back().synopsis + "\n";
     }
-    formatter->SetSynopsis(&app, usage + "velmor-cli --version | --help | COMMAND --help\n"
-                                         "Any command also takes --trace[=FILE].");
+    formatter->SetSynopsis(&app, usage + "velmor-cli --version | --help | COMMAND --help");
 
     if (std::optional<std::string> wrong = BeforeTheCommand(argc, argv, specs)) return Fail({kExitUsage, *wrong});
     try {
