@@ -129,7 +129,7 @@ CliCommand MakeWrite(CLI::App& command) {
     AddJsonFlag(command, options->json, "print {\"result\": \"ok\"|\"differs\", \"fields\": [...], \"device\": {...}}");
     command.add_option("--from", options->fromFile,
                        "a JSON object such as the output of 'read --json'; only the writable\n"
-                       "fields are taken, the record's other fields are ignored")
+                       "fields are taken, its read-only fields are ignored, any other key is refused")
         ->option_text("FILE")
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? std::string("wants a file name") : std::string(); },
                                "FILE"));
