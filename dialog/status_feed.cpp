@@ -5,12 +5,25 @@ CStatusFeed::CStatusFeed() : m_published(std::make_shared<const COnAirTracker>()
 void CStatusFeed::Add(std::string_view line) {
     if (m_bResetWanted.exchange(false)) m_tracker = COnAirTracker();
     m_tracker.AddLine(line, NowMs());
-    m_published.store(std::make_shared<const COnAirTracker>(m_tracker));
+    Publish(std::make_shared<const COnAirTracker>(m_tracker));
 }
 
 void CStatusFeed::Reset() {
     m_bResetWanted.store(true);
-    m_published.store(std::make_shared<const COnAirTracker>());
+    Publish(std::make_shared<const COnAirTracker>());
+}
+
+std::shared_ptr<const COnAirTracker> CStatusFeed::Latest() const {
+    std::lock_guard lock(m_publishMutex);
+    return m_published;
+}
+
+void CStatusFeed::Publish(std::shared_ptr<const COnAirTracker> tracker) {
+    {
+        std::lock_guard lock(m_publishMutex);
+        m_published.swap(tracker);
+    }
+    // The copy it replaces is freed here, outside the lock.
 }
 
 int64_t CStatusFeed::NowMs() const {

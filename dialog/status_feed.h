@@ -1,13 +1,15 @@
 // The receive side of the Status panel. The receive thread hands every line to Add(), which
 // updates a tracker that only that thread touches and then publishes a copy of it; the panel
-// takes the latest copy whenever it redraws. Publishing is one atomic store: the receive thread
-// never waits for the user-interface thread, and the panel never sees a half-updated tracker.
+// takes the latest copy whenever it redraws. Publishing swaps one pointer under a lock that is
+// held for nothing else (a copy is made and freed outside it): the receive thread never waits for
+// the user-interface thread's work, and the panel never sees a half-updated tracker.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "protocol/on_air_tracker.h"
@@ -25,7 +27,7 @@ public:
     void Reset();
 
     // The latest published state, never null.
-    std::shared_ptr<const COnAirTracker> Latest() const { return m_published.load(); }
+    std::shared_ptr<const COnAirTracker> Latest() const;
     // The tracker's clock: milliseconds since this feed was made.
     int64_t NowMs() const;
 
@@ -33,5 +35,8 @@ private:
     const Clock::time_point m_start = Clock::now();
     COnAirTracker m_tracker;             // the receive thread's own
     std::atomic<bool> m_bResetWanted{false};
-    std::atomic<std::shared_ptr<const COnAirTracker>> m_published;
+    void Publish(std::shared_ptr<const COnAirTracker> tracker);
+
+    mutable std::mutex m_publishMutex;  // guards m_published, the pointer only
+    std::shared_ptr<const COnAirTracker> m_published;
 };
