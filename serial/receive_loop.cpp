@@ -138,9 +138,11 @@ void ReceiveThreadProc(ReceiveHost* host) {
         const auto dispatch = [host](std::string_view line) { DispatchLine(*host, line); };
         size_t at = 0;
         if (beforeBurst > 0) {
-            // Complete lines from before the burst still count; a half line there ends with it.
+            // What waited in the port before the burst answers no query of it (a late reply of an
+            // earlier cycle would end this one with the unit's old values): it is heard, traced
+            // and not parsed. A half line there ends with it.
             at = std::min<size_t>(beforeBurst, static_cast<size_t>(n));
-            lines.Feed(buffer, at, dispatch);
+            lines.Feed(buffer, at, [host](std::string_view line) { host->OnLineReceived(line); });
             beforeBurst -= static_cast<uint32_t>(at);
             if (beforeBurst == 0) lines.Reset();
         }

@@ -114,7 +114,8 @@ private:
     std::atomic<bool> m_bQuit{false};
     // Changes whenever an unfinished line can no longer continue: a port attached, receiving
     // enabled for a new burst. With it, how many bytes were already waiting in the port when
-    // the burst was enabled: they belong to before it, and no line runs on past them.
+    // the burst was enabled: they belong to before it, are not taken as its replies, and no line
+    // runs on past them.
     std::atomic<uint32_t> m_nLineEpoch{0};
     std::atomic<uint32_t> m_nBytesBeforeBurst{0};
     std::mutex m_wakeMutex;

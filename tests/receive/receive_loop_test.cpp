@@ -99,18 +99,20 @@ TEST_F(ReceiveLoopTest, ANewBurstDropsTheHalfLineLeftBefore) {
     EXPECT_EQ(m_host.DeviceSnapshot().txSwitch, 1);
 }
 
-// The same, when the half line still waits in the port because receiving was off (a Write's
-// settling time): it belongs to before the burst and ends there.
-TEST_F(ReceiveLoopTest, AHalfLineQueuedBeforeTheBurstDoesNotSwallowItsFirstReply) {
+// What waited in the port while receiving was off (a Write's settling time) belongs to before the
+// burst: a late VSD of an earlier cycle must not end this one with the unit's old values, and a
+// half line there must not swallow the first reply. Both are still heard, for traces.
+TEST_F(ReceiveLoopTest, LinesQueuedBeforeTheBurstAreHeardButNotTakenAsItsReplies) {
     Connect();
-    const std::string half = "!AIVDM,1,1,,A,13u?etPv2;0n";
-    Send("$PAMC,R,NET,7,*00\r\n" + half);
-    ASSERT_TRUE(WaitUntil([&] { return m_port->PendingInput() == 19 + half.size(); }, 5s));
+    const std::string stale = "$AIVSD,30,,63,,,0,0,0,*5D\r\n!AIVDM,1,1,,A,13u?etPv2;0n";
+    Send(stale);
+    ASSERT_TRUE(WaitUntil([&] { return m_port->PendingInput() == stale.size(); }, 5s));
 
     m_host.EnableReceiving();
     Send("$PAMC,R,DBG,030,1,,,,,,*00\r\n");
-    ASSERT_TRUE(m_host.WaitForEvents(2, 5s)) << "the reply was lost to the stale half line";
-    EXPECT_EQ(m_host.Events(), (std::vector<std::string>{"net", "dbg"})) << "complete lines from before still count";
+    ASSERT_TRUE(m_host.WaitForEvents(1, 5s)) << "the reply was lost to the stale half line";
+    EXPECT_EQ(m_host.Events(), std::vector<std::string>{"dbg"});
+    EXPECT_EQ(m_host.Lines(), (std::vector<std::string>{"$AIVSD,30,,63,,,0,0,0,*5D\r", "$PAMC,R,DBG,030,1,,,,,,*00\r"}));
 }
 
 TEST_F(ReceiveLoopTest, ReleaseWaitsForTheReadInProgressAndNeverFreesAPortInUse) {

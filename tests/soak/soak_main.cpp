@@ -114,7 +114,7 @@ public:
             Click(IDC_READ);
         }
         const bool ended = QTest::qWaitFor([&] { return !m_boxes.isEmpty(); }, 15000);
-        QTest::qWait(20);  // a second verdict for the same cycle would show here
+        QTest::qWait(300);  // a technician reads the box; a second verdict for this cycle shows here
         QString got = ended ? m_boxes.join(" + ") : kNone;
         if (plan.vanish) Reconnect();
         return got;
