@@ -122,9 +122,9 @@ TEST_F(CycleTest, ReadPressedAgainMidCycleEndsWithoutATimeOut) {
     EXPECT_EQ(Texts(m_boxes), (QStringList{"Successful Reading!", "Successful Reading!"}));
 }
 
-// Write pressed while a Read is pending takes the cycle over: the Read's replies that come in
-// after it count for the Write (its timer 2 is what they stop), so the Read's own timer runs out.
-// Nothing hangs, no box is left open, and the next Read works.
+// Write pressed while a Read is pending takes the cycle over: receiving goes off, the Read's
+// replies wait in the port and are not taken for the read-back's, so the Read's own timer runs
+// out and the Write is judged on its own read-back. Nothing hangs, and the next Read works.
 TEST_F(CycleTest, WritePressedWhileAReadIsPendingTakesTheCycleOver) {
     StartDialog(SimOptions{.slowDelay = 150ms}, static_cast<uint32_t>(SimFault::kSlow));
     Connect();
