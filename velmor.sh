@@ -88,7 +88,7 @@ fuzz() {
     local seconds=${1:-600} status=0
     build fuzz
     local dir="$root/build/fuzz/fuzz"
-    for target in protocol ais receive; do
+    for target in protocol ais receive on_air; do
         local corpus="$dir/${target}_corpus"
         [ "$target" = protocol ] && corpus="$dir/corpus"
         echo "=== velmor: fuzzing $target for $seconds s"
