@@ -96,13 +96,12 @@ bool CTrafficPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void CTrafficPanel::LinesWaiting() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_batch.isActive() && !m_bPaused) m_batch.start();
-        },
-        Qt::QueuedConnection);
+// Posted by name, carrying nothing: the lines themselves cross under the recorder's lock, where
+// the thread checkers can see the hand-over.
+void CTrafficPanel::LinesWaiting() { QMetaObject::invokeMethod(this, "ScheduleDrain", Qt::QueuedConnection); }
+
+void CTrafficPanel::ScheduleDrain() {
+    if (!m_batch.isActive() && !m_bPaused) m_batch.start();
 }
 
 void CTrafficPanel::DrainNow() {

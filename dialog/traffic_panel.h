@@ -45,6 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Q_INVOKABLE void ScheduleDrain();
     void UpdateStatus();
 
     CTrafficRecorder& m_recorder;

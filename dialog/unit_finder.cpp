@@ -122,14 +122,22 @@ void CUnitFinder::Start() {
     m_worker = std::thread([this, probed = std::move(probed), skipped = std::move(skipped)]() mutable {
         std::vector<FindOutcome> outcomes = ProbeCandidates(probed);
         for (FindOutcome& s : skipped) outcomes.push_back(std::move(s));
-        QMetaObject::invokeMethod(
-            this, [this, outcomes = std::move(outcomes)]() mutable { Finish(std::move(outcomes)); }, Qt::QueuedConnection);
+        {
+            std::lock_guard lock(m_doneMutex);
+            m_done = std::move(outcomes);
+        }
+        // Posted by name, carrying nothing: the outcomes cross under the lock above.
+        QMetaObject::invokeMethod(this, "Finish", Qt::QueuedConnection);
     });
 }
 
-void CUnitFinder::Finish(std::vector<FindOutcome> outcomes) {
+void CUnitFinder::Finish() {
     if (m_worker.joinable()) m_worker.join();
-    m_outcomes = std::move(outcomes);
+    {
+        std::lock_guard lock(m_doneMutex);
+        m_outcomes = std::move(m_done);
+        m_done.clear();
+    }
     emit busyChanged(false);
 
     std::vector<FindOutcome> units;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,10 +59,12 @@ signals:
     void finished();
 
 private:
-    void Finish(std::vector<FindOutcome> outcomes);
+    Q_INVOKABLE void Finish();
     void Select(const FindOutcome& unit);
 
     CvelmorDlg& m_dlg;
     std::thread m_worker;
+    std::mutex m_doneMutex;
+    std::vector<FindOutcome> m_done;  // the worker's outcomes, until Finish takes them
     std::vector<FindOutcome> m_outcomes;
 };

@@ -1,7 +1,11 @@
 // Find against several simulated units and pseudo-terminals, each mapped to a COM entry.
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 
@@ -137,15 +141,23 @@ TEST_F(FindTest, NoneAnsweringSaysWhichDevicesWereTriedAndWhy) {
 TEST_F(FindTest, APortOpenInAnotherProcessWithoutALockIsLeftAlone) {
     m_unit->SetFault(SimFault::kSilent);
     CSimUnit& held = UnitOn(4, 413000004);
-    QProcess holder;
-    holder.setStandardInputFile(QString::fromStdString(held.TerminalPath()));
-    holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(holder.waitForStarted());
+    // "sleep" with the port as its standard input: open, unlocked, never read. Spawned without a
+    // fork of this many-threaded process.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, held.TerminalPath().c_str(), O_RDONLY | O_NOCTTY, 0);
+    char sleepName[] = "sleep", seconds[] = "30";
+    char* argv[] = {sleepName, seconds, nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "sleep", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    // Until it runs as "sleep", with the port open.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(QStringLiteral("/proc/%1/comm").arg(pid)) == "sleep\n"; }, 5000));
 
-    const qint64 pid = holder.processId();
     Find();
-    holder.kill();
-    holder.waitForFinished();
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
     const FindOutcome* busy = OutcomeFor(held.TerminalPath());
     ASSERT_NE(busy, nullptr);
     EXPECT_EQ(busy->status, QStringLiteral("busy"));
