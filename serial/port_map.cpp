@@ -1,7 +1,12 @@
 #include "port_map.h"
 
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+
+#include "outside_text.h"
 
 namespace {
 
@@ -18,16 +23,34 @@ constexpr DeviceRange kRanges[] = {
     {13, 8, "/dev/ttyS"},
 };
 
+std::string FixedDevicePath(int n) {
+    for (const DeviceRange& r : kRanges) {
+        if (n >= r.firstCom && n < r.firstCom + r.count) return r.prefix + std::to_string(n - r.firstCom);
+    }
+    return {};
+}
+
+// Each refused override is named once a run, however often the map is looked at.
+std::atomic<bool> g_bWarned[kPortCount + 1] = {};
+
 }  // namespace
 
 std::string ComDevicePath(int n) {
     if (n < 1 || n > kPortCount) return {};
     const std::string var = "VELMOR_COM" + std::to_string(n);
-    if (const char* over = std::getenv(var.c_str()); over != nullptr && *over != '\0') return over;
-    for (const DeviceRange& r : kRanges) {
-        if (n >= r.firstCom && n < r.firstCom + r.count) return r.prefix + std::to_string(n - r.firstCom);
+    const char* over = std::getenv(var.c_str());
+    if (over == nullptr || *over == '\0') return FixedDevicePath(n);
+    // A line feed would forge a line in a list of ports, an escape sequence would reach the
+    // terminal: such a value is nobody's device path.
+    if (HasControls(over)) {
+        const std::string fixed = FixedDevicePath(n);
+        if (!g_bWarned[n].exchange(true)) {
+            std::fprintf(stderr, "%s: warning: %s='%s' is ignored: it holds a control character or a byte that is not UTF-8; COM%d is %s\n",
+                         program_invocation_short_name, var.c_str(), EscapeControls(over).c_str(), n, fixed.c_str());
+        }
+        return fixed;
     }
-    return {};
+    return over;
 }
 
 std::optional<int> ParseComName(std::string_view text) {

@@ -4,7 +4,9 @@
 //   COM9..COM12   /dev/ttyACM0..3   USB CDC-ACM devices
 //   COM13..COM20  /dev/ttyS0..7     on-board UARTs
 //
-// VELMOR_COM<n> in the environment overrides entry n (e.g. VELMOR_COM1=/dev/pts/5).
+// VELMOR_COM<n> in the environment overrides entry n (e.g. VELMOR_COM1=/dev/pts/5). A value with a
+// control character in it is refused: entry n keeps its device, and a warning on standard error
+// names the value (escaped), once a run.
 #pragma once
 
 #include <optional>

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "line_mode.h"
+#include "outside_text.h"
 #include "port_map.h"
 #include "timed_io.h"
 
@@ -73,7 +74,7 @@ void PrintAccessHint(const std::string& device) {
     std::fprintf(stderr,
                  "velmor: no permission to use %s: your user must be in the group that owns it (%s), "
                  "e.g. 'sudo usermod -aG %s $USER', then log in again\n",
-                 device.c_str(), owner.c_str(), owner.c_str());
+                 EscapeControls(device).c_str(), owner.c_str(), owner.c_str());
 }
 
 // RTS on. A pseudo-terminal has no modem lines and says ENOTTY: nothing to raise there.
@@ -130,7 +131,8 @@ bool CxSerialPort::Open() {
     FILE* out = DiagnosticStream();
     if (fd < 0) {
         m_nOpenError = error;
-        std::fprintf(out, "open %s fail\n", m_strName.c_str());
+        // A path typed or set in the environment may hold anything: shown escaped.
+        std::fprintf(out, "open %s fail\n", EscapeControls(m_strName).c_str());
         std::fflush(out);
         if (error == EACCES || error == EPERM) PrintAccessHint(m_strDevice);
         return false;
@@ -141,7 +143,7 @@ bool CxSerialPort::Open() {
         uint64_t pending = 0;
         [[maybe_unused]] const ssize_t n = ::read(m_nCancel, &pending, sizeof pending);  // reads may wait again
     }
-    std::fprintf(out, "open %s success: %d\n", m_strName.c_str(), fd);
+    std::fprintf(out, "open %s success: %d\n", EscapeControls(m_strName).c_str(), fd);
     std::fflush(out);
     return true;
 }

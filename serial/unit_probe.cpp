@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 
@@ -35,7 +36,7 @@ public:
     // Until the VSD reply or the deadline; true when any reply came.
     bool AwaitReplies(Clock::time_point deadline) {
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-        WaitFor([this] { return m_bVsd; }, std::max(left, milliseconds(0)));
+        WaitFor([this] { return m_bVsd || m_bStopped; }, std::max(left, milliseconds(0)));
         bool any = false;
         Wake([&] { any = m_nReplies != 0; });
         return any;
@@ -55,6 +56,9 @@ private:
     // Written and read under the wake lock (Wake/WaitFor).
     unsigned m_nReplies = 0;
     bool m_bVsd = false;
+    bool m_bStopped = false;
+    // Last, so that the flag it sets exists before it may run (at once, when the stop came first).
+    std::stop_callback<std::function<void()>> m_onStop{m_options.stop, [this] { Wake([this] { m_bStopped = true; }); }};
 };
 
 void ClassifyOpenFailure(int error, ProbeResult& out) {
@@ -84,6 +88,10 @@ void ClassifyOpenFailure(int error, ProbeResult& out) {
 }
 
 void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResult& out) {
+    if (options.stop.stop_requested()) {
+        out.reason = "stopped";
+        return;
+    }
     auto port = std::make_unique<CxSerialPort>(out.device);
     if (!port->Open()) {
         ClassifyOpenFailure(port->LastOpenError(), out);
@@ -98,8 +106,11 @@ void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResu
         out.reason = "cannot start receiving";
         return;
     }
-    host.SendQueries();
-    if (host.AwaitReplies(deadline)) {
+    if (!options.stop.stop_requested()) host.SendQueries();
+    const bool answered = !options.stop.stop_requested() && host.AwaitReplies(deadline);
+    if (options.stop.stop_requested()) {
+        out.reason = "stopped";
+    } else if (answered) {
         out.status = ProbeStatus::kUnit;
         out.config = host.DeviceSnapshot();
     } else {

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ struct ProbeOptions {
     std::function<void(const std::string& device, TrafficDirection direction, std::string_view line,
                        std::chrono::milliseconds sinceOpen)>
         onLine;
+    // Once a stop is requested (velmor-cli on SIGINT or SIGTERM), every device's wait ends at
+    // once and nothing more is sent; the ports are released as ever. The results then say
+    // nothing about the devices.
+    std::stop_token stop;
 };
 
 // One result per path, in the order given. A unit counts as found once its VSD reply (the end of

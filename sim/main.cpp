@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "serial/standard_descriptors.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -58,6 +59,9 @@ bool Milliseconds(const char* text, std::chrono::milliseconds& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened: the pseudo-terminal must never take the number of a closed
+    // standard output, or the port's path would be printed onto the line.
+    if (!OpenStandardDescriptors()) return 1;
     SimOptions options;
     options.keepLog = false;
     uint32_t faults = 0;

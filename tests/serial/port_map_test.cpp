@@ -34,6 +34,20 @@ TEST(PortMap, TheEnvironmentOverridesOneEntry) {
     unsetenv("VELMOR_COM21");
 }
 
+// A line feed in an override would forge a line in a list of ports, an escape sequence would
+// reach the terminal: such an entry keeps its own device.
+TEST(PortMap, AnOverrideWithAControlCharacterIsRefused) {
+    setenv("VELMOR_COM2", "/dev/pts/9\nCOM3\t/dev/pts/8", 1);
+    setenv("VELMOR_COM3", "/dev/pts/\x1B[2J", 1);
+    setenv("VELMOR_COM4", "/dev/serial/by-id/usb-海星-if00", 1);
+    EXPECT_EQ(ComDevicePath(2), "/dev/ttyUSB1");
+    EXPECT_EQ(ComDevicePath(3), "/dev/ttyUSB2");
+    EXPECT_EQ(ComDevicePath(4), "/dev/serial/by-id/usb-海星-if00");
+    unsetenv("VELMOR_COM2");
+    unsetenv("VELMOR_COM3");
+    unsetenv("VELMOR_COM4");
+}
+
 TEST(PortMap, ReadsComNamesAndTellsPathsApart) {
     const struct {
         const char* text;

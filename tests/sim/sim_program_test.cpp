@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/ais_decoder.h"
@@ -100,6 +101,44 @@ TEST(SimProgram, OnTheAirWithoutAPositionFromTheCommandLine) {
     kill(sim.pid, SIGTERM);
     EXPECT_EQ(ExitCode(sim.pid), 0);
     close(sim.out);
+}
+
+// Started with standard input and output closed, the program would hand their numbers to what it
+// opens first, its pseudo-terminal among them, and print the port's path onto the line. Closed
+// standard descriptors are /dev/null before anything else is opened.
+TEST(SimProgram, AClosedStandardOutputNeverBecomesTheLine) {
+    const std::string link = testing::TempDir() + "velmor_sim_program_closed";
+    std::filesystem::remove(link);
+    std::vector<std::string> args{VELMOR_SIM_PROGRAM, "--link", link, "--instant"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(link) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        std::error_code error;
+        const std::string proc = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+        EXPECT_EQ(std::filesystem::read_symlink(proc, error), "/dev/null") << proc;
+    }
+    {
+        ToolSide tool(link);
+        ASSERT_TRUE(tool.IsOpen());
+        tool.SendBurst();
+        const std::vector<std::string> lines = tool.Lines(8);
+        ASSERT_EQ(lines.size(), 8u);
+        EXPECT_TRUE(lines.front().starts_with("$PAMC,R,")) << lines.front();
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(ExitCode(pid), 0);
 }
 
 TEST(SimProgram, RefusesWhatItDoesNotKnow) {
