@@ -12,6 +12,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command_registry.h"
+#include "cli/interrupt_watch.h"
 #include "cli/output.h"
 #include "cli/record_view.h"
 #include "cli/trace_log.h"
@@ -130,14 +131,14 @@ nlohmann::ordered_json ResultJson(const Candidate& c, const ProbeResult& r, cons
 }
 
 std::string ResultText(const Candidate& c, const ProbeResult& r, const std::string& byId) {
-    std::string line = (c.port ? *c.port : "-") + "\t" + c.device + "\t" + ProbeStatusName(r.status) + "\t";
+    std::string line = (c.port ? *c.port : "-") + "\t" + EscapeControls(c.device) + "\t" + ProbeStatusName(r.status) + "\t";
     if (r.status == ProbeStatus::kUnit) {
         line += "mmsi " + std::to_string(r.config.mmsi) + ", name " + EscapeControls(UnitName(r.config)) +
                 ", version " + EscapeControls(UnitVersion(r.config));
     } else {
         line += r.reason;
     }
-    if (!byId.empty()) line += "\t" + byId;
+    if (!byId.empty()) line += "\t" + EscapeControls(byId);
     return line + "\n";
 }
 
@@ -147,6 +148,7 @@ int RunFind(const FindOptions& options, const CliContext& context) {
 
     ProbeOptions probe;
     probe.timeout = std::chrono::milliseconds(options.timeoutMs);
+    probe.stop = CInterruptWatch::StopToken();
     if (CTraceLog* trace = context.trace) {
         probe.onLine = [trace](const std::string& device, TrafficDirection direction, std::string_view line,
                                std::chrono::milliseconds sinceOpen) { trace->Line(device, direction, line, sinceOpen); };
@@ -154,6 +156,8 @@ int RunFind(const FindOptions& options, const CliContext& context) {
     std::vector<std::string> devices;
     for (const Candidate& c : candidates) devices.push_back(c.device);
     const std::vector<ProbeResult> results = ProbeUnits(devices, probe);
+    // Stopped: the results say nothing about the devices; the stop is reported instead.
+    if (probe.stop.stop_requested()) return CInterruptWatch::ExitStatus();
 
     // Answering units first, each group in the order probed.
     std::vector<size_t> order(results.size());

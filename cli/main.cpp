@@ -12,9 +12,13 @@
 #include "cli/command_registry.h"
 #include "cli/exit_status.h"
 #include "cli/help_format.h"
+#include "cli/interrupt_watch.h"
 #include "cli/output.h"
+#include "cli/session.h"
 #include "cli/trace_log.h"
+#include "serial/outside_text.h"
 #include "serial/serial_port.h"
+#include "serial/standard_descriptors.h"
 
 namespace {
 
@@ -27,7 +31,9 @@ constexpr const char* kToolFooter =
     "such as /dev/ttyUSB0.\n"
     "\n"
     "Exit status: 0 done; 1 the port did not open; 2 no answer in time; 3 the read-back differs;\n"
-    "64 usage error; 65 a value out of bounds or not a number; 74 the trace file cannot be written.";
+    "64 usage error; 65 a value refused; 74 output cannot be written (standard output, the trace,\n"
+    "a report); 130 interrupted (Ctrl+C), 143 terminated (SIGTERM). A command interrupted releases\n"
+    "its port and names each port whose configuration was sent and not verified.";
 
 std::string CommandNames(const std::vector<CliCommandSpec>& specs) {
     std::string names;
@@ -84,9 +90,32 @@ std::string UsageMessage(const CLI::ParseError& e, const CLI::App& app, const CL
     return what + tryHelp;
 }
 
+// The end of every run: what could not be written, and a stop, outweigh the command's own status.
+int Finish(int status, CTraceLog* trace) {
+    const std::optional<CliFailure> output = FinishOutput();
+    if (output) Report(*output);
+    const std::optional<std::string> traceFailure = trace != nullptr ? trace->Failure() : std::nullopt;
+    if (traceFailure) Report({kExitOutputFailed, *traceFailure});
+    // provision, stopped gently, has said so and returns 130 or 143 itself.
+    const bool stopped = CInterruptWatch::StopToken().stop_requested() ||
+                         (CInterruptWatch::Flag().load() && status != kExitInterrupted && status != kExitTerminated);
+    if (stopped) {
+        Report({kExitInterrupted, "interrupted"});
+        for (const std::string& port : UnverifiedPorts()) {
+            Report({kExitInterrupted, "the configuration sentences were sent to " + port +
+                                          " and not verified: read the unit to see what it holds"});
+        }
+        return CInterruptWatch::ExitStatus();
+    }
+    if (output || traceFailure) return kExitOutputFailed;
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened: a port must never take the number of a closed standard output.
+    if (!OpenStandardDescriptors()) return kExitOutputFailed;
     const std::vector<CliCommandSpec> specs = RegisteredCommands();
     auto formatter = std::make_shared<CHelpFormatter>();
     formatter->column_width(24);
@@ -120,21 +149,28 @@ int main(int argc, char** argv) {
     }
     formatter->SetSynopsis(&app, usage + "velmor-cli --version | --help | COMMAND --help");
 
-    if (std::optional<std::string> wrong = BeforeTheCommand(argc, argv, specs)) return Fail({kExitUsage, *wrong});
+    // What was typed is echoed in these messages: escaped, it cannot break the line.
+    if (std::optional<std::string> wrong = BeforeTheCommand(argc, argv, specs)) {
+        return Fail({kExitUsage, EscapeControls(*wrong)});
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return Finish(app.exit(e), nullptr);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return Finish(app.exit(e), nullptr);
     } catch (const CLI::ParseError& e) {
         const CLI::App* named = nullptr;
         for (const CLI::App* sub : subcommands) {
             if (sub->parsed()) named = sub;
         }
-        return Fail({kExitUsage, UsageMessage(e, app, named, specs)});
+        return Fail({kExitUsage, EscapeControls(UsageMessage(e, app, named, specs))});
     }
 
+    // From here on SIGINT and SIGTERM end the command through its own code, which releases the
+    // port; and a closed pipe is an error to report, not a death.
+    CInterruptWatch interrupt;
+    if (!interrupt.Install()) Warn("cannot watch for Ctrl+C: an interrupted command will not release its port cleanly");
     // Standard output carries the record (or JSON): the port's own notes go with the errors.
     CxSerialPort::SetDiagnosticStream(stderr);
     CliContext context;
@@ -145,7 +181,7 @@ int main(int argc, char** argv) {
         context.trace = &traceLog;
     }
     for (size_t i = 0; i < subcommands.size(); ++i) {
-        if (subcommands[i]->parsed()) return commands[i].run(context);
+        if (subcommands[i]->parsed()) return Finish(commands[i].run(context), context.trace);
     }
     return Fail({kExitUsage, "no command given: use " + CommandNames(specs) + " (try velmor-cli --help)"});
 }

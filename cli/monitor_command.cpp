@@ -6,10 +6,12 @@
 
 #include "cli/arguments.h"
 #include "cli/command_registry.h"
+#include "cli/interrupt_watch.h"
 #include "cli/on_air_session.h"
 #include "cli/on_air_view.h"
 #include "cli/output.h"
 #include "codec/record_json.h"
+#include "serial/outside_text.h"
 
 namespace {
 
@@ -42,11 +44,14 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
     // Receiving only: the unit is never asked anything.
     session.Listen(std::chrono::seconds(options.seconds));
+    // Stopped: what was heard so far is no answer to --seconds; the stop is reported instead.
+    if (CInterruptWatch::StopToken().stop_requested()) return CInterruptWatch::ExitStatus();
     const OnAirSnapshot snapshot = session.Snapshot();
     PrintOut(options.json ? JsonLine(OnAirToJson(snapshot)) : OnAirToText(snapshot));
 
     if (snapshot.counts.lines == 0) {
-        return Fail({kExitTimeout, "nothing received on " + options.port + " in " + std::to_string(options.seconds) + " s"});
+        return Fail({kExitTimeout, "nothing received on " + EscapeControls(options.port) + " in " +
+                                       std::to_string(options.seconds) + " s"});
     }
     if (!options.expectMmsi.empty()) {
         uint32_t expected = 0;  // the check at parse time let only digits up to 999999999 through

@@ -24,11 +24,11 @@ bool COnAirSession::Listen(std::chrono::milliseconds duration, const std::functi
     while (true) {
         if (done && done()) return true;
         const Clock::time_point now = Clock::now();
-        if (now >= deadline || IsStopping()) return false;
+        if (now >= deadline || IsStopping() || StopRequested()) return false;
         // The loop stops receiving after a silence; nothing is lost by starting it again then,
         // since nothing was arriving.
         if (m_bListen.load() == 0 && m_pSerial.load() != nullptr) EnableReceiving();
-        WaitFor([] { return false; },
+        WaitFor([this] { return StopRequested(); },
                 std::min<std::chrono::milliseconds>(kListenPoll, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
                                                                      std::chrono::milliseconds(1)));
     }

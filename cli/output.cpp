@@ -1,23 +1,62 @@
 #include "output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
-int Fail(const CliFailure& failure) {
+#include "cli/interrupt_watch.h"
+#include "serial/outside_text.h"
+
+namespace {
+
+std::atomic<int> g_nOutputError{0};  // errno of the first failed write to standard output
+
+void NoteOutputError(int error) {
+    int none = 0;
+    g_nOutputError.compare_exchange_strong(none, error != 0 ? error : EIO);
+}
+
+void PrintLines(std::string_view message, std::string_view prefix) {
     // A failure that names several problems has a line for each.
-    std::string_view rest = failure.message;
+    std::string_view rest = message;
     do {
         const size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        std::fprintf(stderr, "velmor-cli: %.*s\n", static_cast<int>(line.size()), line.data());
+        const std::string line = EscapeControls(rest.substr(0, end));
+        std::fprintf(stderr, "velmor-cli: %.*s%s\n", static_cast<int>(prefix.size()), prefix.data(), line.c_str());
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     } while (!rest.empty());
+}
+
+}  // namespace
+
+int Fail(const CliFailure& failure) {
+    if (!CInterruptWatch::StopToken().stop_requested()) PrintLines(failure.message, "");
     return failure.status;
 }
 
-void Warn(const std::string& message) { std::fprintf(stderr, "velmor-cli: warning: %s\n", message.c_str()); }
+int Report(const CliFailure& failure) {
+    PrintLines(failure.message, "");
+    return failure.status;
+}
 
-void PrintOut(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+void Warn(const std::string& message) { PrintLines(message, "warning: "); }
+
+bool PrintOut(const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        NoteOutputError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFailed() { return g_nOutputError.load() != 0 || std::ferror(stdout) != 0; }
+
+std::optional<CliFailure> FinishOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) NoteOutputError(errno);
+    const int error = g_nOutputError.load();
+    if (error == 0) return std::nullopt;
+    return CliFailure{kExitOutputFailed, std::string("cannot write standard output: ") + std::strerror(error)};
 }

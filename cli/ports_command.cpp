@@ -10,6 +10,7 @@
 #include "cli/command_registry.h"
 #include "cli/output.h"
 #include "cli/record_view.h"
+#include "serial/outside_text.h"
 #include "serial/port_map.h"
 
 namespace {
@@ -30,7 +31,7 @@ int RunPorts(const PortsOptions& options) {
         const std::string port = "COM" + std::to_string(n);
         const std::string device = ComDevicePath(n);
         list.push_back({{"port", port}, {"device", device}, {"present", DeviceExists(device)}});
-        text += port + "\t" + device + "\n";
+        text += port + "\t" + EscapeControls(device) + "\n";
     }
     PrintOut(options.json ? JsonLine(list) : text);
     return kExitOk;

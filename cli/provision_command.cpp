@@ -70,11 +70,11 @@ int RunProvision(const ProvisionOptions& options, CTraceLog* trace) {
     std::string error;
     if (options.reportPath && !report.Create(*options.reportPath, error)) return Fail({kExitCannotWrite, error});
 
-    CInterruptWatch interrupt;
-    if (!interrupt.Install()) return Fail({kExitNoThread, "cannot watch for Ctrl+C"});
+    // The first Ctrl+C lets the rows under way finish; a second, or SIGTERM, ends them too.
+    CInterruptWatch::SetGentleOnCtrlC(true);
     const CQuietPorts quiet;
     const Clock::time_point start = Clock::now();
-    CProvisionConsole console(plan, {options.json, isatty(STDERR_FILENO) != 0, options.prompt}, interrupt);
+    CProvisionConsole console(plan, {options.json, isatty(STDERR_FILENO) != 0, options.prompt});
     CProvisionRun run(plan,
                       {std::chrono::milliseconds(options.timeoutMs), options.prompt, trace, &CInterruptWatch::Flag(),
                        options.onAirSeconds},
@@ -102,7 +102,7 @@ int RunProvision(const ProvisionOptions& options, CTraceLog* trace) {
         Warn("not run: row" + std::string(plan.rows.size() - rows.size() == 1 ? " " : "s ") + skipped);
     }
 
-    int status = interrupted ? kExitInterrupted : Worst(rows);
+    int status = interrupted ? CInterruptWatch::ExitStatus() : Worst(rows);
     if (options.reportPath) {
         std::sort(rows.begin(), rows.end(), [](const RowOutcome& a, const RowOutcome& b) { return a.row->row < b.row->row; });
         if (!report.Commit(ProvisionReportCsv(rows), error)) {
@@ -146,11 +146,13 @@ CliCommand MakeProvision(CLI::App& command) {
         "Result lines: row, port, MMSI, result (ok, differs: FIELDS, no answer, cannot open: REASON,\n"
         "on-air: not heard), seconds. The plan is checked whole first; a fault names its line, row and\n"
         "field, and nothing is sent.\n"
-        "Ctrl+C starts no new row, lets the rows under way finish, and reports what was done.\n"
+        "Ctrl+C starts no new row, lets the rows under way finish, and reports what was done; a\n"
+        "second Ctrl+C, or SIGTERM, ends the rows under way at once and names every port whose\n"
+        "configuration was sent and not verified. A closed standard output starts no new row either.\n"
         "Exit status: 0 every row ok; else the largest of 1 a port did not open, 2 no answer in time,\n"
         "3 a read-back differs or (with --verify-on-air) the written MMSI was not heard on the air;\n"
-        "64 usage error; 65 a refused value in the plan; 74 the report could not be written;\n"
-        "130 interrupted.");
+        "64 usage error; 65 a refused value in the plan; 74 the report or standard output could not be\n"
+        "written; 130 interrupted (Ctrl+C), 143 terminated (SIGTERM).");
     return {"velmor-cli provision PLAN [--from TEMPLATE] [--json] [--report FILE] [--prompt] [--strict]\n"
             "                     [--timeout-ms N] [--verify-on-air[=SECONDS]] [--trace[=FILE]]",
             [options, templatePath, reportPath](const CliContext& context) {

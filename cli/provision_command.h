@@ -21,14 +21,12 @@ struct ProvisionOptions {
     int onAirSeconds = 0;                      // --verify-on-air; 0 without
 };
 
-// Beyond sysexits' 64 and 65: a report or trace that cannot be written, a thread that cannot
-// start, and Ctrl+C.
-inline constexpr int kExitCannotWrite = 74;
+// Beyond sysexits' 64 and 65: a report that cannot be written, and a thread that cannot start.
+inline constexpr int kExitCannotWrite = kExitOutputFailed;
 inline constexpr int kExitNoThread = 71;
-inline constexpr int kExitInterrupted = 130;
 
 // Runs the whole command and returns its exit status: 0 when every row is ok; else the largest
 // status among the rows that failed (1 could not open, 2 no answer, 3 differs); 64 or 65 for a
-// plan refused before anything was sent; 130 after Ctrl+C.
+// plan refused before anything was sent; 130 after Ctrl+C, 143 after SIGTERM.
 // `trace`, when not null, gets every line sent and received on every port.
 int RunProvision(const ProvisionOptions& options, CTraceLog* trace);

@@ -1,5 +1,8 @@
 #include "cli/provision_console.h"
 
+#include "cli/output.h"
+#include "serial/outside_text.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -28,8 +31,8 @@ size_t TerminalColumns() {
 
 }  // namespace
 
-CProvisionConsole::CProvisionConsole(const ProvisionPlan& plan, ConsoleSettings settings, const CInterruptWatch& interrupt)
-    : m_settings(settings), m_interrupt(interrupt), m_nWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+CProvisionConsole::CProvisionConsole(const ProvisionPlan& plan, ConsoleSettings settings)
+    : m_settings(settings), m_nWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       m_nTotalRows(static_cast<int>(plan.rows.size())), m_start(Clock::now()) {
     for (const std::vector<const PlanRow*>& group : GroupRowsByPort(plan)) {
         for (const PlanRow* row : group) m_portOfRow[row] = m_ports.size();
@@ -91,7 +94,7 @@ std::vector<RowOutcome> CProvisionConsole::Follow(size_t portCount) {
     m_start = Clock::now();
     for (;;) {
         pollfd fds[3] = {{m_nWakeFd, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
-        if (!m_bInterrupted) fds[1].fd = m_interrupt.Fd();
+        if (!m_bInterrupted) fds[1].fd = CInterruptWatch::Fd();
         if (m_pAsking != nullptr) fds[2].fd = STDIN_FILENO;
         const int timeout = m_settings.progress && m_pAsking == nullptr ? kProgressTickMs : -1;
         if (::poll(fds, 3, timeout) < 0 && errno != EINTR) break;
@@ -121,7 +124,9 @@ void CProvisionConsole::OnInterrupt() {
     m_bInterrupted = true;
     ClearStatus();
     if (m_pAsking != nullptr) Put(stderr, "\n");
-    Put(stderr, "velmor-cli: interrupted: no new row starts; the rows under way finish their cycle\n");
+    Put(stderr,
+        "velmor-cli: interrupted: no new row starts; the rows under way finish their cycle "
+        "(Ctrl+C again ends them at once)\n");
     AnswerAll(false);
     m_pAsking = nullptr;
 }
@@ -147,7 +152,9 @@ void CProvisionConsole::Show(RowOutcome outcome) {
     ClearStatus();
     const bool asking = m_pAsking != nullptr;
     if (asking) Put(stderr, isatty(STDERR_FILENO) ? "\r\033[K" : "\n");
-    Put(stdout, m_settings.json ? ResultJsonLine(outcome) : ResultTextLine(outcome));
+    // Once standard output has failed no new row starts (CProvisionRun looks): nobody would see
+    // its result. The rows under way finish their cycle; the status says 74.
+    if (!PrintOut(m_settings.json ? ResultJsonLine(outcome) : ResultTextLine(outcome))) AnswerAll(false);
     if (asking) Put(stderr, PromptText(*m_pAsking));
     m_tally.Count(outcome.result);
     m_shown.push_back(std::move(outcome));
@@ -212,9 +219,7 @@ void CProvisionConsole::DrawStatus() {
             line += " | " + p.name + " " + std::to_string(p.done) + "/" + std::to_string(p.total) + (p.running ? "*" : "");
         }
     }
-    for (char& c : line) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
+    line = EscapeControls(line);  // port names are the plan's text
     const size_t columns = TerminalColumns() - 1;
     if (line.size() > columns && columns > 3) line = line.substr(0, columns - 3) + "...";
     Put(stderr, "\r\033[K" + line);

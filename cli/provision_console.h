@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/provision_interrupt.h"
+#include "cli/interrupt_watch.h"
 #include "cli/provision_output.h"
 #include "cli/provision_run.h"
 
@@ -22,7 +22,7 @@ struct ConsoleSettings {
 
 class CProvisionConsole : public ProvisionListener {
 public:
-    CProvisionConsole(const ProvisionPlan& plan, ConsoleSettings settings, const CInterruptWatch& interrupt);
+    CProvisionConsole(const ProvisionPlan& plan, ConsoleSettings settings);
     ~CProvisionConsole() override;
 
     // Shows the run until every port's thread has finished; returns the rows that ran, in the
@@ -60,7 +60,6 @@ private:
     std::string PromptText(const Question& question) const;
 
     const ConsoleSettings m_settings;
-    const CInterruptWatch& m_interrupt;
     int m_nWakeFd = -1;
     int m_nTotalRows = 0;
     std::chrono::steady_clock::time_point m_start;

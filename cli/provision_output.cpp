@@ -29,12 +29,8 @@ std::string ResultPhrase(const RowOutcome& o) {
     return "";
 }
 
-// A plan's port text is the user's, but it goes to a terminal: no control characters.
-std::string Shown(const std::string& text) {
-    std::string out;
-    for (const char c : text) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    return out;
-}
+// A plan's port text is the user's, but it goes to a terminal: control characters escaped.
+std::string Shown(const std::string& text) { return EscapeControls(text); }
 
 }  // namespace
 

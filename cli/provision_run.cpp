@@ -6,6 +6,8 @@
 #include <map>
 #include <system_error>
 
+#include "cli/output.h"
+
 std::vector<std::vector<const PlanRow*>> GroupRowsByPort(const ProvisionPlan& plan) {
     std::vector<std::vector<const PlanRow*>> groups;
     std::map<std::string, size_t> groupOfPort;
@@ -23,12 +25,14 @@ CProvisionRun::CProvisionRun(const ProvisionPlan& plan, ProvisionSettings settin
 CProvisionRun::~CProvisionRun() { Join(); }
 
 bool CProvisionRun::Start() {
-    // Ctrl+C is the main thread's to take: the port threads, and the receive threads they start,
-    // inherit a mask that keeps it from them, so no read or wait of theirs ends early on it.
+    // Ctrl+C and SIGTERM are the main thread's to take: the port threads, and the receive threads
+    // they start, inherit a mask that keeps them from them, so no read or wait of theirs ends
+    // early on one (a stop reaches their waits through the interrupt watch instead).
     sigset_t interrupt;
     sigset_t before;
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
+    sigaddset(&interrupt, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &interrupt, &before);
     m_threads.reserve(m_groups.size());
     for (size_t i = 0; i < m_groups.size(); ++i) {
@@ -49,7 +53,8 @@ void CProvisionRun::Join() {
 }
 
 void CProvisionRun::Work() {
-    auto stopping = [this] { return m_settings.stop != nullptr && m_settings.stop->load(); };
+    // Standard output gone: nobody would see the result of a new row.
+    auto stopping = [this] { return (m_settings.stop != nullptr && m_settings.stop->load()) || OutputFailed(); };
     for (size_t g = m_nNextGroup.fetch_add(1); g < m_groups.size(); g = m_nNextGroup.fetch_add(1)) {
         bool first = true;
         for (const PlanRow* row : m_groups[g]) {

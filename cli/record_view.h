@@ -6,10 +6,8 @@
 #include <string>
 
 #include "codec/record_json.h"
+#include "serial/outside_text.h"  // EscapeControls
 
 // One "field: value" line per field. Control characters from the unit are shown as \xNN, so a
 // terminal never takes them as commands.
 std::string DeviceToText(const DeviceConfig& device);
-
-// UTF-8 text with its control characters as \xNN, for a terminal.
-std::string EscapeControls(const std::string& utf8);

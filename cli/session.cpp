@@ -3,14 +3,27 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 #include "cli/trace_log.h"
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "protocol/writable_fields.h"
+#include "serial/outside_text.h"
 
 namespace {
+
+// The ports whose configuration went out with no read-back since, by the session's entry number.
+std::mutex g_unverifiedMutex;
+std::vector<std::pair<uint64_t, std::string>> g_unverified;
+uint64_t g_nLastEntry = 0;
+
+void ForgetUnverified(uint64_t entry) {
+    std::lock_guard lock(g_unverifiedMutex);
+    std::erase_if(g_unverified, [entry](const auto& e) { return e.first == entry; });
+}
+
+CliFailure Stopped() { return {CInterruptWatch::ExitStatus(), "interrupted"}; }
 
 std::string OpenFailureReason(int error) {
     switch (error) {
@@ -33,8 +46,10 @@ std::optional<CliFailure> CCliSession::Open(const PortTarget& target) {
     auto port = target.comNumber != 0 ? std::make_unique<CxSerialPort>(target.comNumber)
                                       : std::make_unique<CxSerialPort>(target.devicePath);
     const bool opened = port->Open();
-    m_strPortName = port->DisplayName();  // the device is known only once Open has looked it up
-    if (port->DisplayName() != port->DevicePath()) m_strPortName += " (" + port->DevicePath() + ")";
+    // The device is known only once Open has looked it up. A path may hold anything: it is
+    // escaped here, so that no message breaks a line at it.
+    m_strPortName = EscapeControls(port->DisplayName());
+    if (port->DisplayName() != port->DevicePath()) m_strPortName += " (" + EscapeControls(port->DevicePath()) + ")";
     if (!opened) {
         return CliFailure{kExitOpenFailed, "cannot open " + m_strPortName + ": " + OpenFailureReason(port->LastOpenError())};
     }
@@ -67,18 +82,31 @@ void CCliSession::OnReply(ReplyKind kind, const DeviceConfig&) {
 }
 
 std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
+    if (m_bStopped.load()) return Stopped();
     const uint32_t seen = m_nVoyageReplies.load();
     SendQueries();
-    if (WaitFor([&] { return m_nVoyageReplies.load() != seen; }, timeout)) return std::nullopt;
+    if (WaitFor([&] { return m_nVoyageReplies.load() != seen || m_bStopped.load(); }, timeout) && !m_bStopped.load()) {
+        ForgetUnverified(m_nUnverified);  // the read-back has answered what was sent
+        return std::nullopt;
+    }
+    if (m_bStopped.load()) return Stopped();
     return CliFailure{kExitTimeout, "no answer from " + m_strPortName + ": no VSD reply within " +
                                         std::to_string(timeout.count()) + " ms"};
 }
 
 void CCliSession::SendConfiguration(const DeviceConfig& device) {
+    if (m_bStopped.load()) return;
     m_bListen.store(0);
     {
         std::lock_guard lock(m_deviceMutex);
         m_device = device;
+    }
+    // Owned up to from before the first sentence: one is enough to change the unit.
+    ForgetUnverified(m_nUnverified);
+    {
+        std::lock_guard lock(g_unverifiedMutex);
+        m_nUnverified = ++g_nLastEntry;
+        g_unverified.emplace_back(m_nUnverified, m_strPortName);
     }
     SentenceBuffer buffer;
     for (const SentenceBuilder build : kConfigBuilders) {
@@ -86,5 +114,12 @@ void CCliSession::SendConfiguration(const DeviceConfig& device) {
         SendSentence(buffer);
     }
     CopyWritableFields(m_written, device);
-    std::this_thread::sleep_for(cycle_timing::kWriteSettle);
+    WaitFor([this] { return m_bStopped.load(); }, cycle_timing::kWriteSettle);
+}
+
+std::vector<std::string> UnverifiedPorts() {
+    std::lock_guard lock(g_unverifiedMutex);
+    std::vector<std::string> ports;
+    for (const auto& entry : g_unverified) ports.push_back(entry.second);
+    return ports;
 }

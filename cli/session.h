@@ -5,12 +5,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt_watch.h"
 #include "serial/receive_loop.h"
 
 class CTraceLog;
@@ -25,10 +29,12 @@ public:
     std::optional<CliFailure> Open(const PortTarget& target);
 
     // Enables receiving, sends the query burst and waits for the VSD reply that ends it.
+    // After a stop (SIGINT, SIGTERM) nothing is sent and the wait ends at once: 130 or 143.
     std::optional<CliFailure> Read(std::chrono::milliseconds timeout);
 
     // Disables receiving, makes `device` the record, sends the seven configuration sentences,
-    // remembers what was sent and waits before the read-back.
+    // remembers what was sent and waits before the read-back. After a stop it sends nothing; a
+    // stop during the wait ends it.
     void SendConfiguration(const DeviceConfig& device);
     // What the last SendConfiguration wrote: this session's own snapshot, so that sessions on
     // several ports never compare against each other's.
@@ -43,6 +49,10 @@ public:
     void OnLineReceived(std::string_view line) override;
     void OnLineSent(std::string_view sentence) override;
 
+protected:
+    // The command's stop has come: a wait of a derived session ends on it too.
+    bool StopRequested() const { return m_bStopped.load(); }
+
 private:
     std::chrono::milliseconds SinceOpened() const;
 
@@ -52,4 +62,14 @@ private:
     CTraceLog* m_pTrace = nullptr;  // set before the port opens, read on both threads after
     std::string m_strTracePort;
     std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();
+    // Raised by the command's stop, under the wake lock so that a wait under way sees it.
+    std::atomic<bool> m_bStopped{false};
+    uint64_t m_nUnverified = 0;  // this session's entry among UnverifiedPorts(); 0 when none
+    // Last: it may run at once, when the stop came before the session.
+    std::stop_callback<std::function<void()>> m_onStop{CInterruptWatch::StopToken(),
+                                                       [this] { Wake([this] { m_bStopped.store(true); }); }};
 };
+
+// The ports (as the sessions' messages name them) whose configuration sentences went out and no
+// read-back has answered since, in the order sent: what a stopped command has to own up to.
+std::vector<std::string> UnverifiedPorts();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,14 @@ public:
     void Line(std::string_view port, TrafficDirection direction, std::string_view line,
               std::chrono::milliseconds sinceConnect);
 
+    // "cannot write the trace to FILE: reason" once a line could not be written (a full disk);
+    // the command goes on, and ends with status 74.
+    std::optional<std::string> Failure();
+
 private:
     std::mutex m_mutex;
     FILE* m_file = nullptr;
     bool m_bOwned = false;
+    std::string m_strTarget;  // "standard error" or the file's name
+    int m_nError = 0;         // errno of the first line that could not be written
 };

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -26,6 +29,13 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
     }
     all.insert(all.end(), extra.begin(), extra.end());
     return all;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
@@ -99,4 +109,87 @@ CliRun RunProgram(const std::vector<std::string>& args, const std::vector<std::s
     }
     run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     return run;
+}
+
+CBackgroundProgram::CBackgroundProgram(const std::vector<std::string>& args, const std::string& dir,
+                                       const ChildStdio& stdio, const std::vector<std::string>& env)
+    : m_out(dir + "/background.out"), m_err(dir + "/background.err"), m_start(Clock::now()) {
+    std::vector<std::string> argTexts = args;
+    std::vector<std::string> envTexts = MergedEnvironment(env);
+    std::vector<char*> argv = Pointers(argTexts);
+    std::vector<char*> envp = Pointers(envTexts);
+    const auto closed = [&](int fd) {
+        for (const int c : stdio.closed) {
+            if (c == fd) return true;
+        }
+        return false;
+    };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (closed(0)) {
+        posix_spawn_file_actions_addclose(&actions, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    if (closed(1)) {
+        posix_spawn_file_actions_addclose(&actions, 1);
+    } else if (stdio.outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdio.outFd, 1);
+    } else {
+        const std::string& out = stdio.outPath.empty() ? m_out : stdio.outPath;
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (closed(2)) {
+        posix_spawn_file_actions_addclose(&actions, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    pid_t pid = -1;
+    if (!args.empty() && posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) m_pid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+CBackgroundProgram::~CBackgroundProgram() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);  // our own child, left running by a failed test
+        Wait();
+    }
+}
+
+void CBackgroundProgram::Signal(int sig) const {
+    if (m_pid > 0) kill(m_pid, sig);
+}
+
+int CBackgroundProgram::Wait(std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (m_pid > 0) {
+        int status = 0;
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            m_pid = -1;
+            m_end = Clock::now();
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (Clock::now() > end) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
+std::chrono::milliseconds CBackgroundProgram::Elapsed() const {
+    const auto end = m_pid > 0 || m_end == Clock::time_point{} ? Clock::now() : m_end;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(end - m_start);
+}
+
+std::string CBackgroundProgram::Out() const { return ReadAll(m_out); }
+
+std::string CBackgroundProgram::Err() const { return ReadAll(m_err); }
+
+bool CBackgroundProgram::WaitForErr(const std::string& text, std::chrono::seconds limit) const {
+    const auto end = Clock::now() + limit;
+    while (Err().find(text) == std::string::npos) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }

@@ -4,13 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli_process.h"
 #include "protocol/sentences.h"
 #include "scratch_dir.h"
 #include "sim/sim_unit.h"
+
+// Whether a terminal's exclusive flag is clear, read through a descriptor of our own: a port left
+// with it set turns every later opener away as busy (except root, who is let through and asks).
+inline ::testing::AssertionResult ExclusiveFlagCleared(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ::testing::AssertionFailure() << "cannot open " << path << ": " << std::strerror(errno);
+    int exclusive = -1;
+    const int asked = ::ioctl(fd, TIOCGEXCL, &exclusive);
+    ::close(fd);
+    if (asked != 0) return ::testing::AssertionFailure() << "TIOCGEXCL: " << std::strerror(errno);
+    if (exclusive != 0) return ::testing::AssertionFailure() << "the exclusive flag is still set on " << path;
+    return ::testing::AssertionSuccess();
+}
 
 class CliUnitTest : public ::testing::Test {
 protected:
