@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/wire_text.h"
+
 std::optional<CliFailure> EditFromAssignment(std::string_view assignment, FieldEdit& out) {
     const size_t eq = assignment.find('=');
     const std::string_view name = assignment.substr(0, eq);
@@ -32,10 +34,16 @@ std::string WritableFieldsHelp() {
         }
     }
     std::string out;
+    std::string texts;
     for (const auto& [names, bounds] : lines) {
         std::string line = "  " + names;
         line.resize(std::max<size_t>(line.size() + 2, 26), ' ');
         out += line + bounds + "\n";
     }
-    return out;
+    for (const WritableField& f : kWritableFields) {
+        if (f.isText()) texts += (texts.empty() ? "" : " and ") + std::string(f.key);
+    }
+    std::string breakers;
+    for (const char c : kFieldBreakers) breakers += std::string(breakers.empty() ? "" : " ") + c;
+    return out + "  " + texts + " hold none of " + breakers + ", which would end the field in the sentence\n";
 }

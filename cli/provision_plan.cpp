@@ -96,14 +96,6 @@ std::optional<uint32_t> WrittenMmsi(const std::vector<FieldEdit>& edits) {
     return mmsi;
 }
 
-// The sentences carry texts as they are, with no escape: these characters would end a field, or
-// the sentence, early, and the unit would store a cut name and shifted distances.
-std::optional<char> FramingCharacter(std::string_view text) {
-    const size_t at = text.find_first_of(",*$!");
-    if (at == std::string_view::npos) return std::nullopt;
-    return text[at];
-}
-
 }  // namespace
 
 PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::vector<FieldEdit>& templateEdits,
@@ -170,13 +162,6 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
             if (const std::optional<EditProblem> p =
                     field.isText() ? EditFromUtf8(field, cell, edit) : EditFromDecimalText(field, cell, edit)) {
                 problems.Refused(r.line, at + p->message);
-                good = false;
-                continue;
-            }
-            if (const std::optional<char> c = columns[i]->isText() ? FramingCharacter(cell) : std::nullopt) {
-                problems.Refused(r.line, at + std::string(columns[i]->key) + ": '" + *c +
-                                 "' cannot be sent: it would cut the unit's sentence (a comma separates its fields, '*' "
-                                 "starts its checksum, '$' and '!' start a sentence)");
                 good = false;
                 continue;
             }

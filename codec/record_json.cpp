@@ -4,11 +4,13 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "codec/cp936.h"
 #include "protocol/record_text.h"
+#include "protocol/wire_text.h"
 
 namespace {
 
@@ -51,8 +53,22 @@ std::array<FieldView, 21> Fields(const DeviceConfig& d) {
     }};
 }
 
-EditProblem Problem(const WritableField& f, EditProblemKind kind, const std::string& why) {
-    return {std::string(f.key), kind, std::string(f.key) + ": " + why + " (" + FieldBounds(f) + ")"};
+// "dimA: -0 is out of bounds (0..511): a minus sign is not allowed"; `because` when the bounds
+// alone do not say it.
+EditProblem Problem(const WritableField& f, EditProblemKind kind, const std::string& why, std::string_view because = {}) {
+    std::string message = std::string(f.key) + ": " + why + " (" + FieldBounds(f) + ")";
+    if (!because.empty()) message += ": " + std::string(because);
+    return {std::string(f.key), kind, std::move(message)};
+}
+
+constexpr std::string_view kNoMinus = "a minus sign is not allowed";
+
+// A number's message quotes it as the user wrote it ("0512", "-0"), never as it was read.
+std::optional<EditProblem> NumberEdit(const WritableField& f, uint64_t value, std::string_view typed, FieldEdit& out) {
+    if (f.isText()) return Problem(f, EditProblemKind::kWrongType, "wants text, not a number");
+    if (value > f.max) return Problem(f, EditProblemKind::kOutOfBounds, std::string(typed) + " is out of bounds");
+    out = FieldEdit{&f, static_cast<uint32_t>(value), {}};
+    return std::nullopt;
 }
 
 EditProblem Whole(EditProblemKind kind, std::string message) { return {{}, kind, std::move(message)}; }
@@ -104,10 +120,7 @@ std::string FieldBounds(const WritableField& f) {
 }
 
 std::optional<EditProblem> EditFromNumber(const WritableField& f, uint64_t value, FieldEdit& out) {
-    if (f.isText()) return Problem(f, EditProblemKind::kWrongType, "wants text, not a number");
-    if (value > f.max) return Problem(f, EditProblemKind::kOutOfBounds, std::to_string(value) + " is out of bounds");
-    out = FieldEdit{&f, static_cast<uint32_t>(value), {}};
-    return std::nullopt;
+    return NumberEdit(f, value, std::to_string(value), out);
 }
 
 // Plain decimal digits, nothing else. A minus sign or too many digits is a number out of bounds.
@@ -119,24 +132,30 @@ std::optional<EditProblem> EditFromDecimalText(const WritableField& f, std::stri
         return c >= '0' && c <= '9';
     });
     if (!allDigits) return Problem(f, EditProblemKind::kNotANumber, "'" + std::string(text) + "' is not a number");
-    if (negative) return Problem(f, EditProblemKind::kOutOfBounds, std::string(text) + " is out of bounds");
+    if (negative) {
+        // "-0" reads as 0, which is within bounds: only the sign is wrong, so say so.
+        const bool zero = digits.find_first_not_of('0') == std::string_view::npos;
+        return Problem(f, EditProblemKind::kOutOfBounds, std::string(text) + " is out of bounds", zero ? kNoMinus : "");
+    }
     uint64_t value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc() || end != digits.data() + digits.size()) {
         return Problem(f, EditProblemKind::kOutOfBounds, std::string(text) + " is out of bounds");
     }
-    return EditFromNumber(f, value, out);
+    return NumberEdit(f, value, text, out);
 }
 
-// Texts go on the line inside a sentence, so a control character (a line feed above all) would
-// cut the sentence and start another one: refused.
+// Texts go on the line inside a sentence with no escape, so a comma would split the field and a
+// line feed start a sentence of its own: refused, naming the character.
 std::optional<EditProblem> EditFromUtf8(const WritableField& f, std::string_view utf8, FieldEdit& out) {
     if (!f.isText()) return EditFromDecimalText(f, utf8, out);
-    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
-        return Problem(f, EditProblemKind::kNotEncodable, "control characters cannot be sent");
-    }
     std::optional<std::string> gbk = Utf8ToCp936(utf8);
     if (!gbk) return Problem(f, EditProblemKind::kNotEncodable, "has a character that code page 936 cannot hold");
+    if (const std::optional<size_t> at = FirstUnsendableByte(*gbk)) {
+        const char c = (*gbk)[*at];
+        return EditProblem{std::string(f.key), EditProblemKind::kNotSendable,
+                           std::string(f.key) + ": " + UnsendableName(c) + " cannot be sent: " + std::string(UnsendableReason(c))};
+    }
     if (gbk->size() > f.max) {
         return Problem(f, EditProblemKind::kTooLong, "takes " + std::to_string(gbk->size()) + " bytes, too long");
     }
@@ -151,9 +170,21 @@ std::optional<EditProblem> EditFromJson(const WritableField& f, const Json& valu
     }
     if (value.is_number_unsigned()) return EditFromNumber(f, value.get<uint64_t>(), out);
     if (value.is_number_integer()) {
-        return Problem(f, EditProblemKind::kOutOfBounds, std::to_string(value.get<int64_t>()) + " is out of bounds");
+        // Only a minus sign makes a JSON integer signed, and JSON keeps no "-0": one that reads 0
+        // was written "-0".
+        const int64_t v = value.get<int64_t>();
+        return Problem(f, EditProblemKind::kOutOfBounds, (v == 0 ? std::string("-0") : std::to_string(v)) + " is out of bounds",
+                       v == 0 ? kNoMinus : "");
     }
-    return Problem(f, EditProblemKind::kWrongType, value.is_number() ? "wants a whole number" : "wants a JSON number");
+    if (value.is_number_float()) {
+        // JSON keeps no text of a number: 3.0 and 1e3 come as fractions, and so do integers too
+        // long for 64 bits. Say what is wrong without quoting a value the user did not write.
+        const double v = value.get<double>();
+        if (std::trunc(v) != v) return Problem(f, EditProblemKind::kWrongType, "wants a whole number");
+        if (std::fabs(v) >= 0x1p63) return Problem(f, EditProblemKind::kOutOfBounds, "the number is out of bounds");
+        return Problem(f, EditProblemKind::kWrongType, "wants a whole number written without a point or an exponent");
+    }
+    return Problem(f, EditProblemKind::kWrongType, "wants a JSON number");
 }
 
 RecordEdits EditsFromJson(const Json& document) {

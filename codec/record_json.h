@@ -8,8 +8,9 @@
 // Reading a file back yields edits of the thirteen writable fields (protocol/writable_fields.h)
 // and every problem found, each with its field's key, so that a caller can name them all at once:
 //   - a writable field's value is checked as --set checks it: numbers must be whole JSON numbers
-//     within the field's bounds, texts JSON strings without control characters that code page
-//     936 can hold within the field's byte limit;
+//     within the field's bounds, texts JSON strings that code page 936 can hold within the
+//     field's byte limit, without a character that would end their field on the line
+//     (, * $ ! \ ^ ~ and control characters: protocol/wire_text.h);
 //   - the record's other fields (version, draught, persons, destination, etaTime, etaDay,
 //     etaMonth, navStatus) are accepted with any value and ignored: they describe the unit that
 //     was read, a Write never sends them, and so `read --json` output feeds `write --from` as it is;
@@ -59,13 +60,17 @@ enum class EditProblemKind : uint8_t {
     kNotANumber,   // text for a number field that is not decimal digits (--set, CSV cells)
     kOutOfBounds,  // a number below 0 or above the field's bound
     kTooLong,      // a text over the field's byte limit in code page 936
-    kNotEncodable, // a text with a character that code page 936 cannot hold, or a control character
+    kNotEncodable, // a text with a character that code page 936 cannot hold
+    kNotSendable,  // a text with a character that would end its field on the line: , * $ ! \ ^ ~ or a
+                   // control character (protocol/wire_text.h)
 };
 
 struct EditProblem {
     std::string key;  // the field's key, or the unknown key; empty for the document as a whole
     EditProblemKind kind = EditProblemKind::kNotJson;
-    // One line naming the key, the fault and the bounds: "dimB: 600 is out of bounds (0..511)".
+    // One line naming the key, the value as typed, the fault and the bounds:
+    // "dimB: 600 is out of bounds (0..511)", "dimA: -0 is out of bounds (0..511): a minus sign is
+    // not allowed", "name: ',' cannot be sent: it separates a sentence's fields".
     std::string message;
 
     bool operator==(const EditProblem&) const = default;

@@ -1,6 +1,7 @@
 #include "cp936_text.h"
 
 #include "codec/cp936.h"
+#include "protocol/wire_text.h"
 
 QString FromCp936(std::string_view bytes) {
     const std::string utf8 = Cp936ToUtf8Lossy(bytes);
@@ -26,6 +27,11 @@ std::optional<std::string> ToCp936Exact(const QString& text) {
 }
 
 bool Cp936Carries(const QString& text) { return ToCp936Exact(text).has_value(); }
+
+bool FieldTextCarries(const QString& text) {
+    const std::optional<std::string> bytes = ToCp936Exact(text);
+    return bytes && !FirstUnsendableByte(*bytes);
+}
 
 size_t Cp936Prefix(std::string_view bytes, size_t max) {
     size_t end = 0;

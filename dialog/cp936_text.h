@@ -21,6 +21,10 @@ std::optional<std::string> ToCp936Exact(const QString& text);
 // True when every character of `text` has a code page 936 form.
 bool Cp936Carries(const QString& text);
 
+// True when `text` may be part of a text field of a sentence (a name, a call sign): every
+// character has a code page 936 form, and none would end the field (protocol/wire_text.h).
+bool FieldTextCarries(const QString& text);
+
 // The length of the longest prefix of `bytes` that is at most `max` bytes long and does not end
 // inside a double-byte character.
 size_t Cp936Prefix(std::string_view bytes, size_t max);

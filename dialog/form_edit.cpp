@@ -47,10 +47,14 @@ int CFormEdit::BytesAfterInsert(const QString& text) const {
     return static_cast<int>(ToCp936(after).size());
 }
 
+bool CFormEdit::Carries(const QString& text) const {
+    return m_bDigitsOnly ? Cp936Carries(text) : FieldTextCarries(text);
+}
+
 QString CFormEdit::Typed(const QString& text) const {
     const QString in = m_bUpperCase ? text.toUpper() : text;
     if (m_bDigitsOnly && !IsAllDigits(in)) return QString();
-    if (!Cp936Carries(in)) return QString();
+    if (!Carries(in)) return QString();
     if (m_nLimitBytes > 0 && BytesAfterInsert(in) > m_nLimitBytes) return QString();
     return in;
 }
@@ -109,7 +113,7 @@ void CFormEdit::PasteFiltered(QClipboard::Mode mode) {
         const QString one = clip.mid(i, len);
         i += len - 1;
         const auto bytes = ToCp936Exact(one);
-        if (one[0].unicode() < 0x20 || !bytes) continue;  // refused, the rest still goes in
+        if (one[0].unicode() < 0x20 || !bytes || !Carries(one)) continue;  // refused, the rest still goes in
         if (static_cast<int>(bytes->size()) > budget) break;
         budget -= static_cast<int>(bytes->size());
         in += one;

@@ -1,5 +1,8 @@
 // An edit box of the form. What the user types or pastes is filtered as the box's styles say;
-// text the program sets with setText() is taken as it is.
+// text the program sets with setText() is taken as it is. A box that is not digits-only (the
+// name, the call sign) holds a text that goes into a sentence as it is, so the characters that
+// would end its field there (, * $ ! \ ^ ~) are refused as a character without a code page 936
+// form is.
 #pragma once
 
 #include <QClipboard>
@@ -27,6 +30,8 @@ protected:
 private:
     // The typed text as it would go in, or an empty string when the box refuses it.
     QString Typed(const QString& text) const;
+    // Whether the box may hold `text`, whatever its length.
+    bool Carries(const QString& text) const;
     // Code page 936 bytes of the text with the selection replaced by `text`.
     int BytesAfterInsert(const QString& text) const;
 

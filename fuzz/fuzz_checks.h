@@ -55,10 +55,11 @@ void CheckFieldAccess(std::string_view line);
 // thread would dispatch it.
 void CheckParsers(std::string_view rawLine, DeviceConfig& device);
 
-// The seven builders on any record: one framed sentence each, within the buffer.
+// The seven builders on any record: one framed sentence each, within the buffer, with as many
+// fields as an empty record's: whatever its texts hold, none ends a field early.
 void CheckBuilders(const DeviceConfig& device);
 
-// A record drawn from the input, kept to values that survive the line (no "," or "*" in its
-// texts, numbers within their printed widths), built, answered as the unit would, and parsed
+// A record drawn from the input, kept to values that survive the line (texts a Write carries
+// whole, numbers within their printed widths), built, answered as the unit would, and parsed
 // back over `start`: the same record, and a Write comparison that finds no difference.
 void CheckRoundTrip(FuzzedDataProvider& input, const DeviceConfig& start);

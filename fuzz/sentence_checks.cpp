@@ -3,6 +3,7 @@
 //   $PAMC,C,NET,00123,*33\n   sent   ->   $PAMC,R,NET,00123,*22   answered   ->   groupId 123
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "protocol/framing.h"
 #include "protocol/parsers.h"
 #include "protocol/sentences.h"
+#include "protocol/wire_text.h"
 
 namespace {
 
@@ -34,15 +36,22 @@ std::string_view RequireFramed(const SentenceBuffer& out) {
     return body;
 }
 
-// Record text from the input: bytes other than NUL, "," and "*" (GBK included), up to N - 1.
+// Record text from the input that a Write carries whole: no NUL, and no byte that would end its
+// field (GBK included, whose second bytes may be "\\", "^" or "~"), up to N - 1.
 template <size_t N>
 void DrawText(FuzzedDataProvider& input, char (&text)[N]) {
+    std::string bytes = input.ConsumeRandomLengthString(N - 1);
+    std::erase(bytes, '\0');
+    while (const std::optional<size_t> at = FirstUnsendableByte(bytes)) bytes.erase(*at, 1);
     std::memset(text, 0, N);
-    const std::string bytes = input.ConsumeRandomLengthString(N - 1);
-    size_t used = 0;
-    for (char c : bytes) {
-        if (c != '\0' && c != ',' && c != '*') text[used++] = c;
-    }
+    std::memcpy(text, bytes.data(), bytes.size());
+}
+
+// The bytes that end a field or start a sentence or a line; a text never adds one.
+size_t Breaks(std::string_view body) {
+    return static_cast<size_t>(std::count_if(body.begin() + 1, body.end(), [](char c) {
+        return c == ',' || c == '*' || c == '$' || c == '!' || c == '\n' || c == '\r';
+    }));
 }
 
 DeviceConfig DrawRecord(FuzzedDataProvider& input) {
@@ -101,9 +110,11 @@ int ExpectedCompare(const DeviceConfig& got, const DeviceConfig& sent) {
 void CheckBuilders(const DeviceConfig& device) {
     const auto out = std::make_unique<OutBuffer>();
     for (SentenceBuilder build : kConfigBuilders) {
+        build(DeviceConfig{}, out->text);
+        const size_t fields = Breaks(RequireFramed(out->text));
         std::memset(out->text, 'x', sizeof out->text);
         build(device, out->text);
-        RequireFramed(out->text);
+        FUZZ_REQUIRE(Breaks(RequireFramed(out->text)) == fields);
     }
 }
 

@@ -6,13 +6,16 @@
 
 #include "framing.h"
 #include "record_text.h"
+#include "wire_text.h"
 
 namespace {
 
-// Record texts go in verbatim, but never past their arrays even if a terminator were missing.
+// Record texts go in verbatim, but never past their arrays even if a terminator were missing,
+// and never past a byte that would end their field: what the checks let through goes whole, and
+// a text that skipped them (a unit's "AB^C" sent back) is cut there rather than shift the fields.
 template <size_t N>
 int Len(const char (&field)[N]) {
-    return static_cast<int>(RecordText(field).size());
+    return static_cast<int>(SendablePrefix(RecordText(field)).size());
 }
 
 void Finish(SentenceBuffer& out, int bodyLength) {

@@ -22,7 +22,7 @@
 enum class FieldKind : uint8_t {
     kNumber,  // decimal, 0..max
     kSwitch,  // a two-way choice shown as a radio pair: 0 or 1
-    kText,    // at most `max` bytes of code page 936
+    kText,    // at most `max` bytes of code page 936, none that ends the field (wire_text.h)
 };
 
 // Names a row of kWritableFields; the rows stand in this order.

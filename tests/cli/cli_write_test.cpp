@@ -151,6 +151,47 @@ TEST_F(CliUnitTest, RefusedValuesEndWithStatus65AndNothingOnTheLine) {
     EXPECT_EQ(m_unit.ReceivedBytes(), "");
 }
 
+// "name=A,999" would have set the unit's distance A to 999, past the tool's own bound: each
+// character that would end a text's field is refused, by --set and by --from, before the port opens.
+TEST_F(CliUnitTest, ATextThatWouldEndItsFieldIsRefusedBeforeAnythingIsSent) {
+    for (const char c : std::string(",*$!\\^~")) {
+        for (const std::string field : {"name", "callSign"}) {
+            const std::string text = std::string("A") + c + "999";
+            SCOPED_TRACE(field + "=" + text);
+            const CliRun set = RunCli({"write", "--port", Port(), "--set", field + "=" + text});
+            EXPECT_EQ(set.status, 65) << set.err;
+            EXPECT_NE(set.err.find(field + ": '" + c + "' cannot be sent"), std::string::npos) << set.err;
+
+            const std::string file = WriteFile("t.json", Json{{field, text}}.dump());
+            const CliRun from = RunCli({"write", "--port", Port(), "--from", file});
+            EXPECT_EQ(from.status, 65) << from.err;
+            EXPECT_NE(from.err.find(field + ": '" + c + "' cannot be sent"), std::string::npos) << from.err;
+        }
+    }
+    EXPECT_EQ(m_unit.ReceivedBytes(), "");
+    EXPECT_EQ(m_unit.Config().dimA, DefaultSimConfig().dimA);
+}
+
+// A unit may report a '^' or a '~' in its name (a comma cannot arrive inside a field): the file
+// that read --json prints is refused by write --from, naming the field and the character, and no
+// configuration sentence follows the read's queries.
+TEST_F(CliUnitTest, AReadFileWithTextsTheUnitCannotTakeBackIsRefusedNamingThem) {
+    DeviceConfig unit = DefaultSimConfig();
+    std::strcpy(unit.name, "SEA^STAR");
+    std::strcpy(unit.callSign, "BX~1");
+    m_unit.SetConfig(unit);
+    const CliRun read = RunCli({"read", "--port", Port(), "--json"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    ASSERT_NE(read.out.find("SEA^STAR"), std::string::npos) << read.out;
+
+    const std::string file = WriteFile("unit.json", read.out);
+    const CliRun write = RunCli({"write", "--port", Port(), "--from", file});
+    EXPECT_EQ(write.status, 65) << write.err;
+    EXPECT_NE(write.err.find("name: '^' cannot be sent"), std::string::npos) << write.err;
+    EXPECT_NE(write.err.find("callSign: '~' cannot be sent"), std::string::npos) << write.err;
+    EXPECT_EQ(m_unit.ReceivedBytes(), QueryBurst()) << "only the read's queries";
+}
+
 TEST_F(CliUnitTest, AFileWithSeveralProblemsNamesEachOnALineOfItsOwn) {
     const std::string file = WriteFile("bad.json", R"({"mmsi": "413", "dimC": 64000, "colour": "red", "name": "SEA STAR"})");
     const CliRun run = RunCli({"write", "--port", Port(), "--from", file});

@@ -57,7 +57,9 @@ TEST(RecordJson, EveryProblemIsNamedWithItsKeyAndNoEditsAreGiven) {
         {R"({"name": "ABCDEFGHIJKLMNOPQRSTU"})", {{"name", K::kTooLong}}},
         {R"({"name": "一二三四五六七八九十百"})", {{"name", K::kTooLong}}},
         {R"({"callSign": "🚢"})", {{"callSign", K::kNotEncodable}}},
-        {R"({"callSign": "A\nB"})", {{"callSign", K::kNotEncodable}}},
+        {R"({"callSign": "A\nB"})", {{"callSign", K::kNotSendable}}},
+        {R"({"name": "A,999", "callSign": "B^7"})", {{"name", K::kNotSendable}, {"callSign", K::kNotSendable}}},
+        {R"({"dimA": -0})", {{"dimA", K::kOutOfBounds}}},
         {R"({"MMSI": 1})", {{"MMSI", K::kUnknownKey}}},
         {R"({"imo": "x", "colour": 1, "dimB": 512, "name": "OK", "persons": "any value"})",
          {{"imo", K::kWrongType}, {"colour", K::kUnknownKey}, {"dimB", K::kOutOfBounds}}},
@@ -74,6 +76,75 @@ TEST(RecordJson, EveryProblemIsNamedWithItsKeyAndNoEditsAreGiven) {
             if (!c.problems[i].first.empty()) {
                 EXPECT_NE(read.problems[i].message.find(c.problems[i].first), std::string::npos) << read.problems[i].message;
             }
+        }
+    }
+}
+
+// The sentences have no escape: a character that would end the field is refused in both texts,
+// by every way in (a file, --set, a plan's cell), naming the field and the character.
+TEST(RecordJson, TextsRefuseWhatWouldEndTheirFieldOnTheLine) {
+    for (const WritableFieldId id : {kFieldName, kFieldCallSign}) {
+        const WritableField& field = Writable(id);
+        for (const char c : std::string(",*$!\\^~\n\x7F")) {
+            const std::string text = std::string("A") + c + "9";
+            SCOPED_TRACE(std::string(field.key) + " " + text);
+            FieldEdit edit;
+            const std::optional<EditProblem> typed = EditFromDecimalText(field, text, edit);
+            ASSERT_TRUE(typed.has_value());
+            EXPECT_EQ(typed->kind, EditProblemKind::kNotSendable);
+            const std::string named = c >= 0x20 && c != 0x7F ? std::string("'") + c + "'" : "control character 0x";
+            EXPECT_EQ(typed->message.rfind(std::string(field.key) + ": " + named, 0), 0u) << typed->message;
+            const RecordEdits file = EditsFromJson(Json{{std::string(field.key), text}});
+            ASSERT_EQ(file.problems.size(), 1u);
+            EXPECT_EQ(file.problems[0], *typed);
+        }
+        // Full-width punctuation, and Chinese characters whose second byte is 0x5C or 0x7E, go.
+        for (const char* text : {"星，～", "＊乗", "O'BR-2"}) {
+            SCOPED_TRACE(text);
+            FieldEdit edit;
+            const std::optional<EditProblem> p = EditFromUtf8(field, text, edit);
+            EXPECT_FALSE(p.has_value()) << p->message;
+        }
+    }
+    FieldEdit edit;
+    ASSERT_FALSE(EditFromUtf8(Writable(kFieldName), "乗", edit).has_value());
+    EXPECT_EQ(edit.gbk, "\x81\x5C");
+}
+
+// A refusal quotes the value as typed and says why, so it never contradicts itself.
+TEST(RecordJson, RefusalsQuoteTheNumberAsTyped) {
+    struct Case {
+        const char* field;
+        const char* typed;  // --set, a plan's cell
+        const char* json;   // a file's value, when it differs
+        const char* message;
+    };
+    const Case cases[] = {
+        {"dimA", "-0", "-0", "dimA: -0 is out of bounds (0..511): a minus sign is not allowed"},
+        {"dimA", "-000", nullptr, "dimA: -000 is out of bounds (0..511): a minus sign is not allowed"},
+        {"dimA", "-5", "-5", "dimA: -5 is out of bounds (0..511)"},
+        {"dimA", "0512", nullptr, "dimA: 0512 is out of bounds (0..511)"},
+        {"dimA", nullptr, "512", "dimA: 512 is out of bounds (0..511)"},
+        {"txSwitch", "-0", "-0", "txSwitch: -0 is out of bounds (0 or 1): a minus sign is not allowed"},
+        {"imo", "00000000000000000000001000000000", nullptr, "imo: 00000000000000000000001000000000 is out of bounds (0..999999999)"},
+        {"imo", nullptr, "18446744073709551616", "imo: the number is out of bounds (0..999999999)"},
+        {"shipType", nullptr, "3.0", "shipType: wants a whole number written without a point or an exponent (0..255)"},
+        {"shipType", nullptr, "1e2", "shipType: wants a whole number written without a point or an exponent (0..255)"},
+    };
+    for (const Case& c : cases) {
+        const WritableField& field = *FindWritableField(c.field);
+        FieldEdit edit;
+        if (c.typed != nullptr) {
+            SCOPED_TRACE(std::string("typed ") + c.typed);
+            const std::optional<EditProblem> p = EditFromDecimalText(field, c.typed, edit);
+            ASSERT_TRUE(p.has_value());
+            EXPECT_EQ(p->message, c.message);
+        }
+        if (c.json != nullptr) {
+            SCOPED_TRACE(std::string("JSON ") + c.json);
+            const RecordEdits read = EditsFromJsonText("{\"" + std::string(c.field) + "\": " + c.json + "}");
+            ASSERT_EQ(read.problems.size(), 1u);
+            EXPECT_EQ(read.problems[0].message, c.message);
         }
     }
 }

@@ -83,6 +83,19 @@ TEST_F(TypingTest, PasteIsNotDigitFilteredButKeepsLimitsAndCase) {
     EXPECT_EQ(Paste(IDC_CALLSIGN, QString::fromUtf8("a😀b")), QStringLiteral("AB"));
 }
 
+// The name and the call sign go into a sentence as they are, so what would end their field there
+// is refused as a character without a code page 936 form is: typed, committed or pasted.
+TEST_F(TypingTest, TextBoxesRefuseWhatWouldEndTheirFieldInTheSentence) {
+    for (int id : {IDC_NAME, IDC_CALLSIGN}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Type(id, "a,*$!\\^~1"), QStringLiteral("A1"));
+        EXPECT_EQ(Commit(id, QStringLiteral("b^")), QStringLiteral("A1"));
+        EXPECT_EQ(Paste(id, QStringLiteral("a,9*9\\$!^~b")), QStringLiteral("A99B"));
+        EXPECT_EQ(Paste(id, QString::fromUtf8("乗，～")), QString::fromUtf8("乗，～"));  // code page 936 punctuation goes
+    }
+    EXPECT_EQ(Paste(IDC_MMSI, QStringLiteral("1,2")), QStringLiteral("1,2")) << "a number box is read up to its digits";
+}
+
 TEST_F(TypingTest, TextSetByTheProgramIsNotFiltered) {
     ASSERT_TRUE(m_dlg->SetDlgItemText(IDC_CALLSIGN, "abcdefghij"));
     EXPECT_EQ(Text(IDC_CALLSIGN), QStringLiteral("abcdefghij"));

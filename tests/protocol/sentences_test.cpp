@@ -6,6 +6,7 @@
 
 #include "protocol/record_text.h"
 #include "protocol/sentences.h"
+#include "protocol/writable_fields.h"
 
 namespace {
 
@@ -36,8 +37,10 @@ TEST(Builders, WriteTheSentenceByteForByte) {
          "$PAMC,C,SRT,970012345,*36\n"},
         {"minimum widths never cut", BuildSsdSentence, [](DeviceConfig& d) { d.dimC = 511; },
          "$ECSSD,,,000,000,511,00,0,*47\n"},
-        {"a comma in the name goes out unchanged", BuildSsdSentence,
-         [](DeviceConfig& d) { StoreRecordText(d.name, "A,B"); }, "$ECSSD,,A,B,000,000,00,00,0,*5D\n"},
+        {"a comma in the name ends the name there", BuildSsdSentence,
+         [](DeviceConfig& d) { StoreRecordText(d.name, "A,999"); }, "$ECSSD,,A,000,000,00,00,0,*33\n"},
+        {"a Chinese name goes whole, a second byte 0x5C included", BuildSsdSentence,
+         [](DeviceConfig& d) { StoreRecordText(d.name, "\xBA\xA3\x81\x5C"); }, "$ECSSD,,\xBA\xA3\x81\x5C,000,000,00,00,0,*B6\n"},
         {"empty call sign and name are adjacent empty fields", BuildSsdSentence, [](DeviceConfig&) {},
          "$ECSSD,,,000,000,00,00,0,*72\n"},
         {"voyage fields as received", BuildVsdSentence,
@@ -60,6 +63,28 @@ TEST(Builders, WriteTheSentenceByteForByte) {
         c.build(d, out);
         EXPECT_EQ(std::string(out), c.expected);
         EXPECT_EQ(out[std::strlen(c.expected)], '\0');
+    }
+}
+
+// A record text that skipped the checks (a unit's own name sent back, say) never shifts the
+// fields after it: it is cut at the first byte that would end its field.
+TEST(Builders, ATextNeverEndsItsFieldEarly) {
+    const std::string breakers = std::string(",*$!\\^~\n\r\t\x01\x7F");
+    for (const char c : breakers) {
+        for (const WritableFieldId id : {kFieldName, kFieldCallSign}) {
+            const WritableField& field = Writable(id);
+            SCOPED_TRACE(std::string(field.key) + " byte " + std::to_string(static_cast<int>(c)));
+            DeviceConfig cut;
+            cut.dimA = 10;
+            field.setText(cut, "A");
+            DeviceConfig d = cut;
+            field.setText(d, std::string("A") + c + "999");
+            SentenceBuffer got;
+            SentenceBuffer want;
+            BuildSsdSentence(d, got);
+            BuildSsdSentence(cut, want);
+            EXPECT_EQ(std::string(got), std::string(want));
+        }
     }
 }
 
