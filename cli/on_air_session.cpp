@@ -25,8 +25,7 @@ bool COnAirSession::Listen(std::chrono::milliseconds duration, const std::functi
         if (done && done()) return true;
         const Clock::time_point now = Clock::now();
         if (now >= deadline || IsStopping() || StopRequested()) return false;
-        // The loop stops receiving after a silence; nothing is lost by starting it again then,
-        // since nothing was arriving.
+        // A Write turns receiving off for its settling time; listening turns it back on.
         if (m_bListen.load() == 0 && m_pSerial.load() != nullptr) EnableReceiving();
         WaitFor([this] { return StopRequested(); },
                 std::min<std::chrono::milliseconds>(kListenPoll, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +

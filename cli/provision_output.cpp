@@ -18,13 +18,22 @@ std::string OneLine(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+std::string OnOneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n') c = ';';
+    }
+    return text;
+}
+
 std::string ResultPhrase(const RowOutcome& o) {
     switch (o.result) {
         case RowResult::kOk: return "ok";
-        case RowResult::kDiffers: return "differs: " + DifferingKeys(o.differing, ", ");
+        case RowResult::kDiffers: return "differs: " + FieldKeys(o.differing, ", ");
         case RowResult::kTimeout: return "no answer";
         case RowResult::kOpenFailed: return "cannot open: " + o.reason;
         case RowResult::kNotHeard: return "on-air: not heard";
+        case RowResult::kUnconfirmed: return "unconfirmed: " + FieldKeys(o.unconfirmed, ", ");
+        case RowResult::kIncomplete: return "incomplete read, nothing sent: " + OnOneLine(o.missing);
     }
     return "";
 }
@@ -41,17 +50,9 @@ void ProvisionTally::Count(RowResult result) {
         case RowResult::kTimeout: ++timeout; break;
         case RowResult::kOpenFailed: ++openFailed; break;
         case RowResult::kNotHeard: ++notHeard; break;
+        case RowResult::kUnconfirmed: ++unconfirmed; break;
+        case RowResult::kIncomplete: ++incomplete; break;
     }
-}
-
-std::string DifferingKeys(FieldSet fields, const char* separator) {
-    std::string out;
-    for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((fields & (FieldSet{1} << i)) == 0) continue;
-        if (!out.empty()) out += separator;
-        out += kWritableFields[i].key;
-    }
-    return out;
 }
 
 std::string ResultTextLine(const RowOutcome& o) {
@@ -62,16 +63,13 @@ std::string ResultTextLine(const RowOutcome& o) {
 }
 
 std::string ResultJsonLine(const RowOutcome& o) {
-    Json fields = Json::array();
-    for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((o.differing & (FieldSet{1} << i)) != 0) fields.push_back(kWritableFields[i].key);
-    }
     Json line = Json::object();
     line["row"] = o.row->row;
     line["port"] = o.row->port;
     line["path"] = o.path;
     line["result"] = ResultWord(o.result);
-    line["fields"] = std::move(fields);
+    line["fields"] = FieldKeyArray(o.result == RowResult::kUnconfirmed ? o.unconfirmed : o.differing);
+    if (o.result == RowResult::kDiffers && o.unconfirmed != 0) line["unconfirmed"] = FieldKeyArray(o.unconfirmed);
     line["device"] = o.device ? DeviceToJson(*o.device) : Json(nullptr);
     if (o.onAir) line["onAir"] = OnAirCheckJson(*o.onAir);
     line["seconds"] = Rounded(o.seconds);
@@ -84,6 +82,8 @@ std::string SummaryJsonLine(const ProvisionTally& t, double seconds) {
     summary["differs"] = t.differs;
     summary["timeout"] = t.timeout;
     summary["openFailed"] = t.openFailed;
+    summary["unconfirmed"] = t.unconfirmed;
+    summary["incomplete"] = t.incomplete;
     if (t.onAirChecked) summary["notHeard"] = t.notHeard;
     summary["seconds"] = Rounded(seconds);
     Json line = Json::object();
@@ -92,10 +92,10 @@ std::string SummaryJsonLine(const ProvisionTally& t, double seconds) {
 }
 
 std::string SummaryText(const ProvisionTally& t, double seconds) {
-    char text[160];
+    char text[224];
     char notHeard[48] = "";
     if (t.onAirChecked) std::snprintf(notHeard, sizeof notHeard, ", %d not heard on the air", t.notHeard);
-    std::snprintf(text, sizeof text, "%d ok, %d differ, %d no answer, %d cannot open%s, in %.2f s\n", t.ok, t.differs,
-                  t.timeout, t.openFailed, notHeard, seconds);
+    std::snprintf(text, sizeof text, "%d ok, %d differ, %d unconfirmed, %d no answer, %d incomplete, %d cannot open%s, in %.2f s\n",
+                  t.ok, t.differs, t.unconfirmed, t.timeout, t.incomplete, t.openFailed, notHeard, seconds);
     return text;
 }

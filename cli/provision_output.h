@@ -17,14 +17,13 @@ struct ProvisionTally {
     int timeout = 0;
     int openFailed = 0;
     int notHeard = 0;
+    int unconfirmed = 0;
+    int incomplete = 0;
     bool onAirChecked = false;  // --verify-on-air: the summary says how many were not heard
 
     void Count(RowResult result);
-    int Done() const { return ok + differs + timeout + openFailed + notHeard; }
+    int Done() const { return ok + differs + timeout + openFailed + notHeard + unconfirmed + incomplete; }
 };
-
-// The differing fields' keys in table order, joined by `separator`.
-std::string DifferingKeys(FieldSet fields, const char* separator);
 
 // Tab-separated, one line with its "\n": row, port, MMSI, result, seconds.
 std::string ResultTextLine(const RowOutcome& outcome);

@@ -56,7 +56,7 @@ std::string ProvisionReportCsv(const std::vector<RowOutcome>& rows) {
     out += ",seconds\r\n";
     for (const RowOutcome& o : rows) {
         out += std::to_string(o.row->row) + "," + Cell(o.row->port) + "," + Cell(o.path) + "," + ResultWord(o.result) +
-               "," + Cell(DifferingKeys(o.differing, ";"));
+               "," + Cell(FieldKeys(o.differing, ";"));
         const Json device = o.device ? DeviceToJson(*o.device) : Json::object();
         for (const std::string& k : keys) out += "," + (device.contains(k) ? Cell(Text(device[k])) : std::string());
         char seconds[32];

@@ -1,6 +1,7 @@
 #include "cli/provision_row.h"
 
 #include "cli/on_air_session.h"
+#include "cli/write_flow.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ int ExitStatusOf(RowResult result) {
         case RowResult::kTimeout: return kExitTimeout;
         case RowResult::kOpenFailed: return kExitOpenFailed;
         case RowResult::kNotHeard: return kExitDiffers;
+        case RowResult::kUnconfirmed: return kExitDiffers;
+        case RowResult::kIncomplete: return kExitTimeout;
     }
     return kExitOpenFailed;
 }
@@ -35,6 +38,8 @@ const char* ResultWord(RowResult result) {
         case RowResult::kTimeout: return "timeout";
         case RowResult::kOpenFailed: return "open-failed";
         case RowResult::kNotHeard: return "not-heard";
+        case RowResult::kUnconfirmed: return "unconfirmed";
+        case RowResult::kIncomplete: return "incomplete";
     }
     return "open-failed";
 }
@@ -57,21 +62,20 @@ RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTr
         out.reason = OpenReason(f->message);
         return finish(RowResult::kOpenFailed);
     }
-    // What the unit holds now: the cells left empty, and its voyage data, go back unchanged.
-    if (session.Read(timeout)) return finish(RowResult::kTimeout);
-    DeviceConfig wanted = session.DeviceSnapshot();
-    for (const FieldEdit& edit : row.edits) ApplyEdit(edit, wanted);
-    out.mmsi = wanted.mmsi;
-    const int64_t sentMs = session.NowMs();
-    session.SendConfiguration(wanted);
-    if (session.Read(timeout)) return finish(RowResult::kTimeout);
-
-    out.device = session.DeviceSnapshot();
-    out.differing = DifferingFields(session.Written(), *out.device);
-    if (out.differing != 0) return finish(RowResult::kDiffers);
-    if (onAirSeconds > 0) {
-        out.onAir = VerifyOnAir(session, session.Written().mmsi, sentMs, onAirSeconds);
-        if (!out.onAir->heard) return finish(RowResult::kNotHeard);
+    const WriteFlowOutcome o = RunWriteFlow(session, row.edits, timeout, onAirSeconds);
+    if (o.mmsi) out.mmsi = o.mmsi;
+    out.device = o.device;
+    out.differing = o.differing;
+    out.unconfirmed = o.unconfirmed;
+    out.missing = o.missing;
+    out.onAir = o.onAir;
+    switch (o.result) {
+        case WriteResult::kOk: return finish(RowResult::kOk);
+        case WriteResult::kDiffers: return finish(RowResult::kDiffers);
+        case WriteResult::kUnconfirmed: return finish(RowResult::kUnconfirmed);
+        case WriteResult::kIncomplete: return finish(RowResult::kIncomplete);
+        case WriteResult::kTimeout: return finish(RowResult::kTimeout);
+        case WriteResult::kNotHeard: return finish(RowResult::kNotHeard);
     }
-    return finish(RowResult::kOk);
+    return finish(RowResult::kTimeout);
 }

@@ -1,7 +1,7 @@
 // One row of a plan on its port: the write flow of `velmor-cli write`, on a session of its own
 // so that rows on other ports can run at the same time.
 //
-//   open ─► read ─► apply template and cells ─► 7 sentences ─► 2000 ms ─► read back ─► compare
+//   open ─► the write flow (cli/write_flow.h) with the template and the row's cells
 #pragma once
 
 #include <chrono>
@@ -16,8 +16,8 @@
 
 class CTraceLog;
 
-// kNotHeard: read back as written, but with --verify-on-air no own report carried the MMSI.
-enum class RowResult : uint8_t { kOk, kDiffers, kTimeout, kOpenFailed, kNotHeard };
+// As the write flow's results (cli/write_flow.h), and kOpenFailed.
+enum class RowResult : uint8_t { kOk, kDiffers, kTimeout, kOpenFailed, kNotHeard, kUnconfirmed, kIncomplete };
 
 struct RowOutcome {
     const PlanRow* row = nullptr;
@@ -25,6 +25,8 @@ struct RowOutcome {
     std::string path;                    // the device opened (or tried)
     std::string reason;                  // why it did not open
     FieldSet differing = 0;              // the fields the read-back does not hold as written
+    FieldSet unconfirmed = 0;            // the fields no whole reply of the read-back carried
+    std::string missing;                 // the replies lacking (kIncomplete, kUnconfirmed), one per line
     std::optional<DeviceConfig> device;  // the record after the read-back
     std::optional<uint32_t> mmsi;        // the MMSI written, or the row's when nothing was
     std::optional<OnAirCheck> onAir;     // --verify-on-air, after a read-back that held
@@ -33,7 +35,7 @@ struct RowOutcome {
 
 // The exit status a row's result stands for (0 for ok).
 int ExitStatusOf(RowResult result);
-// The JSON and report word: ok, differs, timeout, open-failed, not-heard.
+// The JSON and report word: ok, differs, timeout, open-failed, not-heard, unconfirmed, incomplete.
 const char* ResultWord(RowResult result);
 
 // Runs the row to its end; `trace` (--trace, may be null) gets its lines under the row's port.

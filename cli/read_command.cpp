@@ -1,4 +1,5 @@
 // velmor-cli read: the query burst and the record it brings back.
+#include <algorithm>
 #include <memory>
 
 #include <CLI/CLI.hpp>
@@ -9,6 +10,7 @@
 #include "cli/output.h"
 #include "cli/record_view.h"
 #include "cli/session.h"
+#include "protocol/replies.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ struct ReadOptions {
     std::string port;
     bool json = false;
     bool explain = false;
+    bool complete = false;
     int timeoutMs = kDefaultReadTimeoutMs;
 };
 
@@ -24,7 +27,19 @@ int RunRead(const ReadOptions& options, const CliContext& context) {
     session.SetTrace(context.trace);
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
     if (std::optional<CliFailure> f = session.Read(std::chrono::milliseconds(options.timeoutMs))) return Fail(*f);
-    const DeviceConfig device = session.DeviceSnapshot();
+    const DeviceConfig device = session.ReadRecord();
+    // The record is printed as the replies left it; what the unit did not say in full is named.
+    const std::string missing = MissingReplies(session.ReadReceipt(), kAllReplies, kAllWritableFields);
+    for (size_t at = 0; at < missing.size();) {
+        const size_t end = std::min(missing.find('\n', at), missing.size());
+        Warn(missing.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const WritableField& f : kWritableFields) {
+        if ((FieldsOutOfBounds(device) & (FieldSet{1} << static_cast<size_t>(&f - kWritableFields.data()))) == 0) continue;
+        Warn("the unit reported " + std::string(f.key) + " " + std::to_string(f.number(device)) + ", beyond its bound " +
+             std::to_string(f.max) + ": write refuses that value until " + std::string(f.key) + " is set");
+    }
     if (options.json) {
         nlohmann::ordered_json out = DeviceToJson(device);
         if (options.explain) out[kHintsKey] = HintsToJson(RecordHints(device));
@@ -32,6 +47,7 @@ int RunRead(const ReadOptions& options, const CliContext& context) {
     } else {
         PrintOut(DeviceToText(device) + (options.explain ? HintsToText(RecordHints(device)) : std::string()));
     }
+    if (options.complete && !missing.empty()) return Fail({kExitTimeout, "the unit did not say every field in full (--complete)"});
     return kExitOk;
 }
 
@@ -45,11 +61,18 @@ CliCommand MakeRead(CLI::App& command) {
     AddPlainFlag(command, "--explain", options->explain,
                  "add what the values say and which look implausible: a \"hints\" object keyed\n"
                  "by field with --json, a \"hints:\" section after the fields without");
+    AddPlainFlag(command, "--complete", options->complete,
+                 "exit 2 when a reply did not arrive whole with a correct checksum");
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for the VSD reply that ends the read (default " +
                          std::to_string(kDefaultReadTimeoutMs) + ")");
-    command.footer("Exit status: 0 read; 1 the port did not open; 2 no VSD reply in time; 64 usage error.");
-    return {"velmor-cli read  --port PORT [--json] [--explain] [--timeout-ms N]",
+    command.footer(
+        "A reply that did not arrive whole with a correct checksum, and the fields it leaves unread,\n"
+        "are named in 'warning:' lines on standard error; the record is printed as the replies left it.\n"
+        "A value beyond a writable field's bounds is named too: write refuses it until it is set.\n"
+        "Exit status: 0 read; 1 the port did not open; 2 no VSD reply in time, or with --complete a\n"
+        "reply not whole; 64 usage error.");
+    return {"velmor-cli read  --port PORT [--json] [--explain] [--complete] [--timeout-ms N]",
             [options](const CliContext& context) { return RunRead(*options, context); }};
 }
 

@@ -14,3 +14,11 @@ std::string DeviceToText(const DeviceConfig& device) {
     }
     return out;
 }
+
+nlohmann::ordered_json FieldKeyArray(FieldSet fields) {
+    nlohmann::ordered_json keys = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if ((fields & (FieldSet{1} << i)) != 0) keys.push_back(kWritableFields[i].key);
+    }
+    return keys;
+}

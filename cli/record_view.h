@@ -11,3 +11,6 @@
 // One "field: value" line per field. Control characters from the unit are shown as \xNN, so a
 // terminal never takes them as commands.
 std::string DeviceToText(const DeviceConfig& device);
+
+// The keys of `fields` as a JSON array, in table order.
+nlohmann::ordered_json FieldKeyArray(FieldSet fields);

@@ -77,15 +77,27 @@ std::chrono::milliseconds CCliSession::SinceOpened() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_opened);
 }
 
-void CCliSession::OnReply(ReplyKind kind, const DeviceConfig&) {
-    if (kind == ReplyKind::kVsd) Wake([this] { m_nVoyageReplies.fetch_add(1); });
+void CCliSession::OnReply(ReplyKind kind, const DeviceConfig& device) {
+    if (kind != ReplyKind::kVsd) return;
+    Wake([&] {
+        // The first VSD reply of the awaited burst ends the Read; one of another burst is late.
+        if (m_bAnswered || Receipt().burst != m_nAwaitedBurst) return;
+        m_bAnswered = true;
+        m_readRecord = device;
+        m_readReceipt = Receipt();
+    });
 }
 
 std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
     if (m_bStopped.load()) return Stopped();
-    const uint32_t seen = m_nVoyageReplies.load();
-    SendQueries();
-    if (WaitFor([&] { return m_nVoyageReplies.load() != seen || m_bStopped.load(); }, timeout) && !m_bStopped.load()) {
+    Wake([&] {
+        m_bAnswered = false;
+        m_nAwaitedBurst = 0;
+    });
+    const uint32_t burst = EnableReceiving();
+    Wake([&] { m_nAwaitedBurst = burst; });
+    for (std::string_view query : kQueryBurst) SendSentence(query);
+    if (WaitFor([&] { return m_bAnswered || m_bStopped.load(); }, timeout) && !m_bStopped.load()) {
         ForgetUnverified(m_nUnverified);  // the read-back has answered what was sent
         return std::nullopt;
     }

@@ -21,7 +21,8 @@ class CTraceLog;
 
 class CCliSession : public ReceiveHost {
 public:
-    CCliSession() = default;
+    // Listens for as long as each command's own time-out, however long a unit takes to start.
+    CCliSession() { SetIdleStop(false); }
     ~CCliSession() override;
 
     // Opens the port (38400 8N1), hands it to the receive loop and starts the loop. On failure the
@@ -31,6 +32,9 @@ public:
     // Enables receiving, sends the query burst and waits for the VSD reply that ends it.
     // After a stop (SIGINT, SIGTERM) nothing is sent and the wait ends at once: 130 or 143.
     std::optional<CliFailure> Read(std::chrono::milliseconds timeout);
+    // After a Read: the record as that VSD reply left it, and what the burst said in full.
+    const DeviceConfig& ReadRecord() const { return m_readRecord; }
+    const BurstReceipt& ReadReceipt() const { return m_readReceipt; }
 
     // Disables receiving, makes `device` the record, sends the seven configuration sentences,
     // remembers what was sent and waits before the read-back. After a stop it sends nothing; a
@@ -58,7 +62,12 @@ private:
 
     DeviceConfig m_written;
     std::string m_strPortName;  // "COM3 (/dev/ttyACM2)" or the device path, for messages
-    std::atomic<uint32_t> m_nVoyageReplies{0};
+    // The burst whose VSD reply ends the Read under way, and what the reply brought; written on
+    // the receive thread under the wake lock.
+    uint32_t m_nAwaitedBurst = 0;
+    bool m_bAnswered = false;
+    DeviceConfig m_readRecord;
+    BurstReceipt m_readReceipt;
     CTraceLog* m_pTrace = nullptr;  // set before the port opens, read on both threads after
     std::string m_strTracePort;
     std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();

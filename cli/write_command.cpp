@@ -14,6 +14,7 @@
 #include "cli/output.h"
 #include "cli/record_view.h"
 #include "cli/session.h"
+#include "cli/write_flow.h"
 #include "protocol/cycle_timing.h"
 
 namespace {
@@ -72,50 +73,41 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
     if (std::optional<CliFailure> f = CollectEdits(options, edits)) return Fail(*f);
     if (std::optional<CliFailure> f = JudgeEdits(options, edits)) return Fail(*f);
 
-    const std::chrono::milliseconds timeout(options.timeoutMs);
     COnAirSession session;
     session.SetTrace(context.trace);
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
-    // What the unit holds now: its voyage data goes back unchanged.
-    if (std::optional<CliFailure> f = session.Read(timeout)) return Fail(*f);
-
-    DeviceConfig wanted = session.DeviceSnapshot();
-    for (const FieldEdit& edit : edits) ApplyEdit(edit, wanted);
-    const int64_t sentMs = session.NowMs();
-    session.SendConfiguration(wanted);
-    if (std::optional<CliFailure> f = session.Read(timeout)) {
-        f->message += " to the read-back";
-        return Fail(*f);
+    const WriteFlowOutcome o = RunWriteFlow(session, edits, std::chrono::milliseconds(options.timeoutMs), options.onAirSeconds);
+    switch (o.result) {
+        case WriteResult::kTimeout:
+            return Fail({kExitTimeout, o.timeoutMessage});
+        case WriteResult::kIncomplete:
+            return Fail({kExitTimeout, "nothing was sent: the read did not say every field that would go back\n" + o.missing});
+        default: break;
     }
 
-    const DeviceConfig readBack = session.DeviceSnapshot();
-    const FieldSet differing = DifferingFields(session.Written(), readBack);
-    nlohmann::ordered_json fields = nlohmann::ordered_json::array();
-    std::string list;
-    for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((differing & (FieldSet{1} << i)) == 0) continue;
-        fields.push_back(kWritableFields[i].key);
-        list += (list.empty() ? "" : ", ") + std::string(kWritableFields[i].key);
-    }
-    const size_t count = fields.size();
-    std::optional<OnAirCheck> onAir;
-    if (count == 0 && options.onAirSeconds > 0) {
-        onAir = VerifyOnAir(session, session.Written().mmsi, sentMs, options.onAirSeconds);
-    }
-    const bool notHeard = onAir && !onAir->heard;
-
+    const DeviceConfig& readBack = *o.device;
     if (options.json) {
         nlohmann::ordered_json result = nlohmann::ordered_json::object();
-        result["result"] = count != 0 ? "differs" : notHeard ? "not-heard" : "ok";
-        if (count != 0) result["fields"] = fields;
-        if (onAir) result["onAir"] = OnAirCheckJson(*onAir);
+        result["result"] = o.result == WriteResult::kDiffers       ? "differs"
+                           : o.result == WriteResult::kUnconfirmed ? "unconfirmed"
+                           : o.result == WriteResult::kNotHeard    ? "not-heard"
+                                                                    : "ok";
+        if (o.result == WriteResult::kDiffers) result["fields"] = FieldKeyArray(o.differing);
+        if (o.unconfirmed != 0) result[o.result == WriteResult::kDiffers ? "unconfirmed" : "fields"] = FieldKeyArray(o.unconfirmed);
+        if (o.onAir) result["onAir"] = OnAirCheckJson(*o.onAir);
         result["device"] = DeviceToJson(readBack);
         PrintOut(JsonLine(result));
     } else {
-        PrintOut(DeviceToText(readBack) + (onAir ? OnAirCheckLine(*onAir) : std::string()));
+        PrintOut(DeviceToText(readBack) + (o.onAir ? OnAirCheckLine(*o.onAir) : std::string()));
     }
-    if (count != 0) return Fail({kExitDiffers, "the read-back differs from what was written: " + list});
-    if (notHeard) return Fail({kExitDiffers, OnAirNotHeardMessage(*onAir, options.onAirSeconds)});
+    if (o.differing != 0) {
+        if (o.unconfirmed != 0) Warn("not confirmed by the unit: " + FieldKeys(o.unconfirmed) + "\n" + o.missing);
+        return Fail({kExitDiffers, "the read-back differs from what was written: " + FieldKeys(o.differing)});
+    }
+    if (o.unconfirmed != 0) {
+        return Fail({kExitDiffers, "the read-back did not confirm " + FieldKeys(o.unconfirmed) + "\n" + o.missing});
+    }
+    if (o.result == WriteResult::kNotHeard) return Fail({kExitDiffers, OnAirNotHeardMessage(*o.onAir, options.onAirSeconds)});
     return kExitOk;
 }
 

@@ -176,5 +176,8 @@ void CvelmorDlg::OnVoyageData() {
         std::lock_guard lock(m_deviceMutex);
         result = CompareWithWritten(m_device);
     }
-    MessageBox(Text(result == kWriteSame ? "Successful Writing!!" : "Fail Writing!!"));
+    // A field that no whole reply of this read-back carried still holds what was written, so it
+    // compares equal without the unit having confirmed it.
+    const bool confirmed = (Receipt().confirmed & kAllWritableFields) == kAllWritableFields;
+    MessageBox(Text(result == kWriteSame && confirmed ? "Successful Writing!!" : "Fail Writing!!"));
 }

@@ -6,13 +6,6 @@
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::string_view WithoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
     return line;
@@ -21,12 +14,8 @@ std::string_view WithoutLineEnd(std::string_view line) {
 // The sentence from `start` up to (not including) its "*", when "*hh" is right.
 AlertParse CheckedBody(std::string_view sentence, std::string_view& body) {
     sentence = WithoutLineEnd(sentence);
-    const size_t star = sentence.rfind('*');
-    if (star == std::string_view::npos || sentence.size() != star + 3) return AlertParse::kBadChecksum;
-    const int high = HexValue(sentence[star + 1]);
-    const int low = HexValue(sentence[star + 2]);
-    if (high < 0 || low < 0 || high * 16 + low != NmeaChecksum(sentence.substr(0, star))) return AlertParse::kBadChecksum;
-    body = sentence.substr(0, star);
+    if (LineChecksum(sentence) != ChecksumState::kGood) return AlertParse::kBadChecksum;
+    body = sentence.substr(0, sentence.rfind('*'));
     return AlertParse::kOk;
 }
 
@@ -79,8 +68,8 @@ std::string CleanText(std::string_view raw) {
     std::string out;
     for (size_t i = 0; i < raw.size() && out.size() < kAlertMaxText; ++i) {
         unsigned char c = static_cast<unsigned char>(raw[i]);
-        if (c == '^' && i + 2 < raw.size() && HexValue(raw[i + 1]) >= 0 && HexValue(raw[i + 2]) >= 0) {
-            c = static_cast<unsigned char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));
+        if (c == '^' && i + 2 < raw.size() && HexDigit(raw[i + 1]) >= 0 && HexDigit(raw[i + 2]) >= 0) {
+            c = static_cast<unsigned char>(HexDigit(raw[i + 1]) * 16 + HexDigit(raw[i + 2]));
             i += 2;
         }
         if (c >= 0x20 && c <= 0x7E) {

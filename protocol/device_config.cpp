@@ -12,6 +12,25 @@ void CopyWritableFields(DeviceConfig& to, const DeviceConfig& from) {
     for (const WritableField& f : kWritableFields) f.copy(to, from);
 }
 
+std::string FieldKeys(FieldSet fields, std::string_view separator) {
+    std::string out;
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if ((fields & (FieldSet{1} << i)) == 0) continue;
+        if (!out.empty()) out += separator;
+        out += kWritableFields[i].key;
+    }
+    return out;
+}
+
+FieldSet FieldsOutOfBounds(const DeviceConfig& device) {
+    FieldSet out = 0;
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        const WritableField& f = kWritableFields[i];
+        if (!f.isText() && f.number(device) > f.max) out |= FieldSet{1} << i;
+    }
+    return out;
+}
+
 FieldSet DifferingFields(const DeviceConfig& written, const DeviceConfig& readBack) {
     FieldSet set = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {

@@ -38,6 +38,25 @@ uint8_t NmeaChecksum(std::string_view body) {
     return sum;
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+ChecksumState LineChecksum(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    const size_t star = line.rfind('*');
+    if (line.empty() || (line.front() != '$' && line.front() != '!') || star == std::string_view::npos) {
+        return ChecksumState::kMissing;
+    }
+    const std::string_view given = line.substr(star + 1);
+    if (given.size() != 2 || HexDigit(given[0]) < 0 || HexDigit(given[1]) < 0) return ChecksumState::kBad;
+    const int sum = HexDigit(given[0]) * 16 + HexDigit(given[1]);
+    return sum == NmeaChecksum(line.substr(0, star)) ? ChecksumState::kGood : ChecksumState::kBad;
+}
+
 FieldSpan LocateField(std::string_view line, int n) {
     if (n < 0) return {line.size(), 0};
     const size_t start = n == 0 ? 0 : AfterSeparator(line, n);

@@ -13,6 +13,18 @@
 // XOR of every byte after the leading "$" (the "*" is not part of `body`).
 uint8_t NmeaChecksum(std::string_view body);
 
+enum class ChecksumState : uint8_t {
+    kGood,     // "*hh" matches the bytes between the leading "$" or "!" and the "*"
+    kBad,      // "*" followed by anything but the right two hex digits
+    kMissing,  // no "*" at all (noise, half a line, a line that is no sentence)
+};
+
+// The checksum of the sentence that starts `line` at "$" or "!" (anything else there is
+// kMissing); the last "*" counts, and a "\r" or "\n" at the end is not part of the digits.
+ChecksumState LineChecksum(std::string_view line);
+// The value of a hex digit of either case, or -1.
+int HexDigit(char c);
+
 struct FieldSpan {
     size_t pos = 0;  // index of the field's first byte in the line
     size_t len = 0;  // bytes up to the next separator or the end of the line

@@ -20,13 +20,6 @@ std::string Escaped(unsigned char byte) { return "\\x" + Hex2(byte); }
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::string_view WithoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     return line;
@@ -38,22 +31,16 @@ void CheckChecksum(std::string_view line, LineDescription& out) {
         const size_t end = line.find('\\', 1);
         if (end != std::string_view::npos) line = line.substr(end + 1);
     }
-    const size_t star = line.rfind('*');
-    if (line.empty() || (line.front() != '$' && line.front() != '!') || star == std::string_view::npos) {
-        out.checksum = ChecksumState::kMissing;
+    out.checksum = LineChecksum(line);
+    if (out.checksum == ChecksumState::kGood) return;
+    if (out.checksum == ChecksumState::kMissing) {
         out.checksumNote = "no checksum";
         return;
     }
-    const uint8_t expected = NmeaChecksum(line.substr(0, star));  // skips the leading "$" or "!"
+    const size_t star = line.rfind('*');
     const std::string_view given = line.substr(star + 1);
-    const bool twoDigits = given.size() == 2 && HexDigit(given[0]) >= 0 && HexDigit(given[1]) >= 0;
-    if (twoDigits && HexDigit(given[0]) * 16 + HexDigit(given[1]) == expected) {
-        out.checksum = ChecksumState::kGood;
-        return;
-    }
-    out.checksum = ChecksumState::kBad;
     out.checksumNote = "bad checksum *" + EscapeForDisplay(given.substr(0, 8)) + (given.size() > 8 ? "..." : "") +
-                       ", expected *" + Hex2(expected);
+                       ", expected *" + Hex2(NmeaChecksum(line.substr(0, star)));
 }
 
 std::string Number(std::string_view line, int n) {

@@ -16,15 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/framing.h"
+
 enum class TrafficDirection : uint8_t {
     kSent,      // ">"
     kReceived,  // "<"
-};
-
-enum class ChecksumState : uint8_t {
-    kGood,     // "*hh" matches the bytes between the leading "$" or "!" and the "*"
-    kBad,      // "*" followed by anything but the right two hex digits
-    kMissing,  // no "*" at all (noise, half a line, a line that is no sentence)
 };
 
 struct LineDescription {

@@ -3,8 +3,8 @@
 // of the record. The snapshot, the comparison, the CLI's checks and help, the dialog's bounds
 // and the fuzz oracle all walk this table.
 //
-//   key         label                          kind    bound        compare result
-//   mmsi        MMSI Number (MMSI 编号)        number  999999999    number differs
+//   key         label                          kind    bound        compare result   reply
+//   mmsi        MMSI Number (MMSI 编号)        number  999999999    number differs   MID
 //   ...         (rows in comparison order: the numbers, then name, then callSign)
 //
 // A fourteenth field is one more row here; only the data exchange's steps and the sentence
@@ -14,10 +14,12 @@
 #include <array>
 #include <type_traits>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "device_config.h"
 #include "record_text.h"
+#include "reply_kind.h"
 
 enum class FieldKind : uint8_t {
     kNumber,  // decimal, 0..max
@@ -38,6 +40,7 @@ struct WritableField {
     FieldKind kind;
     uint32_t max;            // numbers: the largest value; texts: the most bytes
     WriteCompare differs;    // what CompareWithWritten returns when this field is the first to differ
+    ReplyKind reply;         // the reply to the query burst that carries it
 
     // Numbers and switches (a wider value keeps its low bits, as the record's stores always do).
     uint32_t (*number)(const DeviceConfig&);
@@ -55,10 +58,10 @@ struct WritableField {
 namespace writable_fields_detail {
 
 template <auto Member>
-constexpr WritableField Number(std::string_view key, std::string_view label, uint32_t max,
+constexpr WritableField Number(std::string_view key, std::string_view label, uint32_t max, ReplyKind reply,
                                FieldKind kind = FieldKind::kNumber) {
     using T = std::remove_reference_t<decltype(DeviceConfig{}.*Member)>;
-    return {key, label, kind, max, kWriteNumberDiffers,
+    return {key, label, kind, max, kWriteNumberDiffers, reply,
             [](const DeviceConfig& d) { return static_cast<uint32_t>(d.*Member); },
             [](DeviceConfig& d, uint32_t v) { d.*Member = static_cast<T>(v); },
             nullptr, nullptr,
@@ -69,7 +72,7 @@ constexpr WritableField Number(std::string_view key, std::string_view label, uin
 template <auto Member>
 constexpr WritableField Text(std::string_view key, std::string_view label, WriteCompare differs) {
     constexpr size_t kSize = sizeof(DeviceConfig{}.*Member);
-    return {key, label, FieldKind::kText, static_cast<uint32_t>(kSize - 1), differs,
+    return {key, label, FieldKind::kText, static_cast<uint32_t>(kSize - 1), differs, ReplyKind::kSsd,
             nullptr, nullptr,
             [](const DeviceConfig& d) { return RecordText(d.*Member); },
             [](DeviceConfig& d, std::string_view t) { return StoreRecordText(d.*Member, t); },
@@ -83,17 +86,17 @@ constexpr WritableField Text(std::string_view key, std::string_view label, Write
 
 // In comparison order: the numbers, then the name, then the call sign.
 inline constexpr std::array<WritableField, kWritableFieldCount> kWritableFields = {{
-    writable_fields_detail::Number<&DeviceConfig::mmsi>("mmsi", "MMSI Number (MMSI 编号)", 999'999'999),
-    writable_fields_detail::Number<&DeviceConfig::imo>("imo", "IMO (IMO编号)", 999'999'999),
-    writable_fields_detail::Number<&DeviceConfig::dimA>("dimA", "Distance A (距离A)", 511),
-    writable_fields_detail::Number<&DeviceConfig::dimB>("dimB", "Distance B (距离B)", 511),
-    writable_fields_detail::Number<&DeviceConfig::dimC>("dimC", "Distance C (距离C)", 511),
-    writable_fields_detail::Number<&DeviceConfig::dimD>("dimD", "Distance D (距离D)", 511),
-    writable_fields_detail::Number<&DeviceConfig::shipType>("shipType", "Ship Type (船类型)", 255),
-    writable_fields_detail::Number<&DeviceConfig::txSwitch>("txSwitch", "TX Switch(上报开关)", 1, FieldKind::kSwitch),
-    writable_fields_detail::Number<&DeviceConfig::tdmaMode>("tdmaMode", "Mode(发射模式)", 1, FieldKind::kSwitch),
-    writable_fields_detail::Number<&DeviceConfig::groupId>("groupId", "Tracking Group ID(网位仪组编号)", 99'999),
-    writable_fields_detail::Number<&DeviceConfig::sartNumber>("sartNumber", "SART Number (SART 编号)", 999'999'999),
+    writable_fields_detail::Number<&DeviceConfig::mmsi>("mmsi", "MMSI Number (MMSI 编号)", 999'999'999, ReplyKind::kMid),
+    writable_fields_detail::Number<&DeviceConfig::imo>("imo", "IMO (IMO编号)", 999'999'999, ReplyKind::kMid),
+    writable_fields_detail::Number<&DeviceConfig::dimA>("dimA", "Distance A (距离A)", 511, ReplyKind::kSsd),
+    writable_fields_detail::Number<&DeviceConfig::dimB>("dimB", "Distance B (距离B)", 511, ReplyKind::kSsd),
+    writable_fields_detail::Number<&DeviceConfig::dimC>("dimC", "Distance C (距离C)", 511, ReplyKind::kSsd),
+    writable_fields_detail::Number<&DeviceConfig::dimD>("dimD", "Distance D (距离D)", 511, ReplyKind::kSsd),
+    writable_fields_detail::Number<&DeviceConfig::shipType>("shipType", "Ship Type (船类型)", 255, ReplyKind::kVsd),
+    writable_fields_detail::Number<&DeviceConfig::txSwitch>("txSwitch", "TX Switch(上报开关)", 1, ReplyKind::kDbg, FieldKind::kSwitch),
+    writable_fields_detail::Number<&DeviceConfig::tdmaMode>("tdmaMode", "Mode(发射模式)", 1, ReplyKind::kMod, FieldKind::kSwitch),
+    writable_fields_detail::Number<&DeviceConfig::groupId>("groupId", "Tracking Group ID(网位仪组编号)", 99'999, ReplyKind::kNet),
+    writable_fields_detail::Number<&DeviceConfig::sartNumber>("sartNumber", "SART Number (SART 编号)", 999'999'999, ReplyKind::kSrt),
     writable_fields_detail::Text<&DeviceConfig::name>("name", "Name (船名)", kWriteNameDiffers),
     writable_fields_detail::Text<&DeviceConfig::callSign>("callSign", "Call Sign (呼号)", kWriteCallSignDiffers),
 }};
@@ -111,6 +114,14 @@ constexpr const WritableField* FindWritableField(std::string_view key) {
 // A set of writable fields: bit i stands for row i of kWritableFields.
 using FieldSet = uint32_t;
 static_assert(kWritableFieldCount <= 32);
+
+// The keys of the fields in `fields`, in table order, with `separator` between them.
+std::string FieldKeys(FieldSet fields, std::string_view separator = ", ");
+// Every writable field.
+inline constexpr FieldSet kAllWritableFields = (FieldSet{1} << kWritableFieldCount) - 1;
+
+// The numbers and switches whose value in `device` lies beyond their bound (as a unit may report).
+FieldSet FieldsOutOfBounds(const DeviceConfig& device);
 
 // Copies the writable fields alone; the rest of `to` stays as it was.
 void CopyWritableFields(DeviceConfig& to, const DeviceConfig& from);

@@ -41,20 +41,27 @@ DeviceConfig ReceiveHost::DeviceSnapshot() {
     return m_device;
 }
 
-void ReceiveHost::EnableReceiving() {
+uint32_t ReceiveHost::EnableReceiving() {
+    m_bListen.store(0);
     CxSerialPort* port = m_pSerial.load();
+    if (port != nullptr && m_bReadBusy.load() != 0) {
+        port->InterruptRead();
+        while (m_bReadBusy.load() != 0) m_bReadBusy.wait(1);
+    }
     const uint32_t waiting = port != nullptr ? port->PendingInput() : 0;
-    Wake([this, waiting] {
+    uint32_t burst = 0;
+    Wake([&] {
         m_nIdleReads.store(0);
         m_nBytesBeforeBurst.store(waiting);
-        m_nLineEpoch.fetch_add(1);
+        burst = m_nLineEpoch.fetch_add(1) + 1;
         m_bListen.store(1);
     });
+    return burst;
 }
 
 void ReceiveHost::CountEmptyRead() {
     std::lock_guard lock(m_wakeMutex);
-    if (m_nIdleReads.fetch_add(1) + 1 > timing::kIdleReadLimit) m_bListen.store(0);
+    if (m_nIdleReads.fetch_add(1) + 1 > timing::kIdleReadLimit && m_bIdleStop.load()) m_bListen.store(0);
 }
 
 void ReceiveHost::SendSentence(std::string_view sentence) {
@@ -64,9 +71,10 @@ void ReceiveHost::SendSentence(std::string_view sentence) {
     }
 }
 
-void ReceiveHost::SendQueries() {
-    EnableReceiving();
+uint32_t ReceiveHost::SendQueries() {
+    const uint32_t burst = EnableReceiving();
     for (std::string_view query : kQueryBurst) SendSentence(query);
+    return burst;
 }
 
 void ReceiveHost::AttachPort(CxSerialPort* port) {
@@ -101,8 +109,10 @@ void ReceiveHost::Shutdown() {
 void ReceiveThreadProc(ReceiveHost* host) {
     uint8_t buffer[timing::kReadSize] = {};
     LineAssembler lines;
+    // A thread that starts late may find a burst already enabled: it takes that burst as its own.
     uint32_t epoch = host->m_nLineEpoch.load();
-    uint32_t beforeBurst = 0;  // bytes still to come that were queued before the current burst
+    host->m_receipt = BurstReceipt{epoch};
+    uint32_t beforeBurst = host->m_nBytesBeforeBurst.load();  // bytes still to come that were queued before the burst
     const auto idle = [host] {
         host->m_bReadBusy.store(0);
         host->m_bReadBusy.notify_all();
@@ -122,12 +132,12 @@ void ReceiveThreadProc(ReceiveHost* host) {
         const int32_t n = port->Read(buffer, timing::kReadSize, static_cast<int32_t>(timing::kReadWindow.count()));
         idle();
 
-        // Looked at after the read, so that a burst enabled while the read was under way does not
-        // get its first reply glued to the tail of a line from before.
+        // A new burst (no read spans its start): nothing before it continues into it.
         if (const uint32_t now = host->m_nLineEpoch.load(); now != epoch) {
             epoch = now;
             beforeBurst = host->m_nBytesBeforeBurst.load();
             lines.Reset();
+            host->m_receipt = BurstReceipt{now};
         }
         if (n <= 0) {
             host->WaitFor([] { return false; }, timing::kEmptyReadPause);
@@ -135,7 +145,15 @@ void ReceiveThreadProc(ReceiveHost* host) {
             continue;
         }
         host->m_nIdleReads.store(0);
-        const auto dispatch = [host](std::string_view line) { DispatchLine(*host, line); };
+        // Lines of a read are parsed as replies of the burst they were read in; one that a new
+        // burst overtakes while they are handed on is only heard.
+        const auto dispatch = [host, epoch](std::string_view line) {
+            if (host->m_nLineEpoch.load() == epoch) {
+                DispatchLine(*host, line);
+            } else {
+                host->OnLineReceived(line);
+            }
+        };
         size_t at = 0;
         if (beforeBurst > 0) {
             // What waited in the port before the burst answers no query of it (a late reply of an

@@ -13,19 +13,8 @@
 #include <thread>
 
 #include "protocol/device_config.h"
+#include "protocol/replies.h"
 #include "serial_port.h"
-
-// Which recognised line was just parsed into the record.
-enum class ReplyKind : uint8_t {
-    kMid,  // $PAMC MID, and a $PAMC line of a type nobody knows: mmsi, imo
-    kDbg,  // txSwitch
-    kMod,  // tdmaMode
-    kNet,  // groupId
-    kVer,  // version
-    kSrt,  // sartNumber
-    kSsd,  // callSign, name, dimA..dimD
-    kVsd,  // the voyage fields; ends a Read or Write cycle
-};
 
 class ReceiveHost {
 public:
@@ -42,15 +31,16 @@ public:
     virtual void OnLineReceived(std::string_view /*line*/) {}
     virtual void OnLineSent(std::string_view /*sentence*/) {}
 
-    // Sets m_bListen, restarts the idle count and drops any unfinished line, waking an idle
-    // thread at once.
-    void EnableReceiving();
+    // Starts a burst and returns its number: ends a read under way (its bytes belong to before),
+    // counts what already waits in the port as before the burst, restarts the idle count, drops
+    // any unfinished line and sets m_bListen, waking an idle thread at once.
+    uint32_t EnableReceiving();
     // Writes one sentence, its "\n" included, on the calling thread under the port's time-outs
     // in force; nothing is retried, so the result is not looked at.
     void SendSentence(std::string_view sentence);
     // Enables receiving first, so that no early reply waits, then sends the eight queries back
-    // to back.
-    void SendQueries();
+    // to back. Returns the burst's number.
+    uint32_t SendQueries();
     // Hands a freshly opened port to the loop (the caller gives up ownership).
     void AttachPort(CxSerialPort* port);
     // Gives the port back: stops receiving, ends the read in progress and closes and deletes the
@@ -68,6 +58,14 @@ public:
     // A copy of the record, taken under its lock.
     DeviceConfig DeviceSnapshot();
 
+    // In OnReply, on the receive thread: what the burst of the reply being reported has said so
+    // far (its number is what EnableReceiving returned).
+    const BurstReceipt& Receipt() const { return m_receipt; }
+
+    // Whether the thread stops listening after kIdleReadLimit empty reads (the dialog's rule).
+    // A host that waits as long as its own time-out for a slow unit turns it off.
+    void SetIdleStop(bool stop) { m_bIdleStop.store(stop); }
+
     // The hand-over of the port between the owner's thread and the receive thread:
     //   - m_bReadBusy is written by the receive thread alone. It raises it before it looks at
     //     m_bListen and m_pSerial, and lowers it as soon as its read has returned (or it decided
@@ -76,6 +74,10 @@ public:
     //     (CancelReads), then waits until m_bReadBusy is 0, and only then closes and deletes the
     //     port and clears m_pSerial. The receive thread never waits for anyone while m_bReadBusy
     //     is 1, so that wait lasts no longer than one read, and a cancelled read returns at once.
+    //   - A new burst starts the same way: EnableReceiving clears m_bListen, ends the read in
+    //     progress (InterruptRead, once) and waits until m_bReadBusy is 0; only then does it count
+    //     the bytes waiting in the port, advance the burst number and set m_bListen. So no read
+    //     spans the start of a burst, and every byte is either from before it or its own.
     //   - Shutdown first raises m_bQuit, which releases every wait of the thread (the idle wait,
     //     a form update waiting for the user-interface thread), joins the thread, and then
     //     releases the port as above.
@@ -107,6 +109,7 @@ protected:
 
 private:
     friend void ReceiveThreadProc(ReceiveHost* host);
+    friend void DispatchLine(ReceiveHost& host, std::string_view line);
     // The idle rule, taken under the wake lock so that an enable is never overwritten: counts an
     // empty read and clears m_bListen on the read after kIdleReadLimit.
     void CountEmptyRead();
@@ -118,6 +121,8 @@ private:
     // runs on past them.
     std::atomic<uint32_t> m_nLineEpoch{0};
     std::atomic<uint32_t> m_nBytesBeforeBurst{0};
+    std::atomic<bool> m_bIdleStop{true};
+    BurstReceipt m_receipt;  // the receive thread's alone
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     std::thread m_thread;
@@ -126,8 +131,8 @@ private:
 // The thread's body: returns only when the host is stopping.
 void ReceiveThreadProc(ReceiveHost* host);
 
-// Parses one line (no "\n") into the host's record and tells the host which reply it was.
-// Lines of no known kind are ignored.
+// Parses one line (no "\n") into the host's record, notes it in the burst's receipt and tells
+// the host which reply it was. Lines of no known kind are only heard (OnLineReceived).
 void DispatchLine(ReceiveHost& host, std::string_view line);
 
 // Tests replace how the thread is started, to see a host live without one.

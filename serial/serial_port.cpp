@@ -105,6 +105,11 @@ uint32_t CxSerialPort::PendingInput() const {
 }
 
 void CxSerialPort::CancelReads() {
+    m_bReadsCancelled.store(true);
+    InterruptRead();
+}
+
+void CxSerialPort::InterruptRead() {
     if (m_nCancel >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(m_nCancel, &one, sizeof one);
@@ -140,6 +145,7 @@ bool CxSerialPort::Open() {
     m_nOpenError = 0;
     m_nTimeoutMs.store(0);  // a fresh descriptor starts with no time-outs, as after Setup
     if (m_nCancel >= 0) {
+        m_bReadsCancelled.store(false);
         uint64_t pending = 0;
         [[maybe_unused]] const ssize_t n = ::read(m_nCancel, &pending, sizeof pending);  // reads may wait again
     }
@@ -154,6 +160,12 @@ int32_t CxSerialPort::Read(uint8_t* buffer, uint32_t size, int32_t timeout) {
     if (timeout > 0) m_nTimeoutMs.store(timeout);
     const size_t want = std::min<size_t>(size, INT32_MAX);
     const TimedIoResult r = ReadWithin(fd, buffer, want, m_nTimeoutMs.load(), m_nCancel);
+    if (r.cancelled && !m_bReadsCancelled.load()) {
+        // An interruption ends this read only; a cancel that came meanwhile is set again.
+        uint64_t pending = 0;
+        [[maybe_unused]] const ssize_t n = ::read(m_nCancel, &pending, sizeof pending);
+        if (m_bReadsCancelled.load()) InterruptRead();
+    }
     // Bytes that came before the line failed are still delivered; the next read reports it.
     if (r.failed && r.bytes == 0) {
         ::tcflush(fd, TCIFLUSH);

@@ -42,6 +42,8 @@ public:
     // the port is opened again: the release of a port does not wait out a read window. Safe from
     // any thread while the port object exists.
     void CancelReads();
+    // Ends the read in progress at once, or else the next one; later reads wait as usual.
+    void InterruptRead();
 
     // Bytes received and not yet read (0 when closed or unknown).
     uint32_t PendingInput() const;
@@ -66,5 +68,6 @@ private:
     bool m_bByNumber = false;  // m_strDevice comes from the port map, looked up again at each Open
     // Total time-out in milliseconds for reads and writes alike; 0 means none (wait for all).
     std::atomic<int32_t> m_nTimeoutMs{0};
-    int m_nCancel = -1;  // eventfd that CancelReads sets; lives as long as the object
+    int m_nCancel = -1;  // eventfd that CancelReads and InterruptRead set; lives as long as the object
+    std::atomic<bool> m_bReadsCancelled{false};  // CancelReads until the next Open: the event stays set
 };

@@ -19,7 +19,10 @@ using std::chrono::milliseconds;
 // One device's burst: the same receive loop as a Read, counting the replies.
 class CProbeHost : public ReceiveHost {
 public:
-    CProbeHost(const std::string& device, const ProbeOptions& options) : m_device(device), m_options(options) {}
+    // Listens for the whole of the probe's time-out, however slow the unit is to start.
+    CProbeHost(const std::string& device, const ProbeOptions& options) : m_device(device), m_options(options) {
+        SetIdleStop(false);
+    }
     ~CProbeHost() override { Shutdown(); }
 
     void SetOpened(Clock::time_point when) { m_opened = when; }

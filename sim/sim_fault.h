@@ -18,6 +18,9 @@ enum class SimFault : uint32_t {
     kBusy = 1u << 9,           // streams its own AIS traffic between whole reply lines
     kCut = 1u << 10,           // half a sentence and no line feed after the reply to a burst's VSD query
     kRefuseTx = 1u << 11,      // the transmit switch keeps its value whatever it is told
+    kStrayByte = 1u << 12,     // a stray byte before the "$" of each MID reply, on its line
+    kBadChecksum = 1u << 13,   // each SSD reply carries a wrong checksum
+    kMuteAfterConfig = 1u << 14,  // once configured, answers the VSD query alone
 };
 
 struct SimFaultName {
@@ -32,7 +35,8 @@ inline constexpr SimFaultName kSimFaultNames[] = {
     {SimFault::kSlow, "slow"},             {SimFault::kLongLine, "long-line"},
     {SimFault::kVanish, "vanish"},         {SimFault::kBusy, "busy"},
     {SimFault::kCut, "cut"},
-    {SimFault::kRefuseTx, "refuse-tx"},
+    {SimFault::kRefuseTx, "refuse-tx"},   {SimFault::kStrayByte, "stray-byte"},
+    {SimFault::kBadChecksum, "bad-checksum"}, {SimFault::kMuteAfterConfig, "mute-after-config"},
 };
 
 inline std::optional<SimFault> SimFaultByName(std::string_view name) {

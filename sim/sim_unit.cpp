@@ -268,6 +268,7 @@ void CSimUnit::TakeBytes(const char* data, size_t n) {
 void CSimUnit::HandleLine(std::string_view line) {
     switch (ClassifyLine(line)) {
         case UnitSentence::kConfig: {
+            m_bConfigured.store(true);
             if (HasFault(SimFault::kIgnoreConfig)) return;
             std::lock_guard lock(m_configMutex);
             DeviceConfig next = m_config;
@@ -281,8 +282,15 @@ void CSimUnit::HandleLine(std::string_view line) {
         }
         case UnitSentence::kQuery: {
             if (HasFault(SimFault::kSilent)) return;
-            const std::string reply = BuildReply(line, Config());
-            if (reply.empty() || (HasFault(SimFault::kNoVsd) && reply.starts_with("$AIVSD,"))) return;
+            std::string reply = BuildReply(line, Config());
+            const bool vsd = reply.starts_with("$AIVSD,");
+            if (reply.empty() || (HasFault(SimFault::kNoVsd) && vsd)) return;
+            if (HasFault(SimFault::kMuteAfterConfig) && m_bConfigured.load() && !vsd) return;
+            if (HasFault(SimFault::kStrayByte) && reply.starts_with("$PAMC,R,MID,")) reply.insert(0, 1, '\x7f');
+            if (HasFault(SimFault::kBadChecksum) && reply.starts_with("$AISSD,")) {
+                const size_t star = reply.rfind('*');
+                if (star != std::string::npos && star + 1 < reply.size()) reply[star + 1] = reply[star + 1] == '0' ? '1' : '0';
+            }
             Answer(reply);
             if (HasFault(SimFault::kCut) && reply.starts_with("$AIVSD,")) EmitCutLine();
             return;

@@ -112,6 +112,7 @@ private:
     std::atomic<uint32_t> m_nFaults{0};
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bVanished{false};
+    std::atomic<bool> m_bConfigured{false};  // a configuration sentence has arrived
     std::thread m_thread;
 
     mutable std::mutex m_configMutex;

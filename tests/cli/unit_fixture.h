@@ -52,11 +52,14 @@ protected:
         return path;
     }
 
+public:
     static std::string QueryBurst() {
         std::string all;
         for (const std::string_view q : kQueryBurst) all += q;
         return all;
     }
+
+protected:
 
     CScratchDir m_dir{"velmor-cli-test"};
     CSimUnit m_unit;

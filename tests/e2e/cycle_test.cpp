@@ -78,6 +78,20 @@ TEST_F(CycleTest, ARefusedFieldIsReportedAfterACutSentence) {
     EXPECT_EQ(LastBox(), QStringLiteral("Fail Writing!!"));
 }
 
+// A unit that takes the configuration in and then answers the VSD query alone: the record holds
+// what was written, so every field used to compare equal and the Write "succeeded".
+TEST_F(CycleTest, AReadBackThatDoesNotAnswerIsAFailure) {
+    m_unit->SetFault(SimFault::kIgnoreConfig);
+    m_unit->SetFault(SimFault::kMuteAfterConfig);
+    Connect();
+    ReadUnit();
+    SetText(IDC_NAME, QStringLiteral("NEVER TOLD"));
+    m_boxes.clear();
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(LastBox(), QStringLiteral("Fail Writing!!"));
+}
+
 // A unit streaming its own traffic between replies (at a harbour's rate and at three times that)
 // is read and written as a quiet one is.
 TEST_F(CycleTest, ReadAndWriteAreRightAmidTheUnitsOwnTraffic) {

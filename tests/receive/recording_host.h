@@ -8,19 +8,11 @@
 
 #include "serial/receive_loop.h"
 
-// The name a test uses for each reply kind.
-inline const char* ReplyName(ReplyKind kind) {
-    switch (kind) {
-        case ReplyKind::kMid: return "mid";
-        case ReplyKind::kDbg: return "dbg";
-        case ReplyKind::kMod: return "mod";
-        case ReplyKind::kNet: return "net";
-        case ReplyKind::kVer: return "ver";
-        case ReplyKind::kSrt: return "srt";
-        case ReplyKind::kSsd: return "ssd";
-        case ReplyKind::kVsd: return "vsd";
-    }
-    return "?";
+// The name a test uses for each reply kind: "mid", "vsd", ...
+inline std::string EventName(ReplyKind kind) {
+    std::string name(ReplyName(kind));
+    for (char& c : name) c = static_cast<char>(c - 'A' + 'a');
+    return name;
 }
 
 class RecordingHost : public ReceiveHost {
@@ -30,7 +22,7 @@ public:
     void OnReply(ReplyKind kind, const DeviceConfig& device) override {
         Wake([&] {
             std::lock_guard lock(m_mutex);
-            m_events.push_back(ReplyName(kind));
+            m_events.push_back(EventName(kind));
             m_replies.push_back({kind, device});
         });
     }

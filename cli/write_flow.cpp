@@ -1,0 +1,65 @@
+#include "cli/write_flow.h"
+
+#include "cli/on_air_session.h"
+#include "protocol/replies.h"
+
+FieldSet FieldsSetBy(const std::vector<FieldEdit>& edits) {
+    FieldSet set = 0;
+    for (const FieldEdit& edit : edits) {
+        if (edit.field != nullptr) set |= FieldSet{1} << static_cast<size_t>(edit.field - kWritableFields.data());
+    }
+    return set;
+}
+
+WriteFlowOutcome RunWriteFlow(COnAirSession& session, const std::vector<FieldEdit>& edits,
+                              std::chrono::milliseconds timeout, int onAirSeconds) {
+    WriteFlowOutcome out;
+    // What the unit holds now: the fields not set, and its voyage data, go back as it said them.
+    if (std::optional<CliFailure> f = session.Read(timeout)) {
+        out.timeoutMessage = f->message;
+        return out;
+    }
+    const FieldSet userSet = FieldsSetBy(edits);
+    const ReplySet needed = RepliesNeededToSendBack(userSet);
+    const BurstReceipt& first = session.ReadReceipt();
+    const FieldSet goingBack = kAllWritableFields & ~userSet;
+    if ((first.whole & needed) != needed || (first.confirmed & goingBack) != goingBack) {
+        out.result = WriteResult::kIncomplete;
+        out.missing = MissingReplies(first, needed, goingBack);
+        return out;
+    }
+
+    DeviceConfig wanted = session.ReadRecord();
+    for (const FieldEdit& edit : edits) ApplyEdit(edit, wanted);
+    out.mmsi = wanted.mmsi;
+    out.sentMs = session.NowMs();
+    session.SendConfiguration(wanted);
+    out.sent = true;
+    if (std::optional<CliFailure> f = session.Read(timeout)) {
+        out.timeoutMessage = f->message + " to the read-back";
+        return out;
+    }
+
+    const BurstReceipt& back = session.ReadReceipt();
+    out.device = session.ReadRecord();
+    out.differing = DifferingFields(session.Written(), *out.device);
+    out.unconfirmed = kAllWritableFields & ~back.confirmed & ~out.differing;
+    if (out.unconfirmed != 0) {
+        ReplySet lacking = 0;
+        for (size_t i = 0; i < kWritableFields.size(); ++i) {
+            if ((out.unconfirmed & (FieldSet{1} << i)) != 0) lacking |= ReplyBit(kWritableFields[i].reply);
+        }
+        out.missing = MissingReplies(back, lacking, out.unconfirmed);
+    }
+    if (out.differing != 0) {
+        out.result = WriteResult::kDiffers;
+    } else if (out.unconfirmed != 0) {
+        out.result = WriteResult::kUnconfirmed;
+    } else if (onAirSeconds > 0) {
+        out.onAir = VerifyOnAir(session, session.Written().mmsi, out.sentMs, onAirSeconds);
+        out.result = out.onAir->heard ? WriteResult::kOk : WriteResult::kNotHeard;
+    } else {
+        out.result = WriteResult::kOk;
+    }
+    return out;
+}

@@ -1,0 +1,50 @@
+// The write flow of `write` and of each row of `provision`, on a session already open:
+//
+//   read ─► every field that goes back was said in full? ─► apply the edits ─► 7 sentences
+//        ─► settle ─► read back ─► compare what arrived, and confirm only what the unit said
+//
+// Nothing goes on the line that the unit did not report or the user did not set, and nothing is
+// confirmed that the read-back's own replies did not carry whole.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/on_air_check.h"
+#include "codec/record_json.h"
+#include "protocol/device_config.h"
+#include "protocol/writable_fields.h"
+
+class COnAirSession;
+
+enum class WriteResult : uint8_t {
+    kOk,           // every field read back whole and as written
+    kDiffers,      // a field read back differs
+    kUnconfirmed,  // none differs, but a field's reply did not come back whole
+    kIncomplete,   // the first read lacked a reply that a field going back needs: nothing was sent
+    kTimeout,      // no VSD reply to the first read or to the read-back
+    kNotHeard,     // read back as written, but with --verify-on-air no own report carried the MMSI
+};
+
+struct WriteFlowOutcome {
+    WriteResult result = WriteResult::kTimeout;
+    bool sent = false;                // the configuration sentences went out
+    std::string timeoutMessage;       // kTimeout: which read went unanswered
+    FieldSet differing = 0;           // read back with another value
+    FieldSet unconfirmed = 0;         // not differing, and not carried whole by the read-back
+    std::string missing;              // kIncomplete / unconfirmed: the replies lacking, one per line
+    std::optional<DeviceConfig> device;  // the record after the read-back
+    std::optional<uint32_t> mmsi;     // the MMSI sent
+    int64_t sentMs = 0;               // when the sentences went out, on the session's clock
+    std::optional<OnAirCheck> onAir;  // --verify-on-air, after a read-back that held
+};
+
+// Runs the flow with each VSD wait bounded by `timeout`; with `onAirSeconds`, a read-back that
+// holds is followed by listening for the written MMSI.
+WriteFlowOutcome RunWriteFlow(COnAirSession& session, const std::vector<FieldEdit>& edits,
+                              std::chrono::milliseconds timeout, int onAirSeconds);
+
+// The fields that `edits` set.
+FieldSet FieldsSetBy(const std::vector<FieldEdit>& edits);

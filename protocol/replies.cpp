@@ -1,0 +1,147 @@
+#include "replies.h"
+
+#include <cstring>
+
+#include "framing.h"
+#include "parsers.h"
+
+namespace {
+
+constexpr ReplyKind kPamcKinds[] = {ReplyKind::kMid, ReplyKind::kDbg, ReplyKind::kMod,
+                                    ReplyKind::kNet, ReplyKind::kVer, ReplyKind::kSrt};
+constexpr std::string_view kNames[kReplyKindCount] = {"MID", "DBG", "MOD", "NET", "VER", "SRT", "SSD", "VSD"};
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Two records that differ in every writable field, so that a field equal in both after a parse
+// is one the parse stored.
+DeviceConfig Filled(uint8_t byte) {
+    DeviceConfig d;
+    for (const WritableField& f : kWritableFields) {
+        if (f.isText()) {
+            const std::string text(f.max, static_cast<char>(byte == 0 ? 'a' : 'b'));
+            f.setText(d, text);
+        } else {
+            f.setNumber(d, byte == 0 ? 0u : 0xFFFF'FFFFu);
+        }
+    }
+    return d;
+}
+
+FieldSet FieldsOfReply(ReplyKind kind) {
+    FieldSet fields = 0;
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if (kWritableFields[i].reply == kind) fields |= FieldSet{1} << i;
+    }
+    return fields;
+}
+
+}  // namespace
+
+std::string_view ReplyName(ReplyKind kind) {
+    const auto k = static_cast<size_t>(kind);
+    return k < kReplyKindCount ? kNames[k] : std::string_view("?");
+}
+
+// $PAMC,R,NET,00123,*22 -> a $PAMC reply   $AISSD,... -> SSD   $AIVSD,... -> VSD   (any talker)
+std::optional<ReplyKind> ParseReplyLine(std::string_view line, DeviceConfig& device) {
+    char header[7] = {};
+    std::memcpy(header, line.data(), std::min<size_t>(6, line.size()));
+    if (std::memcmp(header, "$PAMC,", 7) == 0) {
+        const int kind = ParsePamcReply(line, device);
+        return kind >= 0 && kind < 6 ? kPamcKinds[kind] : ReplyKind::kMid;
+    }
+    if (std::memcmp(header + 3, "SSD", 3) == 0) {
+        ParseSsd(line, device);
+        return ReplyKind::kSsd;
+    }
+    if (std::memcmp(header + 3, "VSD", 3) == 0) {
+        ParseVsd(line, device);
+        return ReplyKind::kVsd;
+    }
+    return std::nullopt;
+}
+
+std::optional<ReplyKind> AnswerKind(std::string_view line) {
+    if (line.starts_with("$PAMC,R,") && line.size() >= 12 && line[11] == ',') {
+        const std::string_view type = line.substr(8, 3);
+        for (size_t k = 0; k < 6; ++k) {
+            if (type == kNames[k]) return kPamcKinds[k];
+        }
+        return std::nullopt;
+    }
+    if (line.size() >= 7 && line[0] == '$' && IsUpperLetter(line[1]) && IsUpperLetter(line[2]) && line[6] == ',') {
+        const std::string_view type = line.substr(3, 3);
+        if (type == "SSD") return ReplyKind::kSsd;
+        if (type == "VSD") return ReplyKind::kVsd;
+    }
+    return std::nullopt;
+}
+
+FieldSet FieldsStoredBy(std::string_view line) {
+    static const DeviceConfig kLow = Filled(0);
+    static const DeviceConfig kHigh = Filled(0xFF);
+    DeviceConfig low = kLow;
+    DeviceConfig high = kHigh;
+    if (!ParseReplyLine(line, low) || !ParseReplyLine(line, high)) return 0;
+    FieldSet stored = 0;
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if (kWritableFields[i].equal(low, high)) stored |= FieldSet{1} << i;
+    }
+    return stored;
+}
+
+void BurstReceipt::Note(std::string_view line) {
+    DeviceConfig scratch;
+    const std::optional<ReplyKind> parsed = ParseReplyLine(line, scratch);
+    if (!parsed) return;
+    const FieldSet stored = FieldsStoredBy(line);
+    const std::optional<ReplyKind> answer = AnswerKind(line);
+    if (answer == parsed && LineChecksum(UpToNul(line)) == ChecksumState::kGood && UpToNul(line).size() == line.size()) {
+        whole |= ReplyBit(*parsed);
+        damaged &= ~ReplyBit(*parsed);
+        confirmed |= stored;
+        return;
+    }
+    // A line the parsers took but the unit did not say in full: what it stored is not the unit's
+    // word. A $PAMC line of an unknown type, or one not marked as a reply, stores nothing.
+    confirmed &= ~stored;
+    if (answer == parsed || stored != 0 || *parsed == ReplyKind::kVsd) {
+        whole &= ~ReplyBit(*parsed);
+        damaged |= ReplyBit(*parsed);
+    }
+}
+
+ReplySet RepliesNeededToSendBack(FieldSet userSet) {
+    ReplySet needed = ReplyBit(ReplyKind::kVsd);  // the voyage data always goes back as read
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if ((userSet & (FieldSet{1} << i)) == 0) needed |= ReplyBit(kWritableFields[i].reply);
+    }
+    return needed;
+}
+
+std::string MissingReplies(const BurstReceipt& receipt, ReplySet needed, FieldSet fields) {
+    std::string out;
+    for (int k = 0; k < kReplyKindCount; ++k) {
+        const auto kind = static_cast<ReplyKind>(k);
+        if ((needed & ReplyBit(kind)) == 0) continue;
+        const FieldSet carried = FieldsOfReply(kind) & fields;
+        const FieldSet unread = carried & ~receipt.confirmed;
+        const bool whole = (receipt.whole & ReplyBit(kind)) != 0;
+        if (whole && unread == 0) continue;
+        // The voyage fields and the version have no keys: name them as a group.
+        std::string what = FieldKeys(whole ? unread : carried);
+        if (kind == ReplyKind::kVsd) what += what.empty() ? "voyage data" : ", voyage data";
+        if (kind == ReplyKind::kVer) what = "version";
+        std::string line;
+        if (whole) {
+            line = "the " + std::string(ReplyName(kind)) + " reply did not give " + FieldKeys(unread);
+        } else if ((receipt.damaged & ReplyBit(kind)) != 0) {
+            line = "the " + std::string(ReplyName(kind)) + " reply arrived damaged (" + what + ")";
+        } else {
+            line = "no " + std::string(ReplyName(kind)) + " reply (" + what + ")";
+        }
+        out += (out.empty() ? "" : "\n") + line;
+    }
+    return out;
+}
