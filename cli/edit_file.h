@@ -11,5 +11,8 @@
 
 // Appends the file's edits to `out` in the file's order. A file that cannot be read is a usage
 // error; every other problem (not JSON, an unknown key, a refused value) is a refused value, and
-// the failure's message names each one on a line of its own.
-std::optional<CliFailure> LoadEditsFromFile(const std::string& path, std::vector<FieldEdit>& out);
+// the failure's message names each one on a line of its own. The fields in `setElsewhere` (by
+// --set) are not taken from the file, so a value there that the unit reported out of bounds
+// stands in nobody's way.
+std::optional<CliFailure> LoadEditsFromFile(const std::string& path, std::vector<FieldEdit>& out,
+                                            FieldSet setElsewhere = 0);

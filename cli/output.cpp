@@ -51,7 +51,8 @@ bool PrintOut(const std::string& text) {
     return true;
 }
 
-bool OutputFailed() { return g_nOutputError.load() != 0 || std::ferror(stdout) != 0; }
+// Only the atomic: the provision threads ask while the main thread writes.
+bool OutputFailed() { return g_nOutputError.load() != 0; }
 
 std::optional<CliFailure> FinishOutput() {
     errno = 0;

@@ -14,7 +14,7 @@
 int Fail(const CliFailure& failure);
 // As Fail, also after a stop: for what the tool says about the whole run at its end.
 int Report(const CliFailure& failure);
-// Prints "velmor-cli: warning: MESSAGE" on standard error.
+// Prints "velmor-cli: warning: LINE" on standard error for each line of the message.
 void Warn(const std::string& message);
 // Writes `text` as it is on standard output and flushes it. False when it could not be written
 // (a full disk, a closed pipe): the first such failure is kept for FinishOutput.

@@ -149,8 +149,9 @@ CliCommand MakeProvision(CLI::App& command) {
         "Ctrl+C starts no new row, lets the rows under way finish, and reports what was done; a\n"
         "second Ctrl+C, or SIGTERM, ends the rows under way at once and names every port whose\n"
         "configuration was sent and not verified. A closed standard output starts no new row either.\n"
-        "Exit status: 0 every row ok; else the largest of 1 a port did not open, 2 no answer in time,\n"
-        "3 a read-back differs or (with --verify-on-air) the written MMSI was not heard on the air;\n"
+        "Exit status: 0 every row ok; else the largest of 1 a port did not open, 2 no answer in time\n"
+        "or an incomplete first read (nothing sent), 3 a read-back differs or is unconfirmed, or (with\n"
+        "--verify-on-air) the written MMSI was not heard on the air;\n"
         "64 usage error; 65 a refused value in the plan; 74 the report or standard output could not be\n"
         "written; 130 interrupted (Ctrl+C), 143 terminated (SIGTERM).");
     return {"velmor-cli provision PLAN [--from TEMPLATE] [--json] [--report FILE] [--prompt] [--strict]\n"

@@ -1,5 +1,4 @@
 // velmor-cli read: the query burst and the record it brings back.
-#include <algorithm>
 #include <memory>
 
 #include <CLI/CLI.hpp>
@@ -30,11 +29,7 @@ int RunRead(const ReadOptions& options, const CliContext& context) {
     const DeviceConfig device = session.ReadRecord();
     // The record is printed as the replies left it; what the unit did not say in full is named.
     const std::string missing = MissingReplies(session.ReadReceipt(), kAllReplies, kAllWritableFields);
-    for (size_t at = 0; at < missing.size();) {
-        const size_t end = std::min(missing.find('\n', at), missing.size());
-        Warn(missing.substr(at, end - at));
-        at = end + 1;
-    }
+    if (!missing.empty()) Warn(missing);  // a line for each reply
     for (const WritableField& f : kWritableFields) {
         if ((FieldsOutOfBounds(device) & (FieldSet{1} << static_cast<size_t>(&f - kWritableFields.data()))) == 0) continue;
         Warn("the unit reported " + std::string(f.key) + " " + std::to_string(f.number(device)) + ", beyond its bound " +

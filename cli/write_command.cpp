@@ -39,17 +39,20 @@ CLI::Validator AssignmentCheck() {
 
 // Every value is checked before the port is opened: nothing goes on the line when one is refused.
 std::optional<CliFailure> CollectEdits(const WriteOptions& options, std::vector<FieldEdit>& edits) {
-    if (!options.fromFile.empty()) {
-        if (std::optional<CliFailure> f = LoadEditsFromFile(options.fromFile, edits)) return f;
-    }
+    std::vector<FieldEdit> sets;
     for (const std::string& assignment : options.sets) {
         FieldEdit edit;
         if (std::optional<CliFailure> f = EditFromAssignment(assignment, edit)) {
             f->message = "--set " + f->message;
             return f;
         }
-        edits.push_back(std::move(edit));
+        sets.push_back(std::move(edit));
     }
+    // A field that --set gives is not taken from the file: the file's value is replaced anyway.
+    if (!options.fromFile.empty()) {
+        if (std::optional<CliFailure> f = LoadEditsFromFile(options.fromFile, edits, FieldsSetBy(sets))) return f;
+    }
+    edits.insert(edits.end(), sets.begin(), sets.end());
     return std::nullopt;
 }
 
@@ -118,7 +121,7 @@ CliCommand MakeWrite(CLI::App& command) {
         "sentences, waits " + std::to_string(cycle_timing::kWriteSettle.count()) +
         " ms, reads back and compares. Voyage data is sent back as read.");
     AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
-    AddJsonFlag(command, options->json, "print {\"result\": \"ok\"|\"differs\", \"fields\": [...], \"device\": {...}}");
+    AddJsonFlag(command, options->json, "print {\"result\": \"ok\"|\"differs\"|\"unconfirmed\", \"fields\": [...], \"device\": {...}}");
     command.add_option("--from", options->fromFile,
                        "a JSON object such as the output of 'read --json'; only the writable\n"
                        "fields are taken, its read-only fields are ignored, any other key is refused")
@@ -140,10 +143,14 @@ CliCommand MakeWrite(CLI::App& command) {
                    "wrong check digit, a MID no country holds, a beam AIS cannot send, ...) are named in\n"
                    "'warning:' lines on standard error, or refused with --strict. Differing fields are\n"
                    "named on standard error.\n"
-                   "Exit status: 0 written and read back; 1 the port did not open; 2 no VSD reply in time;\n"
-                   "3 the read-back differs, or with --verify-on-air no own report carried the MMSI;\n"
-                   "64 usage error; 65 a value out of bounds or not a number, or\n"
-                   "implausible with --strict.");
+                   "A field goes back unchanged only if the first read brought its reply whole (from the\n"
+                   "start of its line, with a correct checksum); else nothing is sent and the missing\n"
+                   "replies are named. Only whole replies of the read-back confirm a field.\n"
+                   "Exit status: 0 written and confirmed; 1 the port did not open; 2 no VSD reply in time, or a\n"
+                   "reply needed to send a field back did not arrive whole; 3 the read-back differs or is\n"
+                   "unconfirmed, or with --verify-on-air no own report carried the MMSI; 64 usage error;\n"
+                   "65 a value out of bounds or not a number, or implausible with --strict; 74 output\n"
+                   "cannot be written; 130/143 interrupted.");
     return {"velmor-cli write --port PORT [--json] [--strict] [--from FILE] [--set FIELD=VALUE]..."
             " [--verify-on-air[=SECONDS]]",
             [options](const CliContext& context) { return RunWrite(*options, context); }};

@@ -187,7 +187,7 @@ std::optional<EditProblem> EditFromJson(const WritableField& f, const Json& valu
     return Problem(f, EditProblemKind::kWrongType, "wants a JSON number");
 }
 
-RecordEdits EditsFromJson(const Json& document) {
+RecordEdits EditsFromJson(const Json& document, FieldSet skip) {
     RecordEdits out;
     if (!document.is_object()) {
         out.problems.push_back(Whole(EditProblemKind::kNotJson, "wants a JSON object keyed by field name"));
@@ -201,6 +201,7 @@ RecordEdits EditsFromJson(const Json& document) {
             }
             continue;
         }
+        if ((skip & (FieldSet{1} << static_cast<size_t>(field - kWritableFields.data()))) != 0) continue;
         FieldEdit edit;
         if (std::optional<EditProblem> p = EditFromJson(*field, value, edit)) {
             out.problems.push_back(std::move(*p));
@@ -212,13 +213,13 @@ RecordEdits EditsFromJson(const Json& document) {
     return out;
 }
 
-RecordEdits EditsFromJsonText(std::string_view text) {
+RecordEdits EditsFromJsonText(std::string_view text, FieldSet skip) {
     const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
     if (document.is_discarded()) return {{}, {Whole(EditProblemKind::kNotJson, "not valid JSON")}};
-    return EditsFromJson(document);
+    return EditsFromJson(document, skip);
 }
 
-RecordEdits EditsFromJsonFile(const std::string& path) {
+RecordEdits EditsFromJsonFile(const std::string& path, FieldSet skip) {
     const auto unreadable = [] { return RecordEdits{{}, {Whole(EditProblemKind::kUnreadable, std::string("cannot read it: ") + std::strerror(errno))}}; };
     CFile file(path);
     if (file.get() == nullptr) return unreadable();
@@ -230,7 +231,7 @@ RecordEdits EditsFromJsonFile(const std::string& path) {
         if (text.size() > kMaxFileSize) return {{}, {Whole(EditProblemKind::kNotJson, "larger than 1 MiB, not a record")}};
     }
     if (std::ferror(file.get())) return unreadable();
-    return EditsFromJsonText(text);
+    return EditsFromJsonText(text, skip);
 }
 
 void ApplyEdit(const FieldEdit& edit, DeviceConfig& device) {

@@ -94,11 +94,12 @@ std::optional<EditProblem> EditFromUtf8(const WritableField& field, std::string_
 // A value from a JSON document.
 std::optional<EditProblem> EditFromJson(const WritableField& field, const nlohmann::ordered_json& value, FieldEdit& out);
 
-// A whole document, as above.
-RecordEdits EditsFromJson(const nlohmann::ordered_json& document);
-RecordEdits EditsFromJsonText(std::string_view text);
+// A whole document, as above. The writable fields in `skip` are passed over, values and all
+// (another source sets them).
+RecordEdits EditsFromJson(const nlohmann::ordered_json& document, FieldSet skip = 0);
+RecordEdits EditsFromJsonText(std::string_view text, FieldSet skip = 0);
 // The file at `path` (at most 1 MiB).
-RecordEdits EditsFromJsonFile(const std::string& path);
+RecordEdits EditsFromJsonFile(const std::string& path, FieldSet skip = 0);
 
 // Stores the edits into `device` in order; the checks have already made every store exact.
 void ApplyEdit(const FieldEdit& edit, DeviceConfig& device);

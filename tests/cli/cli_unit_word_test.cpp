@@ -89,6 +89,27 @@ TEST_F(CliUnitTest, ReadNamesWhatDidNotArriveWholeAndCompleteMakesItAFailure) {
     EXPECT_FALSE(Has(clean.err, "warning")) << clean.err;
 }
 
+// A unit may report a value beyond the tool's bounds; read --json keeps it as reported. Writing
+// that file back says so, and a --set of the field lets the rest of the file go through.
+TEST_F(CliUnitTest, AValueTheUnitReportedOutOfBoundsIsNamedAsSuch) {
+    DeviceConfig unit = DefaultSimConfig();
+    unit.dimA = 600;
+    m_unit.SetConfig(unit);
+    const CliRun read = RunCli({"read", "--port", Port(), "--json"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_TRUE(Has(read.err, "warning: the unit reported dimA 600, beyond its bound 511")) << read.err;
+    const std::string file = WriteFile("unit.json", read.out);
+
+    const CliRun refused = RunCli({"write", "--port", Port(), "--from", file});
+    EXPECT_EQ(refused.status, 65) << refused.err;
+    EXPECT_TRUE(Has(refused.err, "dimA: 600 is out of bounds")) << refused.err;
+    EXPECT_TRUE(Has(refused.err, "the unit reported that value")) << refused.err;
+
+    const CliRun written = RunCli({"write", "--port", Port(), "--from", file, "--set", "dimA=100"});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(m_unit.Config().dimA, 100);
+}
+
 // The receive side used to stop listening after eleven empty reads (about 1.3 s), whatever
 // --timeout-ms said: a unit slow to start answering was never heard.
 TEST(CliTimeoutTest, ASlowUnitIsHeardForAsLongAsTheTimeOut) {
