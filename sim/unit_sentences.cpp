@@ -15,22 +15,10 @@ std::string_view WithoutCr(std::string_view line) {
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // "$" + body + "*hh" with the right checksum, nothing after the two digits.
 bool WellFormed(std::string_view line) {
-    const size_t star = line.rfind('*');
-    if (line.empty() || line.front() != '$' || star == std::string_view::npos || star + 3 != line.size()) {
-        return false;
-    }
-    const int hi = HexDigit(line[star + 1]);
-    const int lo = HexDigit(line[star + 2]);
-    return hi >= 0 && lo >= 0 && NmeaChecksum(line.substr(0, star)) == hi * 16 + lo;
+    return line.starts_with('$') && !line.ends_with('\r') && !line.ends_with('\n') &&
+           LineChecksum(line) == ChecksumState::kGood;
 }
 
 // "$ECAIQ" has a two-letter talker and the formatter in characters 3 to 5.
