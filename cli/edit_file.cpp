@@ -1,7 +1,5 @@
 #include "edit_file.h"
 
-#include <algorithm>
-
 std::optional<CliFailure> LoadEditsFromFile(const std::string& path, std::vector<FieldEdit>& out,
                                             FieldSet setElsewhere) {
     RecordEdits read = EditsFromJsonFile(path, setElsewhere);
@@ -14,13 +12,10 @@ std::optional<CliFailure> LoadEditsFromFile(const std::string& path, std::vector
         if (p.kind == EditProblemKind::kUnreadable) failure.status = kExitUsage;
         if (!failure.message.empty()) failure.message += '\n';
         failure.message += "--from " + path + ": " + p.message;
-    }
-    // A unit may report values beyond its own bounds, and read --json keeps them as reported.
-    const bool outOfBounds = std::any_of(read.problems.begin(), read.problems.end(),
-                                         [](const EditProblem& p) { return p.kind == EditProblemKind::kOutOfBounds; });
-    if (outOfBounds) {
-        failure.message += "\n--from " + path + ": if read --json wrote this file, the unit reported that value;"
-                           " give the field a value in bounds with --set to write the rest";
+        // A unit may report values beyond its own bounds, and read --json keeps them as reported.
+        if (p.kind == EditProblemKind::kOutOfBounds) {
+            failure.message += " (if read --json wrote the file, the unit reported it: give " + p.key + " with --set)";
+        }
     }
     return failure;
 }

@@ -73,7 +73,8 @@ RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTr
         case WriteResult::kOk: return finish(RowResult::kOk);
         case WriteResult::kDiffers: return finish(RowResult::kDiffers);
         case WriteResult::kUnconfirmed: return finish(RowResult::kUnconfirmed);
-        case WriteResult::kIncomplete: return finish(RowResult::kIncomplete);
+        case WriteResult::kIncomplete:
+        case WriteResult::kUnsendable: return finish(RowResult::kIncomplete);
         case WriteResult::kTimeout: return finish(RowResult::kTimeout);
         case WriteResult::kNotHeard: return finish(RowResult::kNotHeard);
     }

@@ -85,6 +85,7 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
             return Fail({kExitTimeout, o.timeoutMessage});
         case WriteResult::kIncomplete:
             return Fail({kExitTimeout, "nothing was sent: the read did not say every field that would go back\n" + o.missing});
+        case WriteResult::kUnsendable: return Fail({kExitBadValue, "nothing was sent\n" + o.missing});
         default: break;
     }
 

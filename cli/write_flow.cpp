@@ -2,6 +2,7 @@
 
 #include "cli/on_air_session.h"
 #include "protocol/replies.h"
+#include "protocol/wire_text.h"
 
 FieldSet FieldsSetBy(const std::vector<FieldEdit>& edits) {
     FieldSet set = 0;
@@ -26,6 +27,20 @@ WriteFlowOutcome RunWriteFlow(COnAirSession& session, const std::vector<FieldEdi
     if ((first.whole & needed) != needed || (first.confirmed & goingBack) != goingBack) {
         out.result = WriteResult::kIncomplete;
         out.missing = MissingReplies(first, needed, goingBack);
+        return out;
+    }
+
+    // A text the unit reports may hold what would end its field on the way back.
+    for (const WritableField& f : kWritableFields) {
+        if (!f.isText() || (userSet & (FieldSet{1} << static_cast<size_t>(&f - kWritableFields.data()))) != 0) continue;
+        const std::string_view text = f.text(session.ReadRecord());
+        if (const std::optional<size_t> at = FirstUnsendableByte(text)) {
+            out.missing += (out.missing.empty() ? "" : "\n") + std::string("the unit's ") + std::string(f.key) + " holds " +
+                           UnsendableName(text[*at]) + ", which cannot be sent back: give " + std::string(f.key) + " with --set";
+        }
+    }
+    if (!out.missing.empty()) {
+        out.result = WriteResult::kUnsendable;
         return out;
     }
 

@@ -24,6 +24,7 @@ enum class WriteResult : uint8_t {
     kDiffers,      // a field read back differs
     kUnconfirmed,  // none differs, but a field's reply did not come back whole
     kIncomplete,   // the first read lacked a reply that a field going back needs: nothing was sent
+    kUnsendable,   // a text going back holds a byte that would end its field: nothing was sent
     kTimeout,      // no VSD reply to the first read or to the read-back
     kNotHeard,     // read back as written, but with --verify-on-air no own report carried the MMSI
 };
@@ -34,7 +35,8 @@ struct WriteFlowOutcome {
     std::string timeoutMessage;       // kTimeout: which read went unanswered
     FieldSet differing = 0;           // read back with another value
     FieldSet unconfirmed = 0;         // not differing, and not carried whole by the read-back
-    std::string missing;              // kIncomplete / unconfirmed: the replies lacking, one per line
+    std::string missing;              // kIncomplete / unconfirmed: the replies lacking, one per line;
+                                      // kUnsendable: the texts that cannot go back
     std::optional<DeviceConfig> device;  // the record after the read-back
     std::optional<uint32_t> mmsi;     // the MMSI sent
     int64_t sentMs = 0;               // when the sentences went out, on the session's clock

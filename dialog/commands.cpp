@@ -4,10 +4,12 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -95,6 +97,14 @@ void CvelmorDlg::OnWriteClicked() {
         MessageBox(Text("Serial is not connect!"));
         return;
     }
+    // A box whose reply was missing or damaged still shows what it held before (another unit's
+    // value, say): sending it would write what neither the unit nor the user said.
+    if (const FieldSet unread = m_nUnreadFields.load(); unread != 0) {
+        AfxMessageBox(Text("Not written: the last Read did not bring these fields whole: ") +
+                      QString::fromStdString(FieldKeys(unread)) +
+                      Text(". Read again, or enter them yourself.\n（未写入：上次读取未完整得到这些字段，请重新读取或自行输入。）"));
+        return;
+    }
     m_bListen.store(0);
     g_bWriting.store(1);
     g_nWriteTicks = 0;
@@ -145,6 +155,41 @@ void CvelmorDlg::OnWriteClicked() {
     SetTimer(kWriteTimerId, kTickMs);
 }
 
+namespace {
+
+// The boxes (or radio pair) through which the user sets each writable field.
+struct FieldBoxes {
+    WritableFieldId field;
+    int ids[2];
+};
+constexpr FieldBoxes kFieldBoxes[] = {
+    {kFieldMmsi, {IDC_MMSI, 0}},       {kFieldImo, {IDC_IMO, 0}},
+    {kFieldDimA, {IDC_DIM_A, 0}},      {kFieldDimB, {IDC_DIM_B, 0}},
+    {kFieldDimC, {IDC_DIM_C, 0}},      {kFieldDimD, {IDC_DIM_D, 0}},
+    {kFieldShipType, {IDC_SHIPTYPE, 0}}, {kFieldTxSwitch, {IDC_TX_ON, IDC_TX_OFF}},
+    {kFieldTdmaMode, {IDC_SOTDMA, IDC_CSTDMA}}, {kFieldGroupId, {IDC_GROUPID, 0}},
+    {kFieldSartNumber, {IDC_SART, 0}}, {kFieldName, {IDC_NAME, 0}},
+    {kFieldCallSign, {IDC_CALLSIGN, 0}},
+};
+static_assert(std::size(kFieldBoxes) == kWritableFieldCount);
+
+}  // namespace
+
+void CvelmorDlg::WatchUserEdits() {
+    for (const FieldBoxes& f : kFieldBoxes) {
+        const FieldSet bit = FieldSet{1} << f.field;
+        const auto setByUser = [this, bit] { m_nUnreadFields.fetch_and(~bit); };
+        for (const int id : f.ids) {
+            QWidget* box = id != 0 ? GetDlgItem(id) : nullptr;
+            if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+                connect(edit, &QLineEdit::textEdited, this, setByUser);
+            } else if (auto* button = qobject_cast<QAbstractButton*>(box)) {
+                connect(button, &QAbstractButton::clicked, this, setByUser);
+            }
+        }
+    }
+}
+
 void CvelmorDlg::OnTimer(int nIDEvent) {
     if (nIDEvent == kReadTimerId) {
         if (g_nReadTicks++ >= timing::kQuietTicks) {
@@ -166,6 +211,7 @@ void CvelmorDlg::OnVoyageData() {
     const int n = std::snprintf(text, sizeof text, "%u", unsigned{DeviceSnapshot().shipType});
     SetDlgItemText(IDC_SHIPTYPE, std::string_view(text, n > 0 ? static_cast<size_t>(n) : 0));
     if (g_bWriting.load() == 0) {
+        m_nUnreadFields.store(kAllWritableFields & ~Receipt().confirmed);
         KillTimer(kReadTimerId);
         MessageBox(Text("Successful Reading!"));
         return;

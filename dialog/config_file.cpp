@@ -128,6 +128,10 @@ QStringList LoadConfigurationFile(CvelmorDlg& dlg, const QString& path) {
     for (const EditProblem& p : read.problems) problems << ProblemText(p);
     if (!problems.isEmpty()) return problems;
     // Every value was checked before the first box changes, so a refused file changes nothing.
+    // What the file sets is the user's choice, as if typed.
+    for (const FieldEdit& edit : read.edits) {
+        dlg.m_nUnreadFields.fetch_and(~(FieldSet{1} << static_cast<size_t>(edit.field - kWritableFields.data())));
+    }
     for (const FormUpdate& u : UpdatesFor(read.edits)) {
         if (u.isCheck) {
             dlg.CheckDlgButton(u.id, u.check);

@@ -58,6 +58,7 @@ void CvelmorDlg::OnLineSent(std::string_view sentence) {
 
 bool CvelmorDlg::OnInitDialog() {
     UpdateData(false);
+    WatchUserEdits();
 
     if (QMenu* menu = GetSystemMenu()) {
         const QString about = LoadResString(IDS_ABOUTBOX);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -77,6 +78,8 @@ public:
     void OnReply(ReplyKind kind, const DeviceConfig& device) override;
     // After every VSD reply: ends the Read or Write cycle.
     void OnVoyageData();
+    // From the start: a field's box changed by the user counts as set by the user.
+    void WatchUserEdits();
     // Every line on the wire goes to the Traffic panel; neither call waits for the dialog.
     void OnLineReceived(std::string_view line) override;
     void OnLineSent(std::string_view sentence) override;
@@ -122,6 +125,9 @@ public:
     QIcon m_hIcon;
     QComboBox* m_comboPort = nullptr;
     int32_t m_bConnected = 0;
+    // The writable fields that the last Read to end did not bring whole and that the user has not
+    // set since: their boxes hold what the unit did not say, so a Write would send it.
+    std::atomic<FieldSet> m_nUnreadFields{0};
     int32_t m_nMMSI = 0;
     int32_t m_nIMO = 0;
     int32_t m_nDimension[4] = {};

@@ -103,7 +103,7 @@ TEST_F(CliUnitTest, AValueTheUnitReportedOutOfBoundsIsNamedAsSuch) {
     const CliRun refused = RunCli({"write", "--port", Port(), "--from", file});
     EXPECT_EQ(refused.status, 65) << refused.err;
     EXPECT_TRUE(Has(refused.err, "dimA: 600 is out of bounds")) << refused.err;
-    EXPECT_TRUE(Has(refused.err, "the unit reported that value")) << refused.err;
+    EXPECT_TRUE(Has(refused.err, "the unit reported it: give dimA with --set")) << refused.err;
 
     const CliRun written = RunCli({"write", "--port", Port(), "--from", file, "--set", "dimA=100"});
     EXPECT_EQ(written.status, 0) << written.err;

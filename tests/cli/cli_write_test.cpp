@@ -190,6 +190,13 @@ TEST_F(CliUnitTest, AReadFileWithTextsTheUnitCannotTakeBackIsRefusedNamingThem) 
     EXPECT_NE(write.err.find("name: '^' cannot be sent"), std::string::npos) << write.err;
     EXPECT_NE(write.err.find("callSign: '~' cannot be sent"), std::string::npos) << write.err;
     EXPECT_EQ(m_unit.ReceivedBytes(), QueryBurst()) << "only the read's queries";
+
+    // Nor does a write that leaves those texts as the unit holds them send them back cut.
+    const CliRun set = RunCli({"write", "--port", Port(), "--set", "mmsi=1"});
+    EXPECT_EQ(set.status, 65) << set.err;
+    EXPECT_NE(set.err.find("the unit's name holds '^', which cannot be sent back: give name with --set"), std::string::npos)
+        << set.err;
+    EXPECT_EQ(m_unit.ReceivedBytes(), QueryBurst() + QueryBurst()) << "only the reads' queries";
 }
 
 TEST_F(CliUnitTest, AFileWithSeveralProblemsNamesEachOnALineOfItsOwn) {
@@ -198,7 +205,8 @@ TEST_F(CliUnitTest, AFileWithSeveralProblemsNamesEachOnALineOfItsOwn) {
     EXPECT_EQ(run.status, 65) << run.err;
     EXPECT_EQ(run.err,
               "velmor-cli: --from " + file + ": mmsi: wants a JSON number (0..999999999)\n"
-              "velmor-cli: --from " + file + ": dimC: 64000 is out of bounds (0..511)\n"
+              "velmor-cli: --from " + file + ": dimC: 64000 is out of bounds (0..511)"
+              " (if read --json wrote the file, the unit reported it: give dimC with --set)\n"
               "velmor-cli: --from " + file + ": 'colour' is no field of the record\n");
     EXPECT_EQ(m_unit.ReceivedBytes(), "");
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <thread>
 
+#include <QLineEdit>
+
 #include "e2e_fixture.h"
 #include "protocol/cycle_timing.h"
 
@@ -90,6 +92,35 @@ TEST_F(CycleTest, AReadBackThatDoesNotAnswerIsAFailure) {
     Click(IDC_WRITE);
     ASSERT_TRUE(WaitForBoxes(1));
     EXPECT_EQ(LastBox(), QStringLiteral("Fail Writing!!"));
+}
+
+// A Read whose MID reply came with a stray byte before its "$" leaves the MMSI and IMO boxes as
+// they were: a Write would send what neither the unit nor the user said, so it is refused until
+// the user sets them. Typed in, they are written, and the read-back's own damaged MID reply
+// confirms nothing.
+TEST_F(CycleTest, AWriteAfterAnIncompleteReadWaitsForTheUserToSetWhatWasMissing) {
+    m_unit->SetFault(SimFault::kStrayByte);
+    Connect();
+    ReadUnit();
+    const size_t sentBefore = m_unit->ReceivedLines().size();
+    m_boxes.clear();
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_TRUE(LastBox().startsWith("Not written: the last Read did not bring these fields whole: mmsi, imo"))
+        << LastBox().toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(m_unit->ReceivedLines().size(), sentBefore) << "nothing was sent";
+
+    for (const auto& [id, text] : {std::pair{IDC_MMSI, "123456789"}, std::pair{IDC_IMO, "0"}}) {
+        auto* box = qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(id));
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    m_boxes.clear();
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(LastBox(), QStringLiteral("Fail Writing!!"));
+    EXPECT_EQ(m_unit->Config().mmsi, 123456789u);
 }
 
 // A unit streaming its own traffic between replies (at a harbour's rate and at three times that)
