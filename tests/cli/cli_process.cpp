@@ -128,6 +128,8 @@ CBackgroundProgram::CBackgroundProgram(const std::vector<std::string>& args, con
     posix_spawn_file_actions_init(&actions);
     if (closed(0)) {
         posix_spawn_file_actions_addclose(&actions, 0);
+    } else if (stdio.inFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdio.inFd, 0);
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     }

@@ -24,6 +24,7 @@ struct ChildStdio {
     std::vector<int> closed;  // started without these (of 0, 1, 2)
     std::string outPath;      // standard output on this file (/dev/full) instead
     int outFd = -1;           // or on this descriptor (a pipe's end), which the caller keeps
+    int inFd = -1;            // standard input from this descriptor (a terminal), else /dev/null
 };
 
 // A program running in the background, for what RunProgram cannot do: a signal half way, odd
@@ -63,4 +64,18 @@ inline CliRun RunCli(const std::vector<std::string>& args, const std::vector<std
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv, env, limit);
 }
+
+// velmor-cli started in the background, its output going to files in `dir`.
+class CBackgroundCli : public CBackgroundProgram {
+public:
+    CBackgroundCli(const std::vector<std::string>& args, const std::string& dir, const ChildStdio& stdio = {})
+        : CBackgroundProgram(CliArgv(args), dir, stdio) {}
+
+private:
+    static std::vector<std::string> CliArgv(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{VELMOR_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+};
 #endif

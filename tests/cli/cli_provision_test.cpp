@@ -102,74 +102,6 @@ std::vector<std::string> WrittenMmsis(const CSimUnit& unit) {
     return out;
 }
 
-// velmor-cli started in the background, its output going to files: for Ctrl+C and prompts.
-class CBackgroundCli {
-public:
-    CBackgroundCli(const std::vector<std::string>& args, const std::string& dir, int stdinFd = -1)
-        : m_out(dir + "/bg.out"), m_err(dir + "/bg.err") {
-        std::vector<std::string> texts{VELMOR_CLI_PATH};
-        texts.insert(texts.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& t : texts) argv.push_back(t.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (stdinFd >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        }
-        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CBackgroundCli() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            Wait();
-        }
-    }
-    bool Started() const { return m_pid > 0; }
-    void Signal(int sig) const { kill(m_pid, sig); }
-    // The exit status, or 128 + the signal; -1 when it did not end within `limit`.
-    int Wait(std::chrono::seconds limit = 60s) {
-        const Clock::time_point end = Clock::now() + limit;
-        while (m_pid > 0) {
-            int status = 0;
-            const pid_t done = waitpid(m_pid, &status, WNOHANG);
-            if (done == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (Clock::now() > end) return -1;
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-    std::string Out() const { return ReadAll(m_out); }
-    std::string Err() const { return ReadAll(m_err); }
-    // Waits until standard error holds `text`.
-    bool WaitForErr(const std::string& text, std::chrono::seconds limit = 30s) const {
-        const Clock::time_point end = Clock::now() + limit;
-        while (Err().find(text) == std::string::npos) {
-            if (Clock::now() > end) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-
-private:
-    static std::string ReadAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    std::string m_out;
-    std::string m_err;
-    pid_t m_pid = -1;
-};
 
 // Five rows: two on one unit, one on a unit that ignores configuration, one on a silent unit,
 // one on a port that does not exist; with a template under every row, JSON lines and a report.
@@ -464,7 +396,9 @@ TEST_F(ProvisionTest, PromptAsksBeforeEachNextUnitOnAPort) {
     const std::string plan = File("plan.csv", "port,mmsi\n" + unit.TerminalPath() + ",413000001\n" +
                                                   unit.TerminalPath() + ",413000002\n" + unit.TerminalPath() +
                                                   ",413000003\n");
-    CBackgroundCli cli({"provision", plan, "--prompt"}, m_dir.Path().string(), terminal);
+    ChildStdio stdio;
+    stdio.inFd = terminal;
+    CBackgroundCli cli({"provision", plan, "--prompt"}, m_dir.Path().string(), stdio);
     close(terminal);
     ASSERT_TRUE(cli.Started());
 
