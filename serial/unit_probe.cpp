@@ -38,7 +38,7 @@ public:
 
     // Until the VSD reply or the deadline; true when any reply came.
     bool AwaitReplies(Clock::time_point deadline) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());  // never short of the deadline
         WaitFor([this] { return m_bVsd || m_bStopped; }, std::max(left, milliseconds(0)));
         bool any = false;
         Wake([&] { any = m_nReplies != 0; });
