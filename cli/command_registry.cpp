@@ -5,18 +5,18 @@
 namespace {
 
 // Built on first use: registrations run during static initialisation, in no fixed order.
-std::vector<CliCommandSpec>& Registry() {
-    static std::vector<CliCommandSpec> registry;
+std::vector<CliCommandEntry>& Registry() {
+    static std::vector<CliCommandEntry> registry;
     return registry;
 }
 
 }  // namespace
 
-CliCommandRegistration::CliCommandRegistration(const CliCommandSpec& spec) { Registry().push_back(spec); }
+CliCommandRegistration::CliCommandRegistration(const CliCommandEntry& entry) { Registry().push_back(entry); }
 
-std::vector<CliCommandSpec> RegisteredCommands() {
-    std::vector<CliCommandSpec> all = Registry();
-    std::sort(all.begin(), all.end(), [](const CliCommandSpec& a, const CliCommandSpec& b) {
+std::vector<CliCommandEntry> RegisteredCommands() {
+    std::vector<CliCommandEntry> all = Registry();
+    std::sort(all.begin(), all.end(), [](const CliCommandEntry& a, const CliCommandEntry& b) {
         return a.order != b.order ? a.order < b.order : a.name < b.name;
     });
     return all;

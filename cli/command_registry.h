@@ -42,7 +42,7 @@ struct CliCommand {
     std::function<int(const CliContext&)> run;
 };
 
-struct CliCommandSpec {
+struct CliCommandEntry {
     int order;                  // place in the tool's help: ports 10, read 20, write 30, find 40, ...
     std::string_view name;      // the subcommand's name
     std::string_view summary;   // one line for the tool's help
@@ -53,8 +53,8 @@ struct CliCommandSpec {
 
 // A namespace-scope constant of this type registers a command before main runs.
 struct CliCommandRegistration {
-    explicit CliCommandRegistration(const CliCommandSpec& spec);
+    explicit CliCommandRegistration(const CliCommandEntry& entry);
 };
 
 // Every registered command, by order (then name).
-std::vector<CliCommandSpec> RegisteredCommands();
+std::vector<CliCommandEntry> RegisteredCommands();

@@ -35,18 +35,18 @@ constexpr const char* kToolFooter =
     "a report); 130 interrupted (Ctrl+C), 143 terminated (SIGTERM). A command interrupted releases\n"
     "its port and names each port whose configuration was sent and not verified.";
 
-std::string CommandNames(const std::vector<CliCommandSpec>& specs) {
+std::string CommandNames(const std::vector<CliCommandEntry>& entries) {
     std::string names;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        names += i == 0 ? "" : i + 1 == specs.size() ? " or " : ", ";
-        names += specs[i].name;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        names += i == 0 ? "" : i + 1 == entries.size() ? " or " : ", ";
+        names += entries[i].name;
     }
     return names;
 }
 
 // What is wrong before the command's name, in words CLI11 would not find: a word that names no
 // command, an option that the tool does not take. Nothing when the start of the line is fine.
-std::optional<std::string> BeforeTheCommand(int argc, char** argv, const std::vector<CliCommandSpec>& specs) {
+std::optional<std::string> BeforeTheCommand(int argc, char** argv, const std::vector<CliCommandEntry>& entries) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.starts_with("-")) {
@@ -56,21 +56,21 @@ std::optional<std::string> BeforeTheCommand(int argc, char** argv, const std::ve
             }
             return "unknown option '" + std::string(arg) + "' (try velmor-cli --help)";
         }
-        for (const CliCommandSpec& spec : specs) {
-            if (spec.name == arg) return std::nullopt;
+        for (const CliCommandEntry& entry : entries) {
+            if (entry.name == arg) return std::nullopt;
         }
-        return "unknown command '" + std::string(arg) + "': use " + CommandNames(specs);
+        return "unknown command '" + std::string(arg) + "': use " + CommandNames(entries);
     }
     return std::nullopt;
 }
 
 // One line for what CLI11 refused, naming the command whose help says more.
 std::string UsageMessage(const CLI::ParseError& e, const CLI::App& app, const CLI::App* named,
-                         const std::vector<CliCommandSpec>& specs) {
+                         const std::vector<CliCommandEntry>& entries) {
     const std::string where = named != nullptr ? named->get_name() : "velmor-cli";
     const std::string tryHelp = " (try velmor-cli " + (named != nullptr ? named->get_name() + " " : "") + "--help)";
     if (named == nullptr && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
-        return "no command given: use " + CommandNames(specs) + tryHelp;
+        return "no command given: use " + CommandNames(entries) + tryHelp;
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
         // The first word nobody took, in the order typed.
@@ -116,7 +116,7 @@ int Finish(int status, CTraceLog* trace) {
 int main(int argc, char** argv) {
     // Before anything is opened: a port must never take the number of a closed standard output.
     if (!OpenStandardDescriptors()) return kExitOutputFailed;
-    const std::vector<CliCommandSpec> specs = RegisteredCommands();
+    const std::vector<CliCommandEntry> entries = RegisteredCommands();
     auto formatter = std::make_shared<CHelpFormatter>();
     formatter->column_width(24);
 
@@ -136,21 +136,21 @@ int main(int argc, char** argv) {
     std::vector<CliCommand> commands;
     std::vector<CLI::App*> subcommands;
     std::string usage;
-    for (const CliCommandSpec& spec : specs) {
-        CLI::App* sub = app.add_subcommand(std::string(spec.name), std::string(spec.summary));
+    for (const CliCommandEntry& entry : entries) {
+        CLI::App* sub = app.add_subcommand(std::string(entry.name), std::string(entry.summary));
         // Global options (--trace) may follow the command's own.
         sub->fallthrough();
         sub->group("Commands");
-        commands.push_back(spec.make(*sub));
+        commands.push_back(entry.make(*sub));
         subcommands.push_back(sub);
         formatter->SetSynopsis(sub, commands.back().synopsis);
-        formatter->SetSummary(sub, std::string(spec.summary));
+        formatter->SetSummary(sub, std::string(entry.summary));
         usage += commands.back().synopsis + "\n";
     }
     formatter->SetSynopsis(&app, usage + "velmor-cli --version | --help | COMMAND --help");
 
     // What was typed is echoed in these messages: escaped, it cannot break the line.
-    if (std::optional<std::string> wrong = BeforeTheCommand(argc, argv, specs)) {
+    if (std::optional<std::string> wrong = BeforeTheCommand(argc, argv, entries)) {
         return Fail({kExitUsage, EscapeControls(*wrong)});
     }
     try {
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
         for (const CLI::App* sub : subcommands) {
             if (sub->parsed()) named = sub;
         }
-        return Fail({kExitUsage, EscapeControls(UsageMessage(e, app, named, specs))});
+        return Fail({kExitUsage, EscapeControls(UsageMessage(e, app, named, entries))});
     }
 
     // From here on SIGINT and SIGTERM end the command through its own code, which releases the
@@ -183,5 +183,5 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < subcommands.size(); ++i) {
         if (subcommands[i]->parsed()) return Finish(commands[i].run(context), context.trace);
     }
-    return Fail({kExitUsage, "no command given: use " + CommandNames(specs) + " (try velmor-cli --help)"});
+    return Fail({kExitUsage, "no command given: use " + CommandNames(entries) + " (try velmor-cli --help)"});
 }

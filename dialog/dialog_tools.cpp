@@ -35,7 +35,7 @@ int Want(const QPushButton& button) {
     return button.fontMetrics().horizontalAdvance(button.text()) + 2 * button.fontMetrics().averageCharWidth();
 }
 
-struct ToolSpec {
+struct ToolEntry {
     Tool tool;
     const char* objectName;
     const char* caption;      // the button
@@ -45,7 +45,7 @@ struct ToolSpec {
     QKeyCombination key;
 };
 
-const ToolSpec kTools[] = {
+const ToolEntry kTools[] = {
     {Tool::kFind, "ToolFind", "Find(查找)", "Find unit(查找设备)", "Find unit (查找设备)",
      "Ask every serial device at once and select the port whose unit answers (Ctrl+F)", Qt::CTRL | Qt::Key_F},
     {Tool::kTraffic, "ToolTraffic", "Traffic(通信)", "Traffic(通信记录)", "Traffic (通信记录)",
@@ -111,17 +111,17 @@ void CDialogTools::MakeToolRow() {
     const DialogBaseUnits base = BaseUnitsOf(m_dlg.font());
     std::vector<QPushButton*> row;
     int wanted = 0;
-    for (const ToolSpec& spec : kTools) {
-        auto* button = new QPushButton(Utf8(spec.caption), &m_dlg);
-        button->setObjectName(QString::fromLatin1(spec.objectName));
+    for (const ToolEntry& entry : kTools) {
+        auto* button = new QPushButton(Utf8(entry.caption), &m_dlg);
+        button->setObjectName(QString::fromLatin1(entry.objectName));
         button->setAutoDefault(false);
         // Off the Tab cycle, which stays the form's own; F6 and the shortcuts reach the row.
         button->setFocusPolicy(Qt::ClickFocus);
-        button->setAccessibleName(Utf8(spec.accessible));
-        button->setAccessibleDescription(Utf8(spec.description));
-        button->setToolTip(Utf8(spec.description));
+        button->setAccessibleName(Utf8(entry.accessible));
+        button->setAccessibleDescription(Utf8(entry.description));
+        button->setToolTip(Utf8(entry.description));
         button->installEventFilter(this);
-        m_buttons[static_cast<int>(spec.tool)] = button;
+        m_buttons[static_cast<int>(entry.tool)] = button;
         row.push_back(button);
         wanted += Want(*button);
     }
@@ -151,17 +151,17 @@ void CDialogTools::MakeToolRow() {
 void CDialogTools::AddMenuItems() {
     QMenu* menu = m_dlg.GetSystemMenu();
     if (menu != nullptr) menu->addSeparator();
-    for (const ToolSpec& spec : kTools) {
-        auto* action = new QAction(Utf8(spec.menuText), &m_dlg);
-        action->setObjectName(QString::fromLatin1(spec.objectName) + QStringLiteral("Action"));
-        action->setShortcut(QKeySequence(spec.key));
+    for (const ToolEntry& entry : kTools) {
+        auto* action = new QAction(Utf8(entry.menuText), &m_dlg);
+        action->setObjectName(QString::fromLatin1(entry.objectName) + QStringLiteral("Action"));
+        action->setShortcut(QKeySequence(entry.key));
         action->setShortcutContext(Qt::WindowShortcut);
-        action->setToolTip(Utf8(spec.description));
+        action->setToolTip(Utf8(entry.description));
         m_dlg.addAction(action);  // the shortcut works while the menu is closed
         if (menu != nullptr) menu->addAction(action);
-        m_actions[static_cast<int>(spec.tool)] = action;
-        QPushButton* button = m_buttons[static_cast<int>(spec.tool)];
-        if (spec.tool == Tool::kTraffic || spec.tool == Tool::kStatus) {
+        m_actions[static_cast<int>(entry.tool)] = action;
+        QPushButton* button = m_buttons[static_cast<int>(entry.tool)];
+        if (entry.tool == Tool::kTraffic || entry.tool == Tool::kStatus) {
             action->setCheckable(true);
             connect(action, &QAction::toggled, button, &QPushButton::setChecked);
             connect(button, &QPushButton::toggled, action, &QAction::setChecked);
