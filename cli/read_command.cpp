@@ -30,8 +30,9 @@ int RunRead(const ReadOptions& options, const CliContext& context) {
     // The record is printed as the replies left it; what the unit did not say in full is named.
     const std::string missing = MissingReplies(session.ReadReceipt(), kAllReplies, kAllWritableFields);
     if (!missing.empty()) Warn(missing);  // a line for each reply
+    const FieldSet outOfBounds = FieldsOutOfBounds(device);
     for (const WritableField& f : kWritableFields) {
-        if ((FieldsOutOfBounds(device) & (FieldSet{1} << static_cast<size_t>(&f - kWritableFields.data()))) == 0) continue;
+        if ((outOfBounds & (FieldSet{1} << static_cast<size_t>(&f - kWritableFields.data()))) == 0) continue;
         Warn("the unit reported " + std::string(f.key) + " " + std::to_string(f.number(device)) + ", beyond its bound " +
              std::to_string(f.max) + ": write refuses that value until " + std::string(f.key) + " is set");
     }

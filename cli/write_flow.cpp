@@ -59,13 +59,7 @@ WriteFlowOutcome RunWriteFlow(COnAirSession& session, const std::vector<FieldEdi
     out.device = session.ReadRecord();
     out.differing = DifferingFields(session.Written(), *out.device);
     out.unconfirmed = kAllWritableFields & ~back.confirmed & ~out.differing;
-    if (out.unconfirmed != 0) {
-        ReplySet lacking = 0;
-        for (size_t i = 0; i < kWritableFields.size(); ++i) {
-            if ((out.unconfirmed & (FieldSet{1} << i)) != 0) lacking |= ReplyBit(kWritableFields[i].reply);
-        }
-        out.missing = MissingReplies(back, lacking, out.unconfirmed);
-    }
+    if (out.unconfirmed != 0) out.missing = MissingReplies(back, RepliesCarrying(out.unconfirmed), out.unconfirmed);
     if (out.differing != 0) {
         out.result = WriteResult::kDiffers;
     } else if (out.unconfirmed != 0) {

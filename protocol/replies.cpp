@@ -15,17 +15,37 @@ bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Two records that differ in every writable field, so that a field equal in both after a parse
 // is one the parse stored.
-DeviceConfig Filled(uint8_t byte) {
+DeviceConfig Filled(bool high) {
     DeviceConfig d;
     for (const WritableField& f : kWritableFields) {
         if (f.isText()) {
-            const std::string text(f.max, static_cast<char>(byte == 0 ? 'a' : 'b'));
-            f.setText(d, text);
+            f.setText(d, std::string(f.max, high ? 'b' : 'a'));
         } else {
-            f.setNumber(d, byte == 0 ? 0u : 0xFFFF'FFFFu);
+            f.setNumber(d, high ? 0xFFFF'FFFFu : 0u);
         }
     }
     return d;
+}
+
+struct StoredBy {
+    ReplyKind kind;
+    FieldSet fields;
+};
+
+// The kind the receive side takes the line for, and the writable fields that parsing it stores.
+std::optional<StoredBy> ParseForFields(std::string_view line) {
+    static const DeviceConfig kLow = Filled(false);
+    static const DeviceConfig kHigh = Filled(true);
+    DeviceConfig low = kLow;
+    DeviceConfig high = kHigh;
+    const std::optional<ReplyKind> kind = ParseReplyLine(line, low);
+    if (!kind) return std::nullopt;
+    ParseReplyLine(line, high);
+    FieldSet stored = 0;
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if (kWritableFields[i].equal(low, high)) stored |= FieldSet{1} << i;
+    }
+    return StoredBy{*kind, stored};
 }
 
 FieldSet FieldsOfReply(ReplyKind kind) {
@@ -79,45 +99,41 @@ std::optional<ReplyKind> AnswerKind(std::string_view line) {
 }
 
 FieldSet FieldsStoredBy(std::string_view line) {
-    static const DeviceConfig kLow = Filled(0);
-    static const DeviceConfig kHigh = Filled(0xFF);
-    DeviceConfig low = kLow;
-    DeviceConfig high = kHigh;
-    if (!ParseReplyLine(line, low) || !ParseReplyLine(line, high)) return 0;
-    FieldSet stored = 0;
-    for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if (kWritableFields[i].equal(low, high)) stored |= FieldSet{1} << i;
-    }
-    return stored;
+    const std::optional<StoredBy> parsed = ParseForFields(line);
+    return parsed ? parsed->fields : 0;
 }
 
 void BurstReceipt::Note(std::string_view line) {
-    DeviceConfig scratch;
-    const std::optional<ReplyKind> parsed = ParseReplyLine(line, scratch);
+    const std::optional<StoredBy> parsed = ParseForFields(line);
     if (!parsed) return;
-    const FieldSet stored = FieldsStoredBy(line);
-    const std::optional<ReplyKind> answer = AnswerKind(line);
-    if (answer == parsed && LineChecksum(UpToNul(line)) == ChecksumState::kGood && UpToNul(line).size() == line.size()) {
-        whole |= ReplyBit(*parsed);
-        damaged &= ~ReplyBit(*parsed);
-        confirmed |= stored;
+    const ReplySet bit = ReplyBit(parsed->kind);
+    const bool answer = AnswerKind(line) == parsed->kind;
+    if (answer && line.find('\0') == std::string_view::npos && LineChecksum(line) == ChecksumState::kGood) {
+        whole |= bit;
+        damaged &= ~bit;
+        confirmed |= parsed->fields;
         return;
     }
     // A line the parsers took but the unit did not say in full: what it stored is not the unit's
     // word. A $PAMC line of an unknown type, or one not marked as a reply, stores nothing.
-    confirmed &= ~stored;
-    if (answer == parsed || stored != 0 || *parsed == ReplyKind::kVsd) {
-        whole &= ~ReplyBit(*parsed);
-        damaged |= ReplyBit(*parsed);
+    confirmed &= ~parsed->fields;
+    if (answer || parsed->fields != 0 || parsed->kind == ReplyKind::kVsd) {
+        whole &= ~bit;
+        damaged |= bit;
     }
 }
 
-ReplySet RepliesNeededToSendBack(FieldSet userSet) {
-    ReplySet needed = ReplyBit(ReplyKind::kVsd);  // the voyage data always goes back as read
+ReplySet RepliesCarrying(FieldSet fields) {
+    ReplySet replies = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((userSet & (FieldSet{1} << i)) == 0) needed |= ReplyBit(kWritableFields[i].reply);
+        if ((fields & (FieldSet{1} << i)) != 0) replies |= ReplyBit(kWritableFields[i].reply);
     }
-    return needed;
+    return replies;
+}
+
+ReplySet RepliesNeededToSendBack(FieldSet userSet) {
+    // The voyage data always goes back as read.
+    return ReplyBit(ReplyKind::kVsd) | RepliesCarrying(kAllWritableFields & ~userSet);
 }
 
 std::string MissingReplies(const BurstReceipt& receipt, ReplySet needed, FieldSet fields) {

@@ -43,6 +43,9 @@ struct BurstReceipt {
     bool VoyageWhole() const { return (whole & ReplyBit(ReplyKind::kVsd)) != 0; }
 };
 
+// The replies that carry `fields`.
+ReplySet RepliesCarrying(FieldSet fields);
+
 // The replies that must arrive whole before a Write may send the record back, when the user
 // set `userSet` and every other field (and the voyage data) goes back as read.
 ReplySet RepliesNeededToSendBack(FieldSet userSet);
