@@ -31,8 +31,9 @@ using Json = nlohmann::json;
 using F = AisField;
 
 // Own reports twice a second keep the runs short.
+// The alarm repeats every second, so a monitor of two seconds hears it however late it starts.
 SimOptions OnAir(bool noGps = false) {
-    return {.trafficRate = 20, .trafficSeed = 7, .noGps = noGps, .ownReportPeriod = 500ms};
+    return {.trafficRate = 20, .trafficSeed = 7, .noGps = noGps, .ownReportPeriod = 500ms, .alarmPeriod = 1s};
 }
 
 class OnAirUnit {

@@ -28,8 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The alarm repeats every two seconds rather than every thirty, so one sent before the dialog
+// has opened the port (a slow start on a loaded machine) is heard again well within the wait.
 SimOptions OnAir(bool noGps = false) {
-    return {.trafficRate = 20, .trafficSeed = 3, .noGps = noGps, .ownReportPeriod = 500ms};
+    return {.trafficRate = 20, .trafficSeed = 3, .noGps = noGps, .ownReportPeriod = 500ms, .alarmPeriod = 2s};
 }
 
 class StatusPanelTest : public ::testing::Test {
