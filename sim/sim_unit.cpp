@@ -52,6 +52,7 @@ AirTrafficOptions TrafficOptions(const SimOptions& o) {
     t.seed = o.trafficSeed;
     t.noGps = o.noGps;
     t.ownReportPeriod = o.ownReportPeriod;
+    t.ownStaticPeriod = o.ownStaticPeriod;
     t.alarmPeriod = o.alarmPeriod;
     return t;
 }

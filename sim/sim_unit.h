@@ -36,8 +36,9 @@ struct SimOptions {
     int trafficRate = 20;        // lines a second, all kinds together
     uint32_t trafficSeed = 1;    // the same seed gives the same sequence of lines
     bool noGps = false;          // own position, speed and course "not available", and an alarm
-    std::chrono::milliseconds ownReportPeriod{3000};  // own position report (type 18)
-    std::chrono::milliseconds alarmPeriod{30000};     // an alarm's status is repeated this often
+    std::chrono::milliseconds ownReportPeriod{3000};   // own position report (type 18)
+    std::chrono::milliseconds ownStaticPeriod{30000};  // own static report (type 24, parts A and B)
+    std::chrono::milliseconds alarmPeriod{30000};      // an alarm's status is repeated this often
 };
 
 // What the unit holds when it starts: plausible values for every field the tool reads.

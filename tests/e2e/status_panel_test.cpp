@@ -28,10 +28,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The alarm repeats every two seconds rather than every thirty, so one sent before the dialog
-// has opened the port (a slow start on a loaded machine) is heard again well within the wait.
+// The static report and the alarm repeat every few seconds rather than every thirty, so what was
+// sent before the dialog opened the port (a slow start on a loaded machine) is heard again well
+// within the waits.
 SimOptions OnAir(bool noGps = false) {
-    return {.trafficRate = 20, .trafficSeed = 3, .noGps = noGps, .ownReportPeriod = 500ms, .alarmPeriod = 2s};
+    return {.trafficRate = 20,
+            .trafficSeed = 3,
+            .noGps = noGps,
+            .ownReportPeriod = 500ms,
+            .ownStaticPeriod = 3s,
+            .alarmPeriod = 2s};
 }
 
 class StatusPanelTest : public ::testing::Test {
