@@ -86,15 +86,32 @@ soak() {
 
 fuzz() {
     local seconds=${1:-600} status=0
+    # One worker a core: the workers share the target's corpus and pick up each other's finds.
+    local workers
+    workers=$(nproc)
     build fuzz
     local dir="$root/build/fuzz/fuzz"
-    for target in protocol ais receive on_air; do
+    for target in protocol write ais receive on_air; do
         local corpus="$dir/${target}_corpus"
         [ "$target" = protocol ] && corpus="$dir/corpus"
-        echo "=== velmor: fuzzing $target for $seconds s"
+        echo "=== velmor: fuzzing $target for $seconds s with $workers workers"
+        rm -f "$dir"/fuzz-*.log
         (cd "$dir" && ./velmor_fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target-" "$corpus") >"$dir/$target.log" 2>&1 || status=1
-        grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec|SUMMARY)' "$dir/$target.log" || true
+            -jobs="$workers" -workers="$workers" -print_final_stats=1 \
+            -artifact_prefix="$dir/artifacts/$target-" "$corpus") >"$dir/$target.log" 2>&1 || status=1
+        local total=0 worker=0
+        for log in "$dir"/fuzz-*.log; do
+            [ -f "$log" ] || continue
+            mv "$log" "$dir/$target-worker$worker.log"
+            log="$dir/$target-worker$worker.log"
+            worker=$((worker + 1))
+            grep -qE '^SUMMARY|ERROR: libFuzzer' "$log" && status=1
+            grep -E '^(#[0-9]+ +DONE|stat::average_exec_per_sec|SUMMARY)' "$log" | sed "s/^/worker $worker: /" || true
+            local units
+            units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+            total=$((total + ${units:-0}))
+        done
+        echo "$target: $total inputs in $seconds s, $((total / seconds)) a second over $worker workers"
     done
     return $status
 }

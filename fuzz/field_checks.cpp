@@ -1,80 +1,93 @@
 // Field access checked against the plainest model of a line: the positions of its separators.
-//
-//   $PAMC,R,NET,00123,*22\r
-//        ^ ^   ^     ^^        separators at 5, 7, 11, 17, 18; field 6 is "22\r", field 7+ empty
+#include <algorithm>
 #include <climits>
-#include <vector>
 
 #include "fuzz_checks.h"
-#include "protocol/framing.h"
 
 namespace {
 
 // Field numbers beyond this are checked only around the last separator: a line of 500 commas
 // would otherwise cost a quarter of a million steps per input. The parsers read no field past
 // the eighth, and every field number up to here is still checked.
-constexpr int kDenseFields = 12;
+constexpr int kDenseFields = 9;
 
-struct ExpectedField {
-    size_t pos;
-    size_t len;
-};
+void RequireSpan(FieldSpan got, FieldSpan want) { FUZZ_REQUIRE(got.pos == want.pos && got.len == want.len); }
 
-ExpectedField Model(const std::vector<size_t>& seps, size_t size, int n) {
-    const size_t count = seps.size();
-    const size_t start = n == 0 ? 0 : (static_cast<size_t>(n) <= count ? seps[n - 1] + 1 : size);
-    const size_t end = static_cast<size_t>(n) < count ? seps[n] : size;
-    return {start, end - start};
+void RequireNumber(NumberField got, NumberField want) {
+    FUZZ_REQUIRE(got.error == want.error && got.value == want.value);
 }
 
-void CheckNumber(std::string_view line, const ExpectedField& f, int n) {
-    const NumberField got = ReadNumberField(line, n);
-    if (f.len > 9) {
-        FUZZ_REQUIRE(got.error == NumberError::kTooLong && !got.ok());
-        return;
-    }
-    int64_t value = 0;
-    bool numeric = true;
-    for (size_t i = f.pos; i < f.pos + f.len; ++i) {
-        const char c = line[i] == ' ' ? '0' : line[i];
-        if (c < '0' || c > '9') numeric = false;
-        value = value * 10 + (c - '0');
-    }
-    if (!numeric) {
-        FUZZ_REQUIRE(got.error == NumberError::kNotNumeric && !got.ok());
-        return;
-    }
-    FUZZ_REQUIRE(got.ok());
-    FUZZ_REQUIRE(got.value >= 0 && got.value <= 999999999);
-    FUZZ_REQUIRE(got.value == value);
-}
-
-void CheckField(std::string_view line, const std::vector<size_t>& seps, int n) {
-    const ExpectedField want = Model(seps, line.size(), n);
+void CheckField(const LineModel& model, int n) {
+    const std::string_view line = model.Line();
     const FieldSpan got = LocateField(line, n);
     FUZZ_REQUIRE(got.pos <= line.size() && got.len <= line.size() - got.pos);
-    FUZZ_REQUIRE(got.pos == want.pos && got.len == want.len);
-    const std::string_view text = FieldText(line, n);
-    FUZZ_REQUIRE(text.data() == line.data() + want.pos && text.size() == want.len);
-    if (n >= 1) CheckNumber(line, want, n);
+    RequireSpan(got, model.Field(n));
+    // The number's reading on the field's text; ReadNumberField, which locates the field again
+    // first, is checked on a few fields below.
+    if (n >= 1) RequireNumber(ReadNumber(model.Text(n)), ExpectedNumber(model.Text(n)));
 }
 
 }  // namespace
 
-void CheckFieldAccess(std::string_view line) {
-    std::vector<size_t> seps;
+LineModel::LineModel(std::string_view line, std::vector<size_t>& storage) : m_line(line) {
+    storage.clear();
     for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == ',' || line[i] == '*') seps.push_back(i);
+        if (line[i] == ',' || line[i] == '*') storage.push_back(i);
     }
-    const int count = static_cast<int>(seps.size());
+    m_separators = storage;
+}
+
+LineModel LineModel::Prefix(std::string_view copy) const {
+    FUZZ_REQUIRE(copy.size() <= m_line.size());
+    const size_t count = static_cast<size_t>(
+        std::lower_bound(m_separators.begin(), m_separators.end(), copy.size()) - m_separators.begin());
+    return LineModel(copy, m_separators.first(count));
+}
+
+FieldSpan LineModel::Field(int n) const {
+    const size_t count = m_separators.size();
+    const size_t index = static_cast<size_t>(n);
+    const size_t start = n == 0 ? 0 : (index <= count ? m_separators[index - 1] + 1 : m_line.size());
+    const size_t end = index < count ? m_separators[index] : m_line.size();
+    return {start, end - start};
+}
+
+NumberField ExpectedNumber(std::string_view text) {
+    if (text.size() > 9) return {0, NumberError::kTooLong};
+    int32_t value = 0;
+    for (char c : text) {
+        if (c == ' ') c = '0';
+        if (c < '0' || c > '9') return {0, NumberError::kNotNumeric};
+        value = value * 10 + (c - '0');
+    }
+    FUZZ_REQUIRE(value >= 0 && value <= 999999999);
+    return {value, NumberError::kNone};
+}
+
+void CheckFieldAccess(const LineModel& model) {
+    const std::string_view line = model.Line();
+    const int count = static_cast<int>(model.SeparatorCount());
     for (int n = 0; n <= count + 2; ++n) {
         if (n > kDenseFields && n < count - 1) n = count - 1;
-        CheckField(line, seps, n);
+        CheckField(model, n);
     }
-    CheckField(line, seps, INT_MAX);
+    CheckField(model, INT_MAX);
     // Negative numbers mean no field; whatever comes back must still lie inside the line.
     for (int n : {-1, INT_MIN}) {
         const FieldSpan got = LocateField(line, n);
         FUZZ_REQUIRE(got.pos <= line.size() && got.len <= line.size() - got.pos);
+    }
+
+    // The one-pass split, for as many fields as the dense checks and past the line's last one.
+    FieldSpan split[kDenseFields + 3];
+    SplitFields(line, split);
+    for (int n = 0; n < static_cast<int>(std::size(split)); ++n) RequireSpan(split[n], model.Field(n));
+    // FieldText is the located span's text and ReadNumberField its number: a field within the
+    // line and the one past its last separator.
+    for (int n : {1, count + 1}) {
+        const std::string_view text = FieldText(line, n);
+        const FieldSpan want = model.Field(n);
+        FUZZ_REQUIRE(text.data() == line.data() + want.pos && text.size() == want.len);
+        RequireNumber(ReadNumberField(line, n), ExpectedNumber(model.Text(n)));
     }
 }

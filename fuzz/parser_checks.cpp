@@ -3,6 +3,8 @@
 //
 //   $PAMC,R,VER,VLM-B01V205,*54     $AISSD,BX123,SEA STAR,010,020,03,04,0,AI*39
 //   $AIVSD,30,5.2,12,SHANGHAI,123000,15,06,0,*6D
+#include <optional>
+
 #include "fuzz_checks.h"
 #include "protocol/framing.h"
 #include "protocol/parsers.h"
@@ -42,9 +44,10 @@ void RequireText(std::string_view field, const char (&stored)[N]) {
 
 // The type by the first three bytes of field 2; the line's end reads as NUL, so a short field
 // matches nothing. -1 for none of the six.
-int ExpectedKind(std::string_view line) {
+int ExpectedKind(const LineModel& model) {
     static constexpr std::string_view kTypes[] = {"MID", "DBG", "MOD", "NET", "VER", "SRT"};
-    const size_t at = LocateField(line, 2).pos;
+    const std::string_view line = model.Line();
+    const size_t at = model.Field(2).pos;
     for (int k = 0; k < 6; ++k) {
         bool same = true;
         for (size_t i = 0; i < 3; ++i) same = same && CharAt(line, at + i) == kTypes[k][i];
@@ -53,8 +56,8 @@ int ExpectedKind(std::string_view line) {
     return -1;
 }
 
-void RequireNumber(std::string_view line, int n, uint32_t stored) {
-    const NumberField f = ReadNumberField(line, n);
+void RequireNumber(const LineModel& model, int n, uint32_t stored) {
+    const NumberField f = ExpectedNumber(model.Text(n));
     if (f.ok()) FUZZ_REQUIRE(stored == static_cast<uint32_t>(f.value));
 }
 
@@ -78,33 +81,34 @@ DeviceConfig WithoutKindFields(DeviceConfig after, const DeviceConfig& before, i
     return after;
 }
 
-int CheckPamc(std::string_view line, const DeviceConfig& before, DeviceConfig& after) {
+int CheckPamc(const LineModel& model, const DeviceConfig& before, DeviceConfig& after) {
+    const std::string_view line = model.Line();
     after = before;
     const int kind = ParsePamcReply(line, after);
-    const int want = ExpectedKind(line);
+    const int want = ExpectedKind(model);
     FUZZ_REQUIRE(kind == (want < 0 ? kPamcMid : want));
-    if (want < 0 || CharAt(line, LocateField(line, 1).pos) != 'R') {
+    if (want < 0 || CharAt(line, model.Field(1).pos) != 'R') {
         FUZZ_REQUIRE(after == before);
         return kind;
     }
     FUZZ_REQUIRE(WithoutKindFields(after, before, kind) == before);
-    const size_t value = LocateField(line, 3).pos;
+    const size_t value = model.Field(3).pos;
     switch (kind) {
         case kPamcMid:
-            RequireNumber(line, 3, after.mmsi);
-            RequireNumber(line, 4, after.imo);
+            RequireNumber(model, 3, after.mmsi);
+            RequireNumber(model, 4, after.imo);
             break;
         case kPamcDbg: {
             const bool item30 = CharAt(line, value) == '0' && CharAt(line, value + 1) == '3' &&
                                 CharAt(line, value + 2) == '0';
-            FUZZ_REQUIRE(after.txSwitch == (item30 ? DigitCode(line, LocateField(line, 4).pos) : before.txSwitch));
+            FUZZ_REQUIRE(after.txSwitch == (item30 ? DigitCode(line, model.Field(4).pos) : before.txSwitch));
             break;
         }
         case kPamcMod:
             FUZZ_REQUIRE(after.tdmaMode == DigitCode(line, value));
             break;
         case kPamcNet: {
-            const NumberField f = ReadNumberField(line, 3);
+            const NumberField f = ExpectedNumber(model.Text(3));
             if (f.ok()) FUZZ_REQUIRE(after.groupId == (f.value > 99999 ? 0u : static_cast<uint32_t>(f.value)));
             FUZZ_REQUIRE(after.groupId <= 99999 || after.groupId == before.groupId);
             break;
@@ -116,17 +120,17 @@ int CheckPamc(std::string_view line, const DeviceConfig& before, DeviceConfig& a
             }
             break;
         case kPamcSrt:
-            RequireNumber(line, 3, after.sartNumber);
+            RequireNumber(model, 3, after.sartNumber);
             break;
     }
     return kind;
 }
 
-void CheckSsd(std::string_view line, const DeviceConfig& before, DeviceConfig& after) {
+void CheckSsd(const LineModel& model, const DeviceConfig& before, DeviceConfig& after) {
     after = before;
-    ParseSsd(line, after);
-    const std::string_view callSign = FieldText(line, 1);
-    const std::string_view name = FieldText(line, 2);
+    ParseSsd(model.Line(), after);
+    const std::string_view callSign = model.Text(1);
+    const std::string_view name = model.Text(2);
     FUZZ_REQUIRE(callSign.size() <= 7 ? RecordText(after.callSign) == callSign : SameArray(after.callSign, before.callSign));
     FUZZ_REQUIRE(name.size() <= 20 ? RecordText(after.name) == name : SameArray(after.name, before.name));
     uint16_t DeviceConfig::*const dims[] = {&DeviceConfig::dimA, &DeviceConfig::dimB, &DeviceConfig::dimC,
@@ -134,7 +138,7 @@ void CheckSsd(std::string_view line, const DeviceConfig& before, DeviceConfig& a
     constexpr size_t kBounds[] = {3, 3, 2, 2};
     DeviceConfig rest = after;
     for (int i = 0; i < 4; ++i) {
-        const std::string_view field = FieldText(line, 3 + i);
+        const std::string_view field = model.Text(3 + i);
         if (field.size() <= kBounds[i]) RequireDecimal(field, after.*dims[i]);
         rest.*dims[i] = before.*dims[i];
     }
@@ -143,17 +147,17 @@ void CheckSsd(std::string_view line, const DeviceConfig& before, DeviceConfig& a
     FUZZ_REQUIRE(rest == before);
 }
 
-void CheckVsd(std::string_view line, const DeviceConfig& before, DeviceConfig& after) {
+void CheckVsd(const LineModel& model, const DeviceConfig& before, DeviceConfig& after) {
     after = before;
-    ParseVsd(line, after);
-    RequireDecimal(FieldText(line, 1), after.shipType);
-    RequireText(FieldText(line, 2), after.draught);
-    RequireDecimal(FieldText(line, 3), after.persons);
-    RequireText(FieldText(line, 4), after.destination);
-    RequireText(FieldText(line, 5), after.etaTime);
-    RequireDecimal(FieldText(line, 6), after.etaDay);
-    RequireDecimal(FieldText(line, 7), after.etaMonth);
-    RequireDecimal(FieldText(line, 8), after.navStatus);
+    ParseVsd(model.Line(), after);
+    RequireDecimal(model.Text(1), after.shipType);
+    RequireText(model.Text(2), after.draught);
+    RequireDecimal(model.Text(3), after.persons);
+    RequireText(model.Text(4), after.destination);
+    RequireText(model.Text(5), after.etaTime);
+    RequireDecimal(model.Text(6), after.etaDay);
+    RequireDecimal(model.Text(7), after.etaMonth);
+    RequireDecimal(model.Text(8), after.navStatus);
     DeviceConfig rest = after;
     rest.shipType = before.shipType;
     rest.persons = before.persons;
@@ -186,21 +190,27 @@ bool TextsTerminated(const DeviceConfig& d) {
            Terminated(d.destination) && Terminated(d.etaTime) && Terminated(d.version);
 }
 
-void CheckParsers(std::string_view rawLine, DeviceConfig& device) {
-    const HeapLine cutCopy(UpToNul(rawLine));
-    const std::string_view line = cutCopy.view();
+void CheckParsers(const LineModel& raw, DeviceConfig& device) {
+    const std::string_view rawLine = raw.Line();
+    // A line with a NUL is parsed again from a copy that ends there, so that reading past the
+    // NUL is a report; a line without one already ends in its own block.
+    const std::string_view cut = UpToNul(rawLine);
+    std::optional<HeapLine> cutCopy;
+    if (cut.size() != rawLine.size()) cutCopy.emplace(cut);
+    const LineModel model = cutCopy ? raw.Prefix(cutCopy->view()) : raw;
+    const std::string_view line = model.Line();
 
     Parsed got;
-    got.kind = CheckPamc(line, device, got.pamc);
-    CheckSsd(line, device, got.ssd);
-    CheckVsd(line, device, got.vsd);
+    got.kind = CheckPamc(model, device, got.pamc);
+    CheckSsd(model, device, got.ssd);
+    CheckVsd(model, device, got.vsd);
     FUZZ_REQUIRE(got.kind >= kPamcMid && got.kind <= kPamcSrt);
     FUZZ_REQUIRE(TextsTerminated(got.pamc) && TextsTerminated(got.ssd) && TextsTerminated(got.vsd));
 
     // The line ends at its first NUL: what follows it changes nothing.
     if (line.size() != rawLine.size()) {
-        const Parsed raw = ParseAll(rawLine, device);
-        FUZZ_REQUIRE(raw.kind == got.kind && raw.pamc == got.pamc && raw.ssd == got.ssd && raw.vsd == got.vsd);
+        const Parsed uncut = ParseAll(rawLine, device);
+        FUZZ_REQUIRE(uncut.kind == got.kind && uncut.pamc == got.pamc && uncut.ssd == got.ssd && uncut.vsd == got.vsd);
     }
 
     // Into the record as the receive thread dispatches a line.

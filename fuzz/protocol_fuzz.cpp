@@ -1,20 +1,21 @@
 // libFuzzer entry: the input is what the unit might send, cut into lines at "\n" as the receive
-// thread cuts them. Each line is tried as it came (NULs and all) and, for half the inputs, cut at
-// its first NUL and with a "\r" after that, the way the unit ends its lines. The record the lines leave behind is then
-// built into sentences, and a record drawn from the same bytes goes through a whole Write.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// thread cuts them. Each line is tried as it came (NULs and all) or, for the other half of the
+// inputs, cut at its first NUL and with a "\r" after that, the way the unit ends its lines. The
+// record the lines leave behind is then built into sentences. (A Write's whole road has a target
+// of its own.)
 #include <cstdint>
+#include <vector>
 
 #include "fuzz_checks.h"
 #include "protocol/framing.h"
 
 namespace {
 
-void CheckLine(std::string_view text, DeviceConfig& device) {
-    const HeapLine line(text);
-    CheckFieldAccess(line.view());
-    CheckParsers(line.view(), device);
+void CheckLine(std::string_view text, std::string_view suffix, DeviceConfig& device, std::vector<size_t>& separators) {
+    const HeapLine line(text, suffix);
+    const LineModel model(line.view(), separators);
+    CheckFieldAccess(model);
+    CheckParsers(model, device);
     FUZZ_REQUIRE(TextsTerminated(device));
 }
 
@@ -26,26 +27,32 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    // Each line is tried as it came, and, when the input's last byte is odd, also cut at its first
-    // NUL and ended with "\r" as the unit ends its lines: the fuzzer sets that byte both ways.
+    // Each line is tried as it came, or, when the input's last byte is odd, cut at its first NUL
+    // and ended with "\r" as the unit ends its lines: the fuzzer sets that byte both ways, and a
+    // line tried as it came is also checked cut at its NUL against itself.
     const bool withReturn = size > 0 && (data[size - 1] & 1) != 0;
 
     DeviceConfig device;  // the dialog's record, as the lines leave it
+    std::vector<size_t> separators;
     size_t start = 0;
     while (start <= input.size()) {
         size_t end = input.find('\n', start);
         if (end == std::string_view::npos) end = input.size();
         const std::string_view piece = input.substr(start, end - start);
         const std::string_view cut = UpToNul(piece);
-        CheckLine(piece, device);
-        if (withReturn) CheckLine(HeapLine(cut, "\r").view(), device);
+        if (withReturn) {
+            CheckLine(cut, "\r", device, separators);
+        } else {
+            CheckLine(piece, {}, device, separators);
+        }
         start = end + 1;
     }
     // A line the receive side never gives: "\n" is an ordinary byte to field access.
-    if (input.find('\n') != std::string_view::npos) CheckFieldAccess(HeapLine(input).view());
+    if (input.find('\n') != std::string_view::npos) {
+        const HeapLine whole(input);
+        CheckFieldAccess(LineModel(whole.view(), separators));
+    }
 
     CheckBuilders(device);
-    FuzzedDataProvider provider(data, size);
-    CheckRoundTrip(provider, device);
     return 0;
 }

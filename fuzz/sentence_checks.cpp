@@ -4,8 +4,10 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "fuzz_checks.h"
 #include "protocol/framing.h"
@@ -108,14 +110,36 @@ int ExpectedCompare(const DeviceConfig& got, const DeviceConfig& sent) {
 }  // namespace
 
 void CheckBuilders(const DeviceConfig& device) {
+    // An empty record's field counts, worked out once.
+    static const std::array<size_t, kConfigBuilders.size()> kEmptyFields = [] {
+        std::array<size_t, kConfigBuilders.size()> counts{};
+        const auto out = std::make_unique<OutBuffer>();
+        for (size_t i = 0; i < kConfigBuilders.size(); ++i) {
+            kConfigBuilders[i](DeviceConfig{}, out->text);
+            counts[i] = Breaks(RequireFramed(out->text));
+        }
+        return counts;
+    }();
     const auto out = std::make_unique<OutBuffer>();
-    for (SentenceBuilder build : kConfigBuilders) {
-        build(DeviceConfig{}, out->text);
-        const size_t fields = Breaks(RequireFramed(out->text));
+    for (size_t i = 0; i < kConfigBuilders.size(); ++i) {
         std::memset(out->text, 'x', sizeof out->text);
-        build(device, out->text);
-        FUZZ_REQUIRE(Breaks(RequireFramed(out->text)) == fields);
+        kConfigBuilders[i](device, out->text);
+        FUZZ_REQUIRE(Breaks(RequireFramed(out->text)) == kEmptyFields[i]);
     }
+}
+
+DeviceConfig DrawAnyRecord(FuzzedDataProvider& input) {
+    DeviceConfig d;
+    // Every byte of the record, texts terminated at their last byte as any record's are.
+    const std::vector<uint8_t> bytes = input.ConsumeBytes<uint8_t>(sizeof d);
+    if (!bytes.empty()) std::memcpy(&d, bytes.data(), bytes.size());
+    d.callSign[sizeof d.callSign - 1] = '\0';
+    d.name[sizeof d.name - 1] = '\0';
+    d.draught[sizeof d.draught - 1] = '\0';
+    d.destination[sizeof d.destination - 1] = '\0';
+    d.etaTime[sizeof d.etaTime - 1] = '\0';
+    d.version[sizeof d.version - 1] = '\0';
+    return d;
 }
 
 void CheckRoundTrip(FuzzedDataProvider& input, const DeviceConfig& start) {

@@ -12,21 +12,38 @@ const char* Next(const char* from, const char* end, char c) {
     return found != nullptr ? static_cast<const char*>(found) : end;
 }
 
+// The separators of a line in order, each found once: the next comma and the next star are kept
+// and only the one taken is searched for again.
+class Separators {
+public:
+    Separators(const char* begin, const char* end)
+        : m_pEnd(end), m_pComma(Next(begin, end, ',')), m_pStar(Next(begin, end, '*')) {}
+    // The next separator not yet taken, or the end.
+    const char* Peek() const { return m_pComma < m_pStar ? m_pComma : m_pStar; }
+    void Take(const char* separator) {
+        if (separator == m_pComma) {
+            m_pComma = Next(separator + 1, m_pEnd, ',');
+        } else {
+            m_pStar = Next(separator + 1, m_pEnd, '*');
+        }
+    }
+
+private:
+    const char* m_pEnd;
+    const char* m_pComma;
+    const char* m_pStar;
+};
+
 // Index just past the k-th separator (k >= 1), or the line's length when there are fewer.
 size_t AfterSeparator(std::string_view line, int k) {
     const char* const begin = line.data();
     const char* const end = begin + line.size();
-    const char* comma = Next(begin, end, ',');
-    const char* star = Next(begin, end, '*');
+    Separators separators(begin, end);
     for (int seen = 1;; ++seen) {
-        const char* separator = comma < star ? comma : star;
+        const char* const separator = separators.Peek();
         if (separator == end) return line.size();
         if (seen == k) return static_cast<size_t>(separator - begin) + 1;
-        if (separator == comma) {
-            comma = Next(separator + 1, end, ',');
-        } else {
-            star = Next(separator + 1, end, '*');
-        }
+        separators.Take(separator);
     }
 }
 
@@ -72,8 +89,26 @@ std::string_view FieldText(std::string_view line, int n) {
     return line.substr(f.pos, f.len);
 }
 
-NumberField ReadNumberField(std::string_view line, int n) {
-    const std::string_view field = FieldText(line, n);
+void SplitFields(std::string_view line, std::span<FieldSpan> out) {
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    Separators separators(begin, end);
+    const char* from = begin;
+    for (FieldSpan& field : out) {
+        const char* const separator = separators.Peek();
+        field = {static_cast<size_t>(from - begin), static_cast<size_t>(separator - from)};
+        if (separator == end) {
+            from = end;
+        } else {
+            from = separator + 1;
+            separators.Take(separator);
+        }
+    }
+}
+
+NumberField ReadNumberField(std::string_view line, int n) { return ReadNumber(FieldText(line, n)); }
+
+NumberField ReadNumber(std::string_view field) {
     if (field.size() > 9) return {0, NumberError::kTooLong};
     int32_t value = 0;
     for (char c : field) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // XOR of every byte after the leading "$" (the "*" is not part of `body`).
@@ -32,6 +33,10 @@ struct FieldSpan {
 
 FieldSpan LocateField(std::string_view line, int n);
 std::string_view FieldText(std::string_view line, int n);
+// Fields 0 to out.size() - 1, each as LocateField gives it, found in one pass: a parser that reads
+// several fields scans the line once instead of once from its start for each.
+void SplitFields(std::string_view line, std::span<FieldSpan> out);
+inline std::string_view TextOf(std::string_view line, FieldSpan f) { return line.substr(f.pos, f.len); }
 
 enum class NumberError : uint8_t { kNone, kTooLong, kNotNumeric };
 
@@ -44,6 +49,8 @@ struct NumberField {
 // Field n (1 or more) of at most nine characters, right-aligned into nine digits; a space reads
 // as "0". Longer than nine is kTooLong (checked first); any other non-digit is kNotNumeric.
 NumberField ReadNumberField(std::string_view line, int n);
+// The same reading of a field's text.
+NumberField ReadNumber(std::string_view field);
 
 // The byte at index i, or NUL at and past the end: parsers that compare a fixed number of
 // characters see the line's end as a terminator, never the bytes beyond it.

@@ -24,8 +24,8 @@ uint32_t DecimalLowBits(std::string_view field) {
 
 // Stores a $PAMC number only when the field reads as one; a malformed field leaves the record
 // as it was instead of storing a value that looks real.
-void StoreNumber(uint32_t& dst, std::string_view line, int n) {
-    const NumberField f = ReadNumberField(line, n);
+void StoreNumber(uint32_t& dst, std::string_view field) {
+    const NumberField f = ReadNumber(field);
     if (f.ok()) dst = static_cast<uint32_t>(f.value);
 }
 
@@ -55,8 +55,10 @@ uint8_t DigitByte(std::string_view line, size_t pos) {
 //   SRT   $PAMC,R,SRT,970012345,*27                 3 sartNumber         9       field left as it was
 int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
     const std::string_view line = UpToNul(rawLine);
-    const char direction = CharAt(line, LocateField(line, 1).pos);
-    const size_t typePos = LocateField(line, 2).pos;
+    FieldSpan fields[5];
+    SplitFields(line, fields);
+    const char direction = CharAt(line, fields[1].pos);
+    const size_t typePos = fields[2].pos;
 
     static constexpr const char* kTypes[] = {"MID", "DBG", "MOD", "NET", "VER", "SRT"};
     int kind = -1;
@@ -66,20 +68,20 @@ int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
     if (kind < 0) return kPamcMid;
     if (direction != 'R') return kind;
 
-    const size_t value = LocateField(line, 3).pos;
+    const size_t value = fields[3].pos;
     switch (kind) {
         case kPamcMid:
-            StoreNumber(d.mmsi, line, 3);
-            StoreNumber(d.imo, line, 4);
+            StoreNumber(d.mmsi, TextOf(line, fields[3]));
+            StoreNumber(d.imo, TextOf(line, fields[4]));
             break;
         case kPamcDbg:
-            if (Starts3(line, value, "030")) d.txSwitch = DigitByte(line, LocateField(line, 4).pos);
+            if (Starts3(line, value, "030")) d.txSwitch = DigitByte(line, fields[4].pos);
             break;
         case kPamcMod:
             d.tdmaMode = DigitByte(line, value);
             break;
         case kPamcNet: {
-            const NumberField f = ReadNumberField(line, 3);
+            const NumberField f = ReadNumber(TextOf(line, fields[3]));
             if (f.ok()) d.groupId = f.value > 99999 ? 0u : static_cast<uint32_t>(f.value);
             break;
         }
@@ -89,7 +91,7 @@ int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
             break;
         }
         case kPamcSrt:
-            StoreNumber(d.sartNumber, line, 3);
+            StoreNumber(d.sartNumber, TextOf(line, fields[3]));
             break;
     }
     return kind;
@@ -98,12 +100,14 @@ int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
 // $AISSD,BX123,SEA STAR,010,020,03,04,0,AI*39   call sign, name, A, B, C, D, DTE, source
 void ParseSsd(std::string_view rawLine, DeviceConfig& d) {
     const std::string_view line = UpToNul(rawLine);
-    StoreRecordText(d.callSign, FieldText(line, 1));
-    StoreRecordText(d.name, FieldText(line, 2));
+    FieldSpan fields[7];
+    SplitFields(line, fields);
+    StoreRecordText(d.callSign, TextOf(line, fields[1]));
+    StoreRecordText(d.name, TextOf(line, fields[2]));
     uint16_t* const dims[] = {&d.dimA, &d.dimB, &d.dimC, &d.dimD};
     static constexpr size_t kBounds[] = {3, 3, 2, 2};
     for (int i = 0; i < 4; ++i) {
-        const std::string_view field = FieldText(line, 3 + i);
+        const std::string_view field = TextOf(line, fields[3 + i]);
         if (field.size() <= kBounds[i]) *dims[i] = static_cast<uint16_t>(DecimalLowBits(field));
     }
 }
@@ -112,12 +116,14 @@ void ParseSsd(std::string_view rawLine, DeviceConfig& d) {
 //        type, draught, persons, destination, eta hhmmss, day, month, nav status, flags (ignored)
 void ParseVsd(std::string_view rawLine, DeviceConfig& d) {
     const std::string_view line = UpToNul(rawLine);
-    d.shipType = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 1)));
-    StoreRecordText(d.draught, FieldText(line, 2));
-    d.persons = static_cast<uint16_t>(DecimalLowBits(FieldText(line, 3)));
-    StoreRecordText(d.destination, FieldText(line, 4));
-    StoreRecordText(d.etaTime, FieldText(line, 5));
-    d.etaDay = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 6)));
-    d.etaMonth = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 7)));
-    d.navStatus = static_cast<uint8_t>(DecimalLowBits(FieldText(line, 8)));
+    FieldSpan f[9];
+    SplitFields(line, f);
+    d.shipType = static_cast<uint8_t>(DecimalLowBits(TextOf(line, f[1])));
+    StoreRecordText(d.draught, TextOf(line, f[2]));
+    d.persons = static_cast<uint16_t>(DecimalLowBits(TextOf(line, f[3])));
+    StoreRecordText(d.destination, TextOf(line, f[4]));
+    StoreRecordText(d.etaTime, TextOf(line, f[5]));
+    d.etaDay = static_cast<uint8_t>(DecimalLowBits(TextOf(line, f[6])));
+    d.etaMonth = static_cast<uint8_t>(DecimalLowBits(TextOf(line, f[7])));
+    d.navStatus = static_cast<uint8_t>(DecimalLowBits(TextOf(line, f[8])));
 }

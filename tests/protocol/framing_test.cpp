@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/framing.h"
 #include "protocol/sentences.h"
@@ -68,6 +69,13 @@ TEST(LocateField, CountsCommasAndStarsAlike) {
         const FieldSpan f = LocateField(line, c.n);
         ASSERT_LE(f.pos + f.len, line.size());
         EXPECT_EQ(line.substr(f.pos, f.len), c.expected);
+        // The one-pass split finds every field up to this one where LocateField does.
+        std::vector<FieldSpan> split(static_cast<size_t>(c.n) + 1);
+        SplitFields(line, split);
+        for (int n = 0; n <= c.n; ++n) {
+            EXPECT_EQ(split[n].pos, LocateField(line, n).pos) << n;
+            EXPECT_EQ(split[n].len, LocateField(line, n).len) << n;
+        }
     }
 }
 
