@@ -4,7 +4,7 @@
 #   ./velmor.sh test      build and run every test: default, asan, tsan and fuzz presets
 #   ./velmor.sh build [PRESET]
 #   ./velmor.sh soak [CYCLES]    the dialog against the simulated unit, 1000 cycles by default
-#   ./velmor.sh fuzz [SECONDS]   every fuzz target for that long (default 600)
+#   ./velmor.sh fuzz [SECONDS [TARGET...]]   every fuzz target (or those named) for that long (default 600), one worker a core
 #   ./velmor.sh package   the .deb, in build/default
 #   ./velmor.sh deps      only install the packages
 # VELMOR_TEST_PRESETS="default asan" narrows `test` for a quick local run.
@@ -86,17 +86,21 @@ soak() {
 
 fuzz() {
     local seconds=${1:-600} status=0
+    shift || true
+    local targets=${*:-"protocol write ais receive on_air"}
     # One worker a core: the workers share the target's corpus and pick up each other's finds.
     local workers
     workers=$(nproc)
     build fuzz
     local dir="$root/build/fuzz/fuzz"
-    for target in protocol write ais receive on_air; do
+    for target in $targets; do
         local corpus="$dir/${target}_corpus"
         [ "$target" = protocol ] && corpus="$dir/corpus"
         echo "=== velmor: fuzzing $target for $seconds s with $workers workers"
         rm -f "$dir"/fuzz-*.log
-        (cd "$dir" && ./velmor_fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        local max_len
+        max_len=$(cat "$dir/velmor_fuzz_$target.max_len")
+        (cd "$dir" && ./velmor_fuzz_$target -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
             -jobs="$workers" -workers="$workers" -print_final_stats=1 \
             -artifact_prefix="$dir/artifacts/$target-" "$corpus") >"$dir/$target.log" 2>&1 || status=1
         local total=0 worker=0
@@ -125,6 +129,6 @@ case "$cmd" in
     demo) deps; demo ;;
     package) deps; build default; (cd build/default && cpack -G DEB) ;;
     soak) deps; soak "${1:-1000}" ;;
-    fuzz) deps; fuzz "${1:-600}" ;;
+    fuzz) deps; fuzz "$@" ;;
     *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; [ "$cmd" = help ] || exit 64 ;;
 esac

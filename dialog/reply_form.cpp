@@ -42,6 +42,7 @@ void ShowStaticData(const DeviceConfig& d, std::vector<FormUpdate>& out) {
 
 std::vector<FormUpdate> FormUpdatesFor(ReplyKind kind, const DeviceConfig& d) {
     std::vector<FormUpdate> out;
+    out.reserve(6);  // the most a reply makes: SSD's name, call sign and four distances
     switch (kind) {
         case ReplyKind::kMid:
             out.push_back(Number(IDC_MMSI, "%09d", static_cast<int>(d.mmsi)));
