@@ -1,5 +1,6 @@
 // Field access checked against the plainest model of a line: the positions of its separators.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 #include "fuzz_checks.h"
@@ -54,13 +55,16 @@ FieldSpan LineModel::Field(int n) const {
 
 NumberField ExpectedNumber(std::string_view text) {
     if (text.size() > 9) return {0, NumberError::kTooLong};
-    int32_t value = 0;
-    for (char c : text) {
-        if (c == ' ') c = '0';
-        if (c < '0' || c > '9') return {0, NumberError::kNotNumeric};
-        value = value * 10 + (c - '0');
+    // Right-aligned into nine digits, a space read as "0", then read as a whole.
+    char digits[9];
+    std::fill(digits, digits + 9 - text.size(), '0');
+    std::replace_copy(text.begin(), text.end(), digits + 9 - text.size(), ' ', '0');
+    if (!std::all_of(digits, digits + 9, [](char c) { return c >= '0' && c <= '9'; })) {
+        return {0, NumberError::kNotNumeric};
     }
-    FUZZ_REQUIRE(value >= 0 && value <= 999999999);
+    int32_t value = -1;
+    const std::from_chars_result read = std::from_chars(digits, digits + 9, value);
+    FUZZ_REQUIRE(read.ec == std::errc() && read.ptr == digits + 9 && value >= 0 && value <= 999999999);
     return {value, NumberError::kNone};
 }
 
