@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cvelmor_dlg.h"
+#include "field_boxes.h"
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "serial/port_map.h"
@@ -157,21 +158,7 @@ void CvelmorDlg::OnWriteClicked() {
 
 namespace {
 
-// The boxes (or radio pair) through which the user sets each writable field.
-struct FieldBoxes {
-    WritableFieldId field;
-    int ids[2];
-};
-constexpr FieldBoxes kFieldBoxes[] = {
-    {kFieldMmsi, {IDC_MMSI, 0}},       {kFieldImo, {IDC_IMO, 0}},
-    {kFieldDimA, {IDC_DIM_A, 0}},      {kFieldDimB, {IDC_DIM_B, 0}},
-    {kFieldDimC, {IDC_DIM_C, 0}},      {kFieldDimD, {IDC_DIM_D, 0}},
-    {kFieldShipType, {IDC_SHIPTYPE, 0}}, {kFieldTxSwitch, {IDC_TX_ON, IDC_TX_OFF}},
-    {kFieldTdmaMode, {IDC_SOTDMA, IDC_CSTDMA}}, {kFieldGroupId, {IDC_GROUPID, 0}},
-    {kFieldSartNumber, {IDC_SART, 0}}, {kFieldName, {IDC_NAME, 0}},
-    {kFieldCallSign, {IDC_CALLSIGN, 0}},
-};
-static_assert(std::size(kFieldBoxes) == kWritableFieldCount);
+
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "control_ids.h"
 #include "cp936_text.h"
 #include "cvelmor_dlg.h"
+#include "field_boxes.h"
 #include "file_prompt.h"
 #include "message_box.h"
 #include "protocol/writable_fields.h"
@@ -44,45 +45,24 @@ DeviceConfig RecordFromMembers(CvelmorDlg& dlg) {
     return d;
 }
 
-// The controls each field shows in, and which reply shows it the way a Read does.
-struct FieldControls {
-    WritableFieldId field;
-    ReplyKind reply;
-    int ids[2];
-};
-
-constexpr FieldControls kShown[] = {
-    {kFieldMmsi, ReplyKind::kMid, {IDC_MMSI, 0}},
-    {kFieldImo, ReplyKind::kMid, {IDC_IMO, 0}},
-    {kFieldDimA, ReplyKind::kSsd, {IDC_DIM_A, 0}},
-    {kFieldDimB, ReplyKind::kSsd, {IDC_DIM_B, 0}},
-    {kFieldDimC, ReplyKind::kSsd, {IDC_DIM_C, 0}},
-    {kFieldDimD, ReplyKind::kSsd, {IDC_DIM_D, 0}},
-    {kFieldShipType, ReplyKind::kVsd, {IDC_SHIPTYPE, 0}},
-    {kFieldTxSwitch, ReplyKind::kDbg, {IDC_TX_ON, IDC_TX_OFF}},
-    {kFieldTdmaMode, ReplyKind::kMod, {IDC_SOTDMA, IDC_CSTDMA}},
-    {kFieldGroupId, ReplyKind::kNet, {IDC_GROUPID, 0}},
-    {kFieldSartNumber, ReplyKind::kSrt, {IDC_SART, 0}},
-    {kFieldName, ReplyKind::kSsd, {IDC_NAME, 0}},
-    {kFieldCallSign, ReplyKind::kSsd, {IDC_CALLSIGN, 0}},
-};
-
 // The form updates for the fields the file holds, shown as a Read shows them.
 std::vector<FormUpdate> UpdatesFor(const std::vector<FieldEdit>& edits) {
     DeviceConfig d{};
     ApplyEdits(edits, d);
     std::vector<FormUpdate> out;
     for (const FieldEdit& edit : edits) {
-        const auto* shown = std::find_if(std::begin(kShown), std::end(kShown),
-                                         [&edit](const FieldControls& c) { return &Writable(c.field) == edit.field; });
-        if (shown == std::end(kShown)) continue;
-        if (shown->reply == ReplyKind::kVsd) {  // the ship type, as OnVoyageData shows it
+        // Each field is shown as the reply that carries it shows it in a Read.
+        const auto* shown = std::find_if(std::begin(kFieldBoxes), std::end(kFieldBoxes),
+                                         [&edit](const FieldBoxes& b) { return &Writable(b.field) == edit.field; });
+        if (shown == std::end(kFieldBoxes)) continue;
+        const ReplyKind reply = Writable(shown->field).reply;
+        if (reply == ReplyKind::kVsd) {  // the ship type, as OnVoyageData shows it
             char text[8];
             const int n = std::snprintf(text, sizeof text, "%u", unsigned{d.shipType});
             out.push_back({IDC_SHIPTYPE, false, 0, std::string(text, n > 0 ? static_cast<size_t>(n) : 0)});
             continue;
         }
-        for (const FormUpdate& u : FormUpdatesFor(shown->reply, d)) {
+        for (const FormUpdate& u : FormUpdatesFor(reply, d)) {
             if (u.id == shown->ids[0] || u.id == shown->ids[1]) out.push_back(u);
         }
     }

@@ -14,21 +14,10 @@
 #include "cp936_text.h"
 #include "cvelmor_dlg.h"
 #include "data_exchange.h"
+#include "field_boxes.h"
 #include "protocol/writable_fields.h"
 
 namespace {
-
-struct HintedBox {
-    WritableFieldId field;
-    int id;
-};
-
-constexpr HintedBox kBoxes[] = {
-    {kFieldMmsi, IDC_MMSI},         {kFieldSartNumber, IDC_SART}, {kFieldCallSign, IDC_CALLSIGN},
-    {kFieldImo, IDC_IMO},           {kFieldName, IDC_NAME},       {kFieldShipType, IDC_SHIPTYPE},
-    {kFieldDimA, IDC_DIM_A},        {kFieldDimB, IDC_DIM_B},      {kFieldDimC, IDC_DIM_C},
-    {kFieldDimD, IDC_DIM_D},
-};
 
 constexpr int kMarkerSize = 16;
 
@@ -49,8 +38,8 @@ std::string Utf8Lossy(std::string_view cp936) { return Cp936ToUtf8Lossy(cp936); 
 }  // namespace
 
 int HintedControlId(std::string_view field) {
-    for (const HintedBox& box : kBoxes) {
-        if (Writable(box.field).key == field) return box.id;
+    for (const FieldBoxes& boxes : kFieldBoxes) {
+        if (boxes.hinted && Writable(boxes.field).key == field) return boxes.ids[0];
     }
     return 0;
 }
@@ -61,9 +50,10 @@ QString HintText(const FieldHint& hint) {
 
 DeviceConfig RecordFromBoxes(CvelmorDlg& dlg, std::vector<std::string_view>* readable) {
     DeviceConfig d{};
-    for (const HintedBox& box : kBoxes) {
-        const WritableField& field = Writable(box.field);
-        const std::string text = ToCp936(ControlText(dlg.GetDlgItem(box.id)));
+    for (const FieldBoxes& boxes : kFieldBoxes) {
+        if (!boxes.hinted) continue;
+        const WritableField& field = Writable(boxes.field);
+        const std::string text = ToCp936(ControlText(dlg.GetDlgItem(boxes.ids[0])));
         if (field.isText()) {
             field.setText(d, std::string_view(text).substr(0, Cp936Prefix(text, field.max)));
         } else {
@@ -97,8 +87,9 @@ CFormHints::CFormHints(CvelmorDlg& dlg, QWidget* listParent) : QObject(&dlg), m_
     });
     m_list->installEventFilter(this);
 
-    for (const HintedBox& box : kBoxes) {
-        auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(box.id));
+    for (const FieldBoxes& boxes : kFieldBoxes) {
+        const int id = boxes.ids[0];
+        auto* edit = boxes.hinted ? qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)) : nullptr;
         if (edit == nullptr) continue;
         auto* marker = new QLabel(&dlg);
         marker->setObjectName(QStringLiteral("Hint_") + edit->objectName());
@@ -106,8 +97,8 @@ CFormHints::CFormHints(CvelmorDlg& dlg, QWidget* listParent) : QObject(&dlg), m_
         const QRect r = edit->geometry();
         marker->setGeometry(r.right() + 3, r.center().y() - kMarkerSize / 2, kMarkerSize, kMarkerSize);
         marker->hide();
-        m_markers[box.id] = marker;
-        m_baseTips[box.id] = edit->toolTip();
+        m_markers[id] = marker;
+        m_baseTips[id] = edit->toolTip();
         connect(edit, &QLineEdit::textChanged, this, &CFormHints::OnBoxChanged);
     }
 }
