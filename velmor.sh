@@ -87,19 +87,18 @@ soak() {
 fuzz() {
     local seconds=${1:-600} status=0
     shift || true
-    local targets=${*:-"protocol write ais receive on_air"}
     # One worker a core: the workers share the target's corpus and pick up each other's finds.
     local workers
     workers=$(nproc)
     build fuzz
     local dir="$root/build/fuzz/fuzz"
+    local targets=${*:-$(cd "$dir" && for f in velmor_fuzz_*.max_len; do f=${f#velmor_fuzz_}; echo "${f%.max_len}"; done)}
     for target in $targets; do
-        local corpus="$dir/${target}_corpus"
-        [ "$target" = protocol ] && corpus="$dir/corpus"
+        local max_len corpus
+        max_len=$(cat "$dir/velmor_fuzz_$target.max_len")
+        corpus=$(cat "$dir/velmor_fuzz_$target.corpus")
         echo "=== velmor: fuzzing $target for $seconds s with $workers workers"
         rm -f "$dir"/fuzz-*.log
-        local max_len
-        max_len=$(cat "$dir/velmor_fuzz_$target.max_len")
         (cd "$dir" && ./velmor_fuzz_$target -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
             -jobs="$workers" -workers="$workers" -print_final_stats=1 \
             -artifact_prefix="$dir/artifacts/$target-" "$corpus") >"$dir/$target.log" 2>&1 || status=1

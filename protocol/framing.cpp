@@ -84,10 +84,7 @@ FieldSpan LocateField(std::string_view line, int n) {
     return {start, static_cast<size_t>((comma < star ? comma : star) - from)};
 }
 
-std::string_view FieldText(std::string_view line, int n) {
-    const FieldSpan f = LocateField(line, n);
-    return line.substr(f.pos, f.len);
-}
+std::string_view FieldText(std::string_view line, int n) { return TextOf(line, LocateField(line, n)); }
 
 void SplitFields(std::string_view line, std::span<FieldSpan> out) {
     const char* const begin = line.data();
