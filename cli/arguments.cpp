@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/output_target.h"
 #include "serial/port_map.h"
 
 namespace {
@@ -42,8 +43,19 @@ std::optional<PortTarget> ParsePortName(std::string_view text) {
     return PortTarget{*n, {}};
 }
 
+namespace {
+
+// A port is a file the command reads: no trace may be written to it.
+void NotePort(const std::string& text) {
+    if (const std::optional<PortTarget> port = ParsePortName(text)) {
+        NoteCommandFile("--port", port->comNumber != 0 ? ComDevicePath(port->comNumber) : port->devicePath, FileRole::kRead);
+    }
+}
+
+}  // namespace
+
 CLI::Option* AddPortOption(CLI::App& command, std::string& port, const std::string& description) {
-    return command.add_option("--port", port, description)->option_text("PORT")->check(PortCheck());
+    return command.add_option("--port", port, description)->option_text("PORT")->check(PortCheck())->each(NotePort);
 }
 
 CLI::Option* AddPortsOption(CLI::App& command, std::vector<std::string>& ports, const std::string& description) {
@@ -51,7 +63,8 @@ CLI::Option* AddPortsOption(CLI::App& command, std::vector<std::string>& ports, 
     return command.add_option("--port", ports, description)
         ->option_text("PORT")
         ->allow_extra_args(false)
-        ->check(PortCheck());
+        ->check(PortCheck())
+        ->each(NotePort);
 }
 
 CLI::Option* AddTimeoutOption(CLI::App& command, int& timeoutMs, const std::string& description) {

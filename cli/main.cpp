@@ -14,6 +14,7 @@
 #include "cli/help_format.h"
 #include "cli/interrupt_watch.h"
 #include "cli/output.h"
+#include "cli/output_target.h"
 #include "cli/session.h"
 #include "cli/trace_log.h"
 #include "serial/outside_text.h"
@@ -31,9 +32,10 @@ constexpr const char* kToolFooter =
     "such as /dev/ttyUSB0.\n"
     "\n"
     "Exit status: 0 done; 1 the port did not open; 2 no answer in time; 3 the read-back differs;\n"
-    "64 usage error; 65 a value refused; 74 output cannot be written (standard output, the trace,\n"
-    "a report); 130 interrupted (Ctrl+C), 143 terminated (SIGTERM). A command interrupted releases\n"
-    "its port and names each port whose configuration was sent and not verified.";
+    "64 usage error (also a --report or --trace FILE that cannot be used); 65 a value refused;\n"
+    "74 output cannot be written (standard output, the trace, a report); 130 interrupted (Ctrl+C),\n"
+    "143 terminated (SIGTERM). A command interrupted releases its port and names each port whose\n"
+    "configuration was sent and not verified.";
 
 std::string CommandNames(const std::vector<CliCommandEntry>& entries) {
     std::string names;
@@ -92,6 +94,13 @@ std::string UsageMessage(const CLI::ParseError& e, const CLI::App& app, const CL
 
 // The end of every run: what could not be written, and a stop, outweigh the command's own status.
 int Finish(int status, CTraceLog* trace) {
+    // A trace's reader gets a short while for what is queued; what it did not take is counted,
+    // and the command's status stays its own.
+    const size_t dropped = trace != nullptr ? trace->Close() : 0;
+    if (dropped > 0) {
+        Warn(std::to_string(dropped) + (dropped == 1 ? " trace line was" : " trace lines were") +
+             " dropped: their reader did not take them in time");
+    }
     const std::optional<CliFailure> output = FinishOutput();
     if (output) Report(*output);
     const std::optional<std::string> traceFailure = trace != nullptr ? trace->Failure() : std::nullopt;
@@ -130,7 +139,10 @@ int main(int argc, char** argv) {
     // "--trace read" never takes the command for a file.
     std::string traceTarget;
     CLI::Option* trace =
-        app.add_flag("--trace{-}", traceTarget, "write every line sent and received to standard error, or to FILE")
+        app.add_flag("--trace{-}", traceTarget,
+                     "write every line sent and received to standard error, or to FILE (a regular file,\n"
+                     "a FIFO that a program reads, a terminal); lines that a pipe or a terminal does not\n"
+                     "take in time are dropped, and their number said at the end")
             ->option_text("[=FILE]");
 
     std::vector<CliCommand> commands;
@@ -176,8 +188,10 @@ int main(int argc, char** argv) {
     CliContext context;
     CTraceLog traceLog;
     if (trace->count() > 0) {
+        // Before any port opens, and checked against the files the command reads and the report.
+        NoteCommandFile("--trace", traceTarget, FileRole::kWrite);
         std::string error;
-        if (!traceLog.Open(traceTarget, error)) return Fail({kExitOutputFailed, error});
+        if (!traceLog.Open(traceTarget, error)) return Fail({kExitUsage, error});
         context.trace = &traceLog;
     }
     for (size_t i = 0; i < subcommands.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "cli/arguments.h"
 #include "cli/command_registry.h"
 #include "cli/output.h"
+#include "cli/output_target.h"
 #include "cli/provision_console.h"
 #include "cli/provision_plan.h"
 #include "cli/provision_report.h"
@@ -66,15 +67,21 @@ int RunProvision(const ProvisionOptions& options, CTraceLog* trace) {
                                        " in the plan"});
     }
 
+    // "--report -": the CSV alone on standard output, the result lines on standard error. JSON
+    // lines are standard output's already: the two would mix.
+    const bool reportOut = options.reportPath && *options.reportPath == "-";
+    if (reportOut && options.json) {
+        return Fail({kExitUsage, "--report - and --json would both write to standard output: give --report a file name"});
+    }
     CProvisionReport report;
     std::string error;
-    if (options.reportPath && !report.Create(*options.reportPath, error)) return Fail({kExitCannotWrite, error});
+    if (options.reportPath && !reportOut && !report.Create(*options.reportPath, error)) return Fail({kExitUsage, error});
 
     // The first Ctrl+C lets the rows under way finish; a second, or SIGTERM, ends them too.
     CInterruptWatch::SetGentleOnCtrlC(true);
     const CQuietPorts quiet;
     const Clock::time_point start = Clock::now();
-    CProvisionConsole console(plan, {options.json, isatty(STDERR_FILENO) != 0, options.prompt});
+    CProvisionConsole console(plan, {options.json, isatty(STDERR_FILENO) != 0, options.prompt, reportOut});
     CProvisionRun run(plan,
                       {std::chrono::milliseconds(options.timeoutMs), options.prompt, trace, &CInterruptWatch::Flag(),
                        options.onAirSeconds},
@@ -105,7 +112,9 @@ int RunProvision(const ProvisionOptions& options, CTraceLog* trace) {
     int status = interrupted ? CInterruptWatch::ExitStatus() : Worst(rows);
     if (options.reportPath) {
         std::sort(rows.begin(), rows.end(), [](const RowOutcome& a, const RowOutcome& b) { return a.row->row < b.row->row; });
-        if (!report.Commit(ProvisionReportCsv(rows), error)) {
+        if (reportOut) {
+            PrintOut(ProvisionReportCsv(rows));  // a failure is standard output's: 74 at the end
+        } else if (!report.Commit(ProvisionReportCsv(rows), error)) {
             Fail({kExitCannotWrite, error});
             if (!interrupted) status = kExitCannotWrite;
         }
@@ -127,15 +136,20 @@ CliCommand MakeProvision(CLI::App& command) {
     command.add_option("PLAN", options->planPath,
                        "CSV (UTF-8, a header row, '#' comments): a 'port' column and writable fields' keys; "
                        "an empty cell keeps what the unit holds")
-        ->required();
+        ->required()
+        ->each([](const std::string& path) { NoteCommandFile("PLAN", path, FileRole::kRead); });
     command.add_option("--from", *templatePath,
                        "a JSON object such as the output of 'read --json', applied to every row before its cells")
-        ->option_text("TEMPLATE");
+        ->option_text("TEMPLATE")
+        ->each([](const std::string& path) { NoteCommandFile("--from", path, FileRole::kRead); });
     AddJsonFlag(command, options->json,
                 "one JSON object per row as it ends, then {\"summary\": {...}}");
     command.add_option("--report", *reportPath,
-                       "write a CSV report: one line per row with the record as read back")
-        ->option_text("FILE");
+                       "write a CSV report: one line per row with the record as read back; FILE is\n"
+                       "replaced only if it is a regular file that is neither PLAN, TEMPLATE nor the\n"
+                       "trace; '-' for standard output (the result lines then go to standard error)")
+        ->option_text("FILE")
+        ->each([](const std::string& path) { NoteCommandFile("--report", path, FileRole::kWrite); });
     AddPlainFlag(command, "--prompt", options->prompt,
                  "ask on the terminal before each row after the first on its port, to connect the next unit");
     AddPlainFlag(command, "--strict", options->strict, "refuse values that the hints call implausible");
@@ -152,8 +166,8 @@ CliCommand MakeProvision(CLI::App& command) {
         "Exit status: 0 every row ok; else the largest of 1 a port did not open, 2 no answer in time\n"
         "or an incomplete first read (nothing sent), 3 a read-back differs or is unconfirmed, or (with\n"
         "--verify-on-air) the written MMSI was not heard on the air;\n"
-        "64 usage error; 65 a refused value in the plan; 74 the report or standard output could not be\n"
-        "written; 130 interrupted (Ctrl+C), 143 terminated (SIGTERM).");
+        "64 usage error, also a report FILE that cannot be used; 65 a refused value in the plan; 74 the\n"
+        "report or standard output could not be written; 130 interrupted (Ctrl+C), 143 terminated (SIGTERM).");
     return {"velmor-cli provision PLAN [--from TEMPLATE] [--json] [--report FILE] [--prompt] [--strict]\n"
             "                     [--timeout-ms N] [--verify-on-air[=SECONDS]] [--trace[=FILE]]",
             [options, templatePath, reportPath](const CliContext& context) {

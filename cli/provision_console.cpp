@@ -154,7 +154,12 @@ void CProvisionConsole::Show(RowOutcome outcome) {
     if (asking) Put(stderr, isatty(STDERR_FILENO) ? "\r\033[K" : "\n");
     // Once standard output has failed no new row starts (CProvisionRun looks): nobody would see
     // its result. The rows under way finish their cycle; the status says 74.
-    if (!PrintOut(m_settings.json ? ResultJsonLine(outcome) : ResultTextLine(outcome))) AnswerAll(false);
+    const std::string result = m_settings.json ? ResultJsonLine(outcome) : ResultTextLine(outcome);
+    if (m_settings.resultsOnStderr) {
+        Put(stderr, result);
+    } else if (!PrintOut(result)) {
+        AnswerAll(false);
+    }
     if (asking) Put(stderr, PromptText(*m_pAsking));
     m_tally.Count(outcome.result);
     m_shown.push_back(std::move(outcome));

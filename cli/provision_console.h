@@ -18,6 +18,7 @@ struct ConsoleSettings {
     bool json = false;
     bool progress = false;  // standard error is a terminal
     bool prompt = false;    // standard input is the terminal to ask on
+    bool resultsOnStderr = false;  // standard output carries the report (--report -)
 };
 
 class CProvisionConsole : public ProvisionListener {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -74,9 +75,26 @@ CProvisionReport::~CProvisionReport() {
 bool CProvisionReport::Create(const std::string& path, std::string& error) {
     m_strPath = path;
     const std::filesystem::path target(path);
-    std::error_code ec;
-    if (path.empty() || !target.has_filename() || std::filesystem::is_directory(target, ec)) {
+    if (path.empty() || !target.has_filename()) {
         error = "--report wants a file name" + (path.empty() ? std::string() : ", and " + path + " is a folder");
+        return false;
+    }
+    // Not followed: a link, a device or a FIFO is never replaced by the report.
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            error = "--report " + path + " is " + KindWords(st.st_mode) + ": the report replaces only a regular file";
+            return false;
+        }
+        m_bExisted = true;
+        m_existing = IdentityOf(st);
+    } else if (errno != ENOENT) {
+        error = Reason("cannot look at it", path);
+        return false;
+    }
+    if (std::optional<std::string> clash =
+            ClashWithNamedFiles("--report", path, m_bExisted ? std::optional(m_existing) : std::nullopt)) {
+        error = *clash;
         return false;
     }
     std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -114,9 +132,32 @@ bool CProvisionReport::Commit(const std::string& text, std::string& error) {
         return false;
     }
     m_nFd = -1;
-    if (::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
-        error = Reason("cannot put it in place", m_strPath);
+
+    // The run may have taken hours: FILE is looked at again, and replaced only if it is still the
+    // regular file it was (or still nothing). Whatever came in its place is left alone, and so is
+    // the report, under its temporary name.
+    const auto keep = [&](const std::string& why) {
+        error = "--report " + m_strPath + ": " + why + "; the report is left at " + m_strTemp;
+        m_strTemp.clear();
         return false;
+    };
+    struct stat now{};
+    const bool there = ::lstat(m_strPath.c_str(), &now) == 0;
+    if (!there && errno != ENOENT) return keep(std::string("cannot look at it: ") + std::strerror(errno));
+    if (there && !S_ISREG(now.st_mode)) return keep("it has become " + KindWords(now.st_mode) + " since the run began");
+    if (there && (!m_bExisted || IdentityOf(now) != m_existing)) return keep("another file has been put there since the run began");
+
+    int renamed = -1;
+    if (!there) {
+        // Nothing there: nor may anything that appears now be replaced.
+        renamed = ::renameat2(AT_FDCWD, m_strTemp.c_str(), AT_FDCWD, m_strPath.c_str(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EEXIST) return keep("another file has been put there since the run began");
+        if (renamed != 0 && errno != EINVAL && errno != ENOSYS) {
+            return keep(std::string("cannot put it in place: ") + std::strerror(errno));
+        }
+    }
+    if (renamed != 0 && ::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
+        return keep(std::string("cannot put it in place: ") + std::strerror(errno));
     }
     m_strTemp.clear();
     return true;

@@ -8,11 +8,15 @@
 //
 // The file is written under a temporary name beside FILE and renamed over it at the end, so a
 // reader never sees half a report and an old report stays whole until the new one is complete.
+// Only a regular file is ever replaced, and never one the command reads or the trace: FILE is
+// looked at when the run starts and again just before the rename; if it has become something
+// else meanwhile, the report stays under its temporary name.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "cli/output_target.h"
 #include "cli/provision_row.h"
 
 // The whole CSV text, rows in the order given.
@@ -23,16 +27,21 @@ public:
     CProvisionReport() = default;
     CProvisionReport(const CProvisionReport&) = delete;
     CProvisionReport& operator=(const CProvisionReport&) = delete;
-    ~CProvisionReport();  // removes the temporary file unless committed
+    ~CProvisionReport();  // removes the temporary file unless committed or kept
 
     // Creates the temporary file now, before any unit is touched, so that a report that cannot
-    // be written stops the run before it starts.
+    // be written stops the run before it starts. False with `error` set when FILE is not a
+    // regular file, is a file the command reads or the trace, or nothing can be created beside it.
     bool Create(const std::string& path, std::string& error);
-    // Writes `text`, flushes it to the disk and renames it over the report.
+    // Writes `text`, flushes it to the disk and renames it over the report. When FILE is no longer
+    // what it was at Create (a link, a FIFO, another file put there), the report is kept under its
+    // temporary name, and `error` says so and where.
     bool Commit(const std::string& text, std::string& error);
 
 private:
     std::string m_strPath;
     std::string m_strTemp;
     int m_nFd = -1;
+    bool m_bExisted = false;  // FILE was there at Create: m_existing is what it was
+    FileIdentity m_existing;
 };

@@ -1,42 +1,277 @@
 #include "trace_log.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/output_target.h"
+
+namespace {
+
+// About two thousand lines: a reader that pauses for a few seconds loses nothing.
+constexpr size_t kQueueBytes = 256 * 1024;
+// How long the end of a run waits for a reader to take what is queued.
+constexpr std::chrono::milliseconds kFlushBound{1000};
+// Standard error's pipe keeps this much room (at most half of it) for the command's own last
+// lines: a pager that stops reading must not stop "interrupted" or the summary from being said.
+constexpr size_t kStderrReserve = 16 * 1024;
+// poll() can say only that a pipe takes something; how often to look for the room kept.
+constexpr int kRecheckMs = 50;
+
+std::string CannotWrite(const std::string& target, const std::string& why) {
+    return "cannot write the trace to " + target + ": " + why;
+}
+
+// The null and full devices take writes and keep nothing (the full one fails them, as a full disk).
+bool IsMemorySink(const struct stat& st) {
+    return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && (minor(st.st_rdev) == 3 || minor(st.st_rdev) == 7);
+}
+
+// A terminal, told before it is opened: opening some devices does something (a watchdog arms, a
+// serial line raises DTR). Pseudo-terminals have no entry in sysfs; every other terminal is in
+// its tty class.
+bool IsTerminalDevice(const struct stat& st) {
+    if (!S_ISCHR(st.st_mode)) return false;
+    const unsigned int kind = major(st.st_rdev);
+    if (kind >= 136 && kind <= 143) return true;
+    const std::string link = "/sys/dev/char/" + std::to_string(kind) + ":" + std::to_string(minor(st.st_rdev)) + "/subsystem";
+    std::error_code ec;
+    return std::filesystem::read_symlink(link, ec).filename() == "tty" && !ec;
+}
+
+void Poke(int fd) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
 
 CTraceLog::~CTraceLog() {
-    if (m_bOwned && m_file != nullptr) std::fclose(m_file);
+    Close();
+    if (m_bOwned && m_nFd >= 0) ::close(m_nFd);
+    if (m_nWake >= 0) ::close(m_nWake);
 }
 
 bool CTraceLog::Open(const std::string& target, std::string& error) {
+    struct stat st{};
     if (target.empty() || target == "-") {
-        m_file = stderr;
         m_strTarget = "standard error";
-        return true;
+        if (::fstat(STDERR_FILENO, &st) != 0 || S_ISREG(st.st_mode) || (S_ISCHR(st.st_mode) && !::isatty(STDERR_FILENO))) {
+            m_nFd = STDERR_FILENO;
+            return true;
+        }
+        // A pipe or a terminal: a description of our own, whose non-blocking mode nobody else
+        // sees. Where it cannot be reopened (a socket), a copy of the shared one, written to only
+        // when poll() says it takes more.
+        m_nFd = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_nFd < 0) m_nFd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (m_nFd < 0) {
+            error = CannotWrite(m_strTarget, std::strerror(errno));
+            return false;
+        }
+        m_bOwned = true;
+        if (S_ISFIFO(st.st_mode)) {
+            const int size = ::fcntl(m_nFd, F_GETPIPE_SZ);
+            if (size > 0) m_nReserve = std::min(kStderrReserve, static_cast<size_t>(size) / 2);
+        }
+        return StartWriter(error);
     }
+
     m_strTarget = target;
-    m_file = std::fopen(target.c_str(), "w");
-    if (m_file == nullptr) {
-        error = "cannot write the trace to " + target + ": " + std::strerror(errno);
+    // Looked at before it is opened: opening a device may already do something to it.
+    const bool there = ::stat(target.c_str(), &st) == 0;
+    if (!there && errno != ENOENT) {
+        error = CannotWrite(target, std::strerror(errno));
+        return false;
+    }
+    if (there && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !IsTerminalDevice(st) && !IsMemorySink(st)) {
+        error = CannotWrite(target, "it is " + KindWords(st.st_mode) +
+                                        (S_ISCHR(st.st_mode) ? " other than a terminal" : std::string()));
+        return false;
+    }
+    if (std::optional<std::string> clash = ClashWithNamedFiles("--trace", target, there ? std::optional(IdentityOf(st)) : std::nullopt)) {
+        error = *clash;
+        return false;
+    }
+    // Not emptied on opening: only once it is known to be a regular file that nothing else reads.
+    // Non-blocking, so that a FIFO without a reader is refused at once instead of waited for.
+    m_nFd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (m_nFd < 0) {
+        error = CannotWrite(target, errno == ENXIO ? std::string("no program is reading the FIFO") : std::strerror(errno));
         return false;
     }
     m_bOwned = true;
+    if (::fstat(m_nFd, &st) != 0) {
+        error = CannotWrite(target, std::strerror(errno));
+        return false;
+    }
+    if (std::optional<std::string> clash = ClashWithNamedFiles("--trace", target, IdentityOf(st))) {
+        error = *clash;
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) {
+        const int flags = ::fcntl(m_nFd, F_GETFL);
+        if (::ftruncate(m_nFd, 0) != 0 || flags < 0 || ::fcntl(m_nFd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            error = CannotWrite(target, std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    if (IsMemorySink(st)) return true;
+    if (S_ISFIFO(st.st_mode) || (IsTerminalDevice(st) && ::isatty(m_nFd))) return StartWriter(error);
+    error = CannotWrite(target, "it is " + KindWords(st.st_mode));
+    return false;
+}
+
+bool CTraceLog::StartWriter(std::string& error) {
+    m_bQueued = true;
+    m_nWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_nWake < 0) {
+        error = CannotWrite(m_strTarget, std::strerror(errno));
+        return false;
+    }
+    // The writer takes no signal: they belong to the threads whose waits they end.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    try {
+        m_writer = std::thread(&CTraceLog::Writer, this);
+    } catch (const std::system_error&) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!m_writer.joinable()) {
+        error = CannotWrite(m_strTarget, "cannot start a thread to write it");
+        return false;
+    }
     return true;
 }
 
 void CTraceLog::Line(std::string_view port, TrafficDirection direction, std::string_view line,
                      std::chrono::milliseconds sinceConnect) {
     // Described outside the lock: only the write is shared.
-    const std::string text = FormatTraceLine(sinceConnect, direction, DescribeLine(direction, line), port) + "\n";
+    std::string text = FormatTraceLine(sinceConnect, direction, DescribeLine(direction, line), port) + "\n";
     std::lock_guard lock(m_mutex);
-    if (m_file == nullptr) return;
-    errno = 0;
-    if ((std::fwrite(text.data(), 1, text.size(), m_file) != text.size() || std::fflush(m_file) != 0) && m_nError == 0) {
-        m_nError = errno != 0 ? errno : EIO;
+    if (m_nFd < 0) return;
+    if (!m_bQueued) {
+        errno = 0;
+        if (!WriteAll(m_nFd, text) && m_nError == 0) m_nError = errno != 0 ? errno : EIO;
+        return;
     }
+    if (m_nError != 0 || m_bQuit) return;
+    if (m_nQueuedBytes + text.size() > kQueueBytes) {
+        ++m_nDropped;
+        return;
+    }
+    const bool wasEmpty = m_queue.empty();
+    m_nQueuedBytes += text.size();
+    m_queue.push_back(std::move(text));
+    if (wasEmpty) Poke(m_nWake);
+}
+
+bool CTraceLog::PipeHasRoom(size_t size) const {
+    const int capacity = ::fcntl(m_nFd, F_GETPIPE_SZ);
+    int queued = 0;
+    if (capacity <= 0 || ::ioctl(m_nFd, FIONREAD, &queued) != 0 || queued < 0) return true;
+    return static_cast<size_t>(capacity) >= static_cast<size_t>(queued) + m_nReserve + size;
+}
+
+bool CTraceLog::WaitWritable(size_t size) {
+    pollfd fds[2] = {{m_nWake, POLLIN, 0}, {-1, POLLOUT, 0}};
+    int timeout = -1;
+    if (size > 0) {
+        if (m_nReserve == 0 || PipeHasRoom(size)) {
+            fds[1].fd = m_nFd;
+        } else {
+            timeout = kRecheckMs;
+        }
+    }
+    if (::poll(fds, 2, timeout) < 0) return false;
+    if (fds[0].revents != 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(m_nWake, &count, sizeof count);
+    }
+    return fds[1].revents != 0;
+}
+
+// The writer thread: the front line, once the reader can take it now. Only this thread pops, and
+// a deque keeps its elements where they are while others push, so the front is read unlocked.
+void CTraceLog::Writer() {
+    size_t done = 0;  // bytes of the front line already written (a terminal may take part of one)
+    std::unique_lock lock(m_mutex);
+    while (!m_bQuit) {
+        if (m_queue.empty()) {
+            m_drained.notify_all();
+            lock.unlock();
+            WaitWritable(0);
+            lock.lock();
+            continue;
+        }
+        const std::string& line = m_queue.front();
+        lock.unlock();
+        ssize_t n = -1;
+        int error = EAGAIN;
+        if (WaitWritable(line.size() - done)) {
+            n = ::write(m_nFd, line.data() + done, line.size() - done);
+            error = errno;
+        }
+        lock.lock();
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            if (done < line.size()) continue;
+            m_nQueuedBytes -= line.size();
+            m_queue.pop_front();
+            done = 0;
+        } else if (n < 0 && error != EAGAIN && error != EINTR) {
+            // The reader is gone: that is a failure to report, not lines dropped.
+            m_nError = error;
+            m_queue.clear();
+            m_nQueuedBytes = 0;
+        }
+    }
+}
+
+size_t CTraceLog::Close() {
+    std::unique_lock lock(m_mutex);
+    if (!m_writer.joinable()) return m_nDropped;
+    m_drained.wait_for(lock, kFlushBound, [&] { return m_queue.empty(); });
+    m_bQuit = true;
+    lock.unlock();
+    Poke(m_nWake);
+    m_writer.join();
+    lock.lock();
+    m_nDropped += m_queue.size();
+    m_queue.clear();
+    m_nQueuedBytes = 0;
+    return m_nDropped;
 }
 
 std::optional<std::string> CTraceLog::Failure() {
     std::lock_guard lock(m_mutex);
     if (m_nError == 0) return std::nullopt;
-    return "cannot write the trace to " + m_strTarget + ": " + std::strerror(m_nError);
+    return CannotWrite(m_strTarget, std::strerror(m_nError));
 }

@@ -12,6 +12,7 @@
 #include "cli/on_air_check.h"
 #include "cli/on_air_session.h"
 #include "cli/output.h"
+#include "cli/output_target.h"
 #include "cli/record_view.h"
 #include "cli/session.h"
 #include "cli/write_flow.h"
@@ -128,7 +129,8 @@ CliCommand MakeWrite(CLI::App& command) {
                        "fields are taken, its read-only fields are ignored, any other key is refused")
         ->option_text("FILE")
         ->check(CLI::Validator([](std::string& s) { return s.empty() ? std::string("wants a file name") : std::string(); },
-                               "FILE"));
+                               "FILE"))
+        ->each([](const std::string& path) { NoteCommandFile("--from", path, FileRole::kRead); });
     command.add_option("--set", options->sets, "one writable field, repeatable")
         ->option_text("FIELD=VALUE")
         ->allow_extra_args(false)

@@ -325,8 +325,8 @@ TEST_F(ProvisionTest, PlanFaultsAreAllNamedAndNothingIsSent) {
         {"a template with a refused value", good, {"--from", File("t.json", R"({"dimB": 600})")}, 65, {"dimB"}},
         {"a template that is not there", good, {"--from", Path("none.json")}, 64, {"none.json"}},
         {"--prompt without a terminal", good, {"--prompt"}, 64, {"--prompt"}},
-        {"a report that cannot be written", good, {"--report", Path("no/such/dir/r.csv")}, 74, {"--report"}},
-        {"a report that is a folder", good, {"--report", m_dir.Path().string()}, 74, {"is a folder"}},
+        {"a report that cannot be written", good, {"--report", Path("no/such/dir/r.csv")}, 64, {"--report"}},
+        {"a report that is a folder", good, {"--report", m_dir.Path().string()}, 64, {"is a folder"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

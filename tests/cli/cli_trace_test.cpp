@@ -61,7 +61,7 @@ TEST_F(CliUnitTest, TraceToAFileAfterTheCommandAndForAWrite) {
     EXPECT_EQ(CountContaining(trace, "MID reply: MMSI 413000001"), 1u) << "the read-back: " << text.str();
 
     const CliRun unwritable = RunCli({"--trace=/nonexistent/dir/trace.txt", "read", "--port", Port()});
-    EXPECT_EQ(unwritable.status, 74) << unwritable.err;
+    EXPECT_EQ(unwritable.status, 64) << unwritable.err;
     EXPECT_NE(unwritable.err.find("/nonexistent/dir/trace.txt"), std::string::npos) << unwritable.err;
     EXPECT_EQ(m_unit.ReceivedLines().size(), 23u) << "nothing sent for the run whose trace could not be written";
 }
