@@ -127,19 +127,22 @@ TEST_F(OutputFilesTest, AReportWhosePlaceChangesDuringTheRunStaysAtItsTemporaryN
         ASSERT_TRUE(m_unit.WaitForLines(sent + 16, 60s));
         c.replace(report);
         const std::string after = Snapshot(report);
-        ASSERT_EQ(cli.Wait(), 74) << cli.Err();
+        EXPECT_EQ(cli.Wait(), 74) << cli.Err();
 
         EXPECT_EQ(Snapshot(report), after) << "what came in the report's place is left alone";
         EXPECT_EQ(Slurp(precious), "keep me\n");
+        std::filesystem::remove(report);
         const std::string err = cli.Err();
         const size_t at = err.find("the report is left at ");
-        ASSERT_NE(at, std::string::npos) << err;
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the temporary name is not said: " << err;
+            continue;
+        }
         const std::string temp = err.substr(at + 22, err.find('\n', at) - at - 22);
         EXPECT_EQ(std::filesystem::path(temp).parent_path(), m_dir.Path()) << temp;
         EXPECT_TRUE(Slurp(temp).starts_with("row,port,device,result,fields,")) << temp;
         EXPECT_NE(Slurp(temp).find("\r\n1," + Port() + ","), std::string::npos) << Slurp(temp);
         std::filesystem::remove(temp);
-        std::filesystem::remove(report);
     }
 }
 
