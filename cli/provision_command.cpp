@@ -166,8 +166,9 @@ CliCommand MakeProvision(CLI::App& command) {
         "Exit status: 0 every row ok; else the largest of 1 a port did not open, 2 no answer in time\n"
         "or an incomplete first read (nothing sent), 3 a read-back differs or is unconfirmed, or (with\n"
         "--verify-on-air) the written MMSI was not heard on the air;\n"
-        "64 usage error, also a report FILE that cannot be used; 65 a refused value in the plan; 74 the\n"
-        "report or standard output could not be written; 130 interrupted (Ctrl+C), 143 terminated (SIGTERM).");
+        "64 usage error, also a report FILE that cannot be used; 65 a refused value in the plan;\n"
+        "74 the report or standard output could not be written; 130 interrupted (Ctrl+C), 143\n"
+        "terminated (SIGTERM).");
     return {"velmor-cli provision PLAN [--from TEMPLATE] [--json] [--report FILE] [--prompt] [--strict]\n"
             "                     [--timeout-ms N] [--verify-on-air[=SECONDS]] [--trace[=FILE]]",
             [options, templatePath, reportPath](const CliContext& context) {
