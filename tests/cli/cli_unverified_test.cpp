@@ -160,7 +160,7 @@ TEST_F(CliUnverifiedTest, ProvisionRowSummaryAndReportSayUnverified) {
         const Json& row = lines.front();
         EXPECT_EQ(row.value("result", ""), "unverified");
         EXPECT_EQ(row.value("fields", Json()), kWritableKeys);
-        EXPECT_EQ(row.value("sent", Json()).value("groupId", -1), 7) << row;
+        EXPECT_EQ(row.value("sent", Json::object()).value("groupId", -1), 7) << row;
         EXPECT_TRUE(row.contains("device") && row["device"].is_null()) << row;
         const Json summary = lines.back().value("summary", Json());
         EXPECT_EQ(summary.value("unverified", -1), 1) << summary;
