@@ -34,7 +34,8 @@ std::string ResultPhrase(const RowOutcome& o) {
         case RowResult::kNotHeard: return "on-air: not heard";
         case RowResult::kUnconfirmed: return "unconfirmed: " + FieldKeys(o.unconfirmed, ", ");
         case RowResult::kIncomplete: return "incomplete read, nothing sent: " + OnOneLine(o.missing);
-        case RowResult::kUnverified: return o.stopped ? "unverified: sent, then interrupted" : "unverified: sent, no answer to the read-back";
+        case RowResult::kUnverified:
+            return o.stopped ? "unverified: sent, then interrupted" : "unverified: sent, no answer to the read-back";
     }
     return "";
 }
@@ -71,7 +72,8 @@ std::string ResultJsonLine(const RowOutcome& o) {
     line["path"] = o.path;
     line["result"] = ResultWord(o.result);
     const bool readBackSaidNothing = o.result == RowResult::kUnverified;
-    line["fields"] = FieldKeyArray(o.result == RowResult::kUnconfirmed || readBackSaidNothing ? o.unconfirmed : o.differing);
+    const bool notCarried = o.result == RowResult::kUnconfirmed || readBackSaidNothing;
+    line["fields"] = FieldKeyArray(notCarried ? o.unconfirmed : o.differing);
     if (o.result == RowResult::kDiffers && o.unconfirmed != 0) line["unconfirmed"] = FieldKeyArray(o.unconfirmed);
     if (readBackSaidNothing && o.written) line["sent"] = WritableFieldsJson(*o.written);
     line["device"] = o.device ? DeviceToJson(*o.device) : Json(nullptr);
