@@ -31,11 +31,12 @@ constexpr const char* kToolFooter =
     "PORT is COM1..COM20 (VELMOR_COM<n> in the environment overrides entry n) or a device path\n"
     "such as /dev/ttyUSB0.\n"
     "\n"
-    "Exit status: 0 done; 1 the port did not open; 2 no answer in time; 3 the read-back differs;\n"
-    "64 usage error (also a --report or --trace FILE that cannot be used); 65 a value refused;\n"
-    "74 output cannot be written (standard output, the trace, a report); 130 interrupted (Ctrl+C),\n"
-    "143 terminated (SIGTERM). A command interrupted releases its port and names each port whose\n"
-    "configuration was sent and not verified.";
+    "Exit status: 0 done; 1 the port did not open; 2 no configuration was sent: no answer in time,\n"
+    "or a reply needed did not arrive whole; 3 configuration went out and was not confirmed (the\n"
+    "read-back differs, is unconfirmed, or is unverified: no read-back answered);\n"
+    "64 usage error (also a --report or --trace FILE that cannot be used); 65 a value refused; 74 output cannot be written (standard output, the trace,\n"
+    "a report); 130 interrupted (Ctrl+C), 143 terminated (SIGTERM). A command interrupted releases\n"
+    "its port and names each port whose configuration was sent and not verified.";
 
 std::string CommandNames(const std::vector<CliCommandEntry>& entries) {
     std::string names;

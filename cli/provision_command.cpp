@@ -157,18 +157,20 @@ CliCommand MakeProvision(CLI::App& command) {
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for each VSD reply (default " + std::to_string(kDefaultReadTimeoutMs) + ")");
     command.footer(
-        "Result lines: row, port, MMSI, result (ok, differs: FIELDS, no answer, cannot open: REASON,\n"
-        "on-air: not heard), seconds. The plan is checked whole first; a fault names its line, row and\n"
-        "field, and nothing is sent.\n"
+        "Result lines: row, port, MMSI, result (ok, differs: FIELDS, unconfirmed: FIELDS, unverified:\n"
+        "sent, no answer to the read-back, unverified: sent, then interrupted, no answer, incomplete\n"
+        "read, nothing sent: REPLIES, cannot open: REASON, on-air: not heard), seconds. With --json, an\n"
+        "unverified row carries what went out under \"sent\", and \"device\": null. The plan is checked\n"
+        "whole first; a fault names its line, row and field, and nothing is sent.\n"
         "Ctrl+C starts no new row, lets the rows under way finish, and reports what was done; a\n"
         "second Ctrl+C, or SIGTERM, ends the rows under way at once and names every port whose\n"
         "configuration was sent and not verified. A closed standard output starts no new row either.\n"
-        "Exit status: 0 every row ok; else the largest of 1 a port did not open, 2 no answer in time\n"
-        "or an incomplete first read (nothing sent), 3 a read-back differs or is unconfirmed, or (with\n"
-        "--verify-on-air) the written MMSI was not heard on the air;\n"
-        "64 usage error, also a report FILE that cannot be used; 65 a refused value in the plan;\n"
-        "74 the report or standard output could not be written; 130 interrupted (Ctrl+C), 143\n"
-        "terminated (SIGTERM).");
+        "Exit status: 0 every row ok; else the largest of 1 a port did not open, 2 nothing was sent (no\n"
+        "answer to the first read, or an incomplete one), 3 the configuration went out and was not\n"
+        "confirmed (differs, unconfirmed, or unverified: no read-back answered, or interrupted after\n"
+        "sending), or (with --verify-on-air) the written MMSI was not heard on the air;\n"
+        "64 usage error, also a report FILE that cannot be used; 65 a refused value in the plan; 74 the report or standard output could not be\n"
+        "written; 130 interrupted (Ctrl+C), 143 terminated (SIGTERM).");
     return {"velmor-cli provision PLAN [--from TEMPLATE] [--json] [--report FILE] [--prompt] [--strict]\n"
             "                     [--timeout-ms N] [--verify-on-air[=SECONDS]] [--trace[=FILE]]",
             [options, templatePath, reportPath](const CliContext& context) {

@@ -34,6 +34,8 @@ std::string ResultPhrase(const RowOutcome& o) {
         case RowResult::kNotHeard: return "on-air: not heard";
         case RowResult::kUnconfirmed: return "unconfirmed: " + FieldKeys(o.unconfirmed, ", ");
         case RowResult::kIncomplete: return "incomplete read, nothing sent: " + OnOneLine(o.missing);
+        case RowResult::kUnverified:
+            return o.stopped ? "unverified: sent, then interrupted" : "unverified: sent, no answer to the read-back";
     }
     return "";
 }
@@ -52,6 +54,7 @@ void ProvisionTally::Count(RowResult result) {
         case RowResult::kNotHeard: ++notHeard; break;
         case RowResult::kUnconfirmed: ++unconfirmed; break;
         case RowResult::kIncomplete: ++incomplete; break;
+        case RowResult::kUnverified: ++unverified; break;
     }
 }
 
@@ -68,8 +71,11 @@ std::string ResultJsonLine(const RowOutcome& o) {
     line["port"] = o.row->port;
     line["path"] = o.path;
     line["result"] = ResultWord(o.result);
-    line["fields"] = FieldKeyArray(o.result == RowResult::kUnconfirmed ? o.unconfirmed : o.differing);
+    const bool readBackSaidNothing = o.result == RowResult::kUnverified;
+    const bool notCarried = o.result == RowResult::kUnconfirmed || readBackSaidNothing;
+    line["fields"] = FieldKeyArray(notCarried ? o.unconfirmed : o.differing);
     if (o.result == RowResult::kDiffers && o.unconfirmed != 0) line["unconfirmed"] = FieldKeyArray(o.unconfirmed);
+    if (readBackSaidNothing && o.written) line["sent"] = WritableFieldsJson(*o.written);
     line["device"] = o.device ? DeviceToJson(*o.device) : Json(nullptr);
     if (o.onAir) line["onAir"] = OnAirCheckJson(*o.onAir);
     line["seconds"] = Rounded(o.seconds);
@@ -84,6 +90,7 @@ std::string SummaryJsonLine(const ProvisionTally& t, double seconds) {
     summary["openFailed"] = t.openFailed;
     summary["unconfirmed"] = t.unconfirmed;
     summary["incomplete"] = t.incomplete;
+    summary["unverified"] = t.unverified;
     if (t.onAirChecked) summary["notHeard"] = t.notHeard;
     summary["seconds"] = Rounded(seconds);
     Json line = Json::object();
@@ -92,10 +99,11 @@ std::string SummaryJsonLine(const ProvisionTally& t, double seconds) {
 }
 
 std::string SummaryText(const ProvisionTally& t, double seconds) {
-    char text[224];
+    char text[288];
     char notHeard[48] = "";
     if (t.onAirChecked) std::snprintf(notHeard, sizeof notHeard, ", %d not heard on the air", t.notHeard);
-    std::snprintf(text, sizeof text, "%d ok, %d differ, %d unconfirmed, %d no answer, %d incomplete, %d cannot open%s, in %.2f s\n",
-                  t.ok, t.differs, t.unconfirmed, t.timeout, t.incomplete, t.openFailed, notHeard, seconds);
+    std::snprintf(text, sizeof text,
+                  "%d ok, %d differ, %d unconfirmed, %d unverified, %d no answer, %d incomplete, %d cannot open%s, in %.2f s\n",
+                  t.ok, t.differs, t.unconfirmed, t.unverified, t.timeout, t.incomplete, t.openFailed, notHeard, seconds);
     return text;
 }

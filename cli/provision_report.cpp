@@ -57,9 +57,15 @@ std::string ProvisionReportCsv(const std::vector<RowOutcome>& rows) {
     out += ",seconds\r\n";
     for (const RowOutcome& o : rows) {
         out += std::to_string(o.row->row) + "," + Cell(o.row->port) + "," + Cell(o.path) + "," + ResultWord(o.result) +
-               "," + Cell(FieldKeys(o.differing, ";"));
+               "," + Cell(FieldKeys(o.differing | o.unconfirmed, ";"));
         const Json device = o.device ? DeviceToJson(*o.device) : Json::object();
-        for (const std::string& k : keys) out += "," + (device.contains(k) ? Cell(Text(device[k])) : std::string());
+        for (const std::string& k : keys) {
+            // A value no whole reply of the read-back carried is not shown as if it had been.
+            const WritableField* field = FindWritableField(k);
+            const size_t bit = field != nullptr ? static_cast<size_t>(field - kWritableFields.data()) : 0;
+            const bool unread = field != nullptr && (o.unconfirmed & (FieldSet{1} << bit)) != 0;
+            out += "," + (!unread && device.contains(k) ? Cell(Text(device[k])) : std::string());
+        }
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.2f", o.seconds);
         out += std::string(",") + seconds + "\r\n";

@@ -5,6 +5,13 @@
 //   1,COM1,/dev/ttyUSB0,ok,,413000001,0,BX001,HAI XING 1,...,970012345,2.41
 //   2,COM2,/dev/ttyUSB1,differs,mmsi;name,413000003,...
 //   3,COM3,/dev/ttyUSB2,timeout,,,,,,...,,2.53
+//   4,COM4,/dev/ttyUSB3,unconfirmed,mmsi;imo,,,BX004,HAI XING 4,...,2.47
+//   5,COM5,/dev/ttyUSB4,unverified,mmsi;imo;...;callSign,,,,,...,,4.55
+//
+// `fields` names the fields not confirmed as written: read back different (their cells hold what
+// the unit said) or not carried whole by the read-back (their cells are empty: unconfirmed, and
+// unverified, where nothing was read back). A cell never shows a value the read-back did not
+// carry; what an unverified row sent is in the row's JSON ("sent").
 //
 // The file is written under a temporary name beside FILE and renamed over it at the end, so a
 // reader never sees half a report and an old report stays whole until the new one is complete.

@@ -27,6 +27,7 @@ int ExitStatusOf(RowResult result) {
         case RowResult::kNotHeard: return kExitDiffers;
         case RowResult::kUnconfirmed: return kExitDiffers;
         case RowResult::kIncomplete: return kExitTimeout;
+        case RowResult::kUnverified: return kExitDiffers;
     }
     return kExitOpenFailed;
 }
@@ -40,6 +41,7 @@ const char* ResultWord(RowResult result) {
         case RowResult::kNotHeard: return "not-heard";
         case RowResult::kUnconfirmed: return "unconfirmed";
         case RowResult::kIncomplete: return "incomplete";
+        case RowResult::kUnverified: return "unverified";
     }
     return "open-failed";
 }
@@ -68,6 +70,8 @@ RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTr
     out.differing = o.differing;
     out.unconfirmed = o.unconfirmed;
     out.missing = o.missing;
+    out.stopped = o.stopped;
+    out.written = o.written;
     out.onAir = o.onAir;
     switch (o.result) {
         case WriteResult::kOk: return finish(RowResult::kOk);
@@ -77,6 +81,7 @@ RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTr
         case WriteResult::kUnsendable: return finish(RowResult::kIncomplete);
         case WriteResult::kTimeout: return finish(RowResult::kTimeout);
         case WriteResult::kNotHeard: return finish(RowResult::kNotHeard);
+        case WriteResult::kUnverified: return finish(RowResult::kUnverified);
     }
     return finish(RowResult::kTimeout);
 }

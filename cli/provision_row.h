@@ -17,7 +17,7 @@
 class CTraceLog;
 
 // As the write flow's results (cli/write_flow.h), and kOpenFailed.
-enum class RowResult : uint8_t { kOk, kDiffers, kTimeout, kOpenFailed, kNotHeard, kUnconfirmed, kIncomplete };
+enum class RowResult : uint8_t { kOk, kDiffers, kTimeout, kOpenFailed, kNotHeard, kUnconfirmed, kIncomplete, kUnverified };
 
 struct RowOutcome {
     const PlanRow* row = nullptr;
@@ -26,7 +26,10 @@ struct RowOutcome {
     std::string reason;                  // why it did not open
     FieldSet differing = 0;              // the fields the read-back does not hold as written
     FieldSet unconfirmed = 0;            // the fields no whole reply of the read-back carried
+                                         // (kUnverified: every field)
     std::string missing;                 // the replies lacking (kIncomplete, kUnconfirmed), one per line
+    bool stopped = false;                // kUnverified: a stop ended the row, not the time-out
+    std::optional<DeviceConfig> written; // the record whose writable fields went out, once sent
     std::optional<DeviceConfig> device;  // the record after the read-back
     std::optional<uint32_t> mmsi;        // the MMSI written, or the row's when nothing was
     std::optional<OnAirCheck> onAir;     // --verify-on-air, after a read-back that held
@@ -35,7 +38,8 @@ struct RowOutcome {
 
 // The exit status a row's result stands for (0 for ok).
 int ExitStatusOf(RowResult result);
-// The JSON and report word: ok, differs, timeout, open-failed, not-heard, unconfirmed, incomplete.
+// The JSON and report word: ok, differs, timeout, open-failed, not-heard, unconfirmed, incomplete,
+// unverified.
 const char* ResultWord(RowResult result);
 
 // Runs the row to its end; `trace` (--trace, may be null) gets its lines under the row's port.

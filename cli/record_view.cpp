@@ -22,3 +22,11 @@ nlohmann::ordered_json FieldKeyArray(FieldSet fields) {
     }
     return keys;
 }
+
+nlohmann::ordered_json WritableFieldsJson(const DeviceConfig& device) {
+    nlohmann::ordered_json fields = DeviceToJson(device);
+    for (auto it = fields.begin(); it != fields.end();) {
+        it = FindWritableField(it.key()) != nullptr ? std::next(it) : fields.erase(it);
+    }
+    return fields;
+}

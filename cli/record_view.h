@@ -14,3 +14,7 @@ std::string DeviceToText(const DeviceConfig& device);
 
 // The keys of `fields` as a JSON array, in table order.
 nlohmann::ordered_json FieldKeyArray(FieldSet fields);
+
+// The writable fields of `device` alone, as DeviceToJson has them and in record order: what a
+// Write sends, in the shape `write --from` takes back.
+nlohmann::ordered_json WritableFieldsJson(const DeviceConfig& device);

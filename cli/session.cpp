@@ -106,8 +106,8 @@ std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
                                         std::to_string(timeout.count()) + " ms"};
 }
 
-void CCliSession::SendConfiguration(const DeviceConfig& device) {
-    if (m_bStopped.load()) return;
+bool CCliSession::SendConfiguration(const DeviceConfig& device) {
+    if (m_bStopped.load()) return false;
     m_bListen.store(0);
     {
         std::lock_guard lock(m_deviceMutex);
@@ -127,6 +127,7 @@ void CCliSession::SendConfiguration(const DeviceConfig& device) {
     }
     CopyWritableFields(m_written, device);
     WaitFor([this] { return m_bStopped.load(); }, cycle_timing::kWriteSettle);
+    return true;
 }
 
 std::vector<std::string> UnverifiedPorts() {

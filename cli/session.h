@@ -37,9 +37,9 @@ public:
     const BurstReceipt& ReadReceipt() const { return m_readReceipt; }
 
     // Disables receiving, makes `device` the record, sends the seven configuration sentences,
-    // remembers what was sent and waits before the read-back. After a stop it sends nothing; a
-    // stop during the wait ends it.
-    void SendConfiguration(const DeviceConfig& device);
+    // remembers what was sent and waits before the read-back. After a stop it sends nothing and
+    // returns false; a stop during the wait ends it. True: the unit may now hold `device`.
+    bool SendConfiguration(const DeviceConfig& device);
     // What the last SendConfiguration wrote: this session's own snapshot, so that sessions on
     // several ports never compare against each other's.
     const DeviceConfig& Written() const { return m_written; }

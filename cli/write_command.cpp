@@ -87,6 +87,18 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
         case WriteResult::kIncomplete:
             return Fail({kExitTimeout, "nothing was sent: the read did not say every field that would go back\n" + o.missing});
         case WriteResult::kUnsendable: return Fail({kExitBadValue, "nothing was sent\n" + o.missing});
+        case WriteResult::kUnverified:
+            // Nothing was read back, so no record is printed; the JSON says what went out.
+            if (options.json) {
+                nlohmann::ordered_json result = nlohmann::ordered_json::object();
+                result["result"] = "unverified";
+                result["fields"] = FieldKeyArray(o.unconfirmed);
+                result["sent"] = WritableFieldsJson(*o.written);
+                result["device"] = nullptr;
+                PrintOut(JsonLine(result));
+            }
+            return Fail({kExitDiffers, "unverified: the configuration was sent, then " + o.timeoutMessage +
+                                           "; read the unit to see what it holds"});
         default: break;
     }
 
@@ -123,7 +135,9 @@ CliCommand MakeWrite(CLI::App& command) {
         "sentences, waits " + std::to_string(cycle_timing::kWriteSettle.count()) +
         " ms, reads back and compares. Voyage data is sent back as read.");
     AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
-    AddJsonFlag(command, options->json, "print {\"result\": \"ok\"|\"differs\"|\"unconfirmed\", \"fields\": [...], \"device\": {...}}");
+    AddJsonFlag(command, options->json,
+                "print {\"result\": \"ok\"|\"differs\"|\"unconfirmed\"|\"unverified\", \"fields\": [...],\n"
+                "\"device\": {...}}; unverified: \"sent\": {...} and \"device\": null");
     command.add_option("--from", options->fromFile,
                        "a JSON object such as the output of 'read --json'; only the writable\n"
                        "fields are taken, its read-only fields are ignored, any other key is refused")
@@ -149,9 +163,11 @@ CliCommand MakeWrite(CLI::App& command) {
                    "A field goes back unchanged only if the first read brought its reply whole (from the\n"
                    "start of its line, with a correct checksum); else nothing is sent and the missing\n"
                    "replies are named. Only whole replies of the read-back confirm a field.\n"
-                   "Exit status: 0 written and confirmed; 1 the port did not open; 2 no VSD reply in time, or a\n"
-                   "reply needed to send a field back did not arrive whole; 3 the read-back differs or is\n"
-                   "unconfirmed, or with --verify-on-air no own report carried the MMSI; 64 usage error;\n"
+                   "Exit status: 0 written and confirmed; 1 the port did not open; 2 nothing was sent: no VSD\n"
+                   "reply to the first read, or a reply needed to send a field back did not arrive whole;\n"
+                   "3 the configuration went out and was not confirmed: the read-back differs, is\n"
+                   "unconfirmed, or is unverified (no read-back answered, or interrupted after sending: the\n"
+                   "unit may hold it), or with --verify-on-air no own report carried the MMSI; 64 usage error;\n"
                    "65 a value out of bounds or not a number, or implausible with --strict; 74 output\n"
                    "cannot be written; 130/143 interrupted.");
     return {"velmor-cli write --port PORT [--json] [--strict] [--from FILE] [--set FIELD=VALUE]..."

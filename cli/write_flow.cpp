@@ -48,10 +48,18 @@ WriteFlowOutcome RunWriteFlow(COnAirSession& session, const std::vector<FieldEdi
     for (const FieldEdit& edit : edits) ApplyEdit(edit, wanted);
     out.mmsi = wanted.mmsi;
     out.sentMs = session.NowMs();
-    session.SendConfiguration(wanted);
+    if (!session.SendConfiguration(wanted)) {
+        out.timeoutMessage = "interrupted";  // before the first sentence: the unit was not touched
+        return out;
+    }
     out.sent = true;
+    out.written = session.Written();
     if (std::optional<CliFailure> f = session.Read(timeout)) {
-        out.timeoutMessage = f->message + " to the read-back";
+        // The unit had it all and may have stored it: never the same as a unit not reached.
+        out.result = WriteResult::kUnverified;
+        out.stopped = f->status == kExitInterrupted || f->status == kExitTerminated;
+        out.timeoutMessage = out.stopped ? f->message : f->message + " to the read-back";
+        out.unconfirmed = kAllWritableFields;
         return out;
     }
 

@@ -25,16 +25,22 @@ enum class WriteResult : uint8_t {
     kUnconfirmed,  // none differs, but a field's reply did not come back whole
     kIncomplete,   // the first read lacked a reply that a field going back needs: nothing was sent
     kUnsendable,   // a text going back holds a byte that would end its field: nothing was sent
-    kTimeout,      // no VSD reply to the first read or to the read-back
+    kTimeout,      // no VSD reply to the first read (or a stop before sending): nothing was sent
     kNotHeard,     // read back as written, but with --verify-on-air no own report carried the MMSI
+    kUnverified,   // sent, and then no read-back answered (silence, a closed line, a stop): the
+                   // unit may hold what was sent, and nothing confirmed it
 };
 
 struct WriteFlowOutcome {
     WriteResult result = WriteResult::kTimeout;
     bool sent = false;                // the configuration sentences went out
-    std::string timeoutMessage;       // kTimeout: which read went unanswered
+    std::string timeoutMessage;       // kTimeout, kUnverified: which read went unanswered, or
+                                      // "interrupted"
+    bool stopped = false;             // kUnverified: a stop ended it, not the time-out
     FieldSet differing = 0;           // read back with another value
     FieldSet unconfirmed = 0;         // not differing, and not carried whole by the read-back
+                                      // (kUnverified: every field)
+    std::optional<DeviceConfig> written;  // once sent: the record whose writable fields went out
     std::string missing;              // kIncomplete / unconfirmed: the replies lacking, one per line;
                                       // kUnsendable: the texts that cannot go back
     std::optional<DeviceConfig> device;  // the record after the read-back
