@@ -125,8 +125,8 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
         if (column == kPortColumn) {
             portColumn = static_cast<int>(i);
         } else if ((columns[i] = FindWritableField(column)) == nullptr) {
-            problems.Usage(csv.headerLine, headerAt + "'" + EscapeControls(column) + "' is not a column of a plan" + Suggestion(column) +
-                           "; the columns are " + AllKeys());
+            problems.Usage(csv.headerLine, headerAt + "'" + EscapeControls(column) + "' is not a column of a plan" +
+                                               Suggestion(column) + "; the columns are " + AllKeys());
         }
     }
     if (portColumn < 0) problems.Usage(csv.headerLine, headerAt + "the plan has no 'port' column: every row needs a port");
@@ -145,7 +145,8 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
                 row.port = cell;
                 // A path ends at its first NUL: the row would open a port other than the one written.
                 if (cell.find('\0') != std::string::npos) {
-                    problems.Refused(r.line, at + "port: '" + EscapeControls(cell) + "' holds a NUL byte, which no device path can");
+                    problems.Refused(r.line,
+                                     at + "port: '" + EscapeControls(cell) + "' holds a NUL byte, which no device path can");
                     good = false;
                     continue;
                 }
@@ -153,8 +154,8 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
                 if (!target) {
                     problems.Refused(r.line, at + "port: " +
                                      (cell.empty() ? std::string("empty: every row needs a port")
-                                                   : "'" + EscapeControls(cell) + "' is neither COM1..COM" + std::to_string(kPortCount) +
-                                                         " nor a device path such as /dev/ttyUSB0"));
+                                                   : "'" + EscapeControls(cell) + "' is neither COM1..COM" +
+                                                         std::to_string(kPortCount) + " nor a device path such as /dev/ttyUSB0"));
                     good = false;
                     continue;
                 }

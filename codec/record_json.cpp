@@ -203,7 +203,8 @@ RecordEdits EditsFromJson(const Json& document, FieldSet skip) {
         const WritableField* field = FindWritableField(key);
         if (field == nullptr) {
             if (!IsRecordKey(key) && key != kHintsKey) {
-                out.problems.push_back({key, EditProblemKind::kUnknownKey, "'" + EscapeControls(key) + "' is no field of the record"});
+                out.problems.push_back(
+                    {key, EditProblemKind::kUnknownKey, "'" + EscapeControls(key) + "' is no field of the record"});
             }
             continue;
         }
@@ -229,7 +230,8 @@ RecordEdits EditsFromJsonText(std::string_view text, FieldSet skip) {
     };
     const Json document = Json::parse(text.begin(), text.end(), limit, false);
     if (tooDeep) {
-        return {{}, {Whole(EditProblemKind::kNotJson, "nested more than " + std::to_string(kMaxNesting) + " deep, not a record")}};
+        const std::string why = "nested more than " + std::to_string(kMaxNesting) + " deep, not a record";
+        return {{}, {Whole(EditProblemKind::kNotJson, why)}};
     }
     if (document.is_discarded()) return {{}, {Whole(EditProblemKind::kNotJson, "not valid JSON")}};
     return EditsFromJson(document, skip);

@@ -152,7 +152,8 @@ TEST_F(CliUnitTest, RefusedValuesEndWithStatus65AndNothingOnTheLine) {
         {"file: not an object", {"--from", WriteFile("a.json", "[1, 2]")}, {"a.json"}},
         {"file: a key that is no field", {"--from", WriteFile("k.json", R"({"shiptype": 30})")}, {"k.json", "shiptype"}},
         {"file: nested far deeper than any record",
-         {"--from", WriteFile("deep.json", "{\"version\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"mmsi\": 1}")},
+         {"--from",
+          WriteFile("deep.json", "{\"version\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"mmsi\": 1}")},
          {"deep.json", "nested more than 64 deep"}},
         {"good file, refused set", {"--from", good, "--set", "dimC=999"}, {"dimC", "0..511"}},
     };

@@ -169,7 +169,8 @@ std::string Repeated(std::string_view text, size_t times) {
 TEST(RecordJson, NestingDeeperThanAnyRecordIsRefusedWhileParsing) {
     // The record object holding `levels - 1` arrays under "version" (ignored when allowed).
     const auto nested = [](size_t levels, bool closed = true) {
-        return "{\"version\": " + std::string(levels - 1, '[') + (closed ? std::string(levels - 1, ']') + ", \"mmsi\": 1}" : "");
+        const std::string open = "{\"version\": " + std::string(levels - 1, '[');
+        return closed ? open + std::string(levels - 1, ']') + ", \"mmsi\": 1}" : open;
     };
     const struct {
         const char* label;

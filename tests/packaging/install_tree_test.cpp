@@ -98,7 +98,8 @@ TEST_F(PackagingTest, DebianPackageNamesItsRuntimeAndFontAndHoldsTheTree) {
     ASSERT_EQ(contents.status, 0) << contents.err;
     std::vector<std::string> wanted = {"./usr/share/applications/velmor.desktop",
                                        "./usr/share/icons/hicolor/128x128/apps/velmor.png",
-                                       "./usr/share/doc/velmor/copyright\n", "./usr/share/doc/velmor/changelog.Debian.gz\n"};
+                                       "./usr/share/doc/velmor/copyright\n",
+                                       "./usr/share/doc/velmor/changelog.gz\n"};
     for (const std::string& program : Programs()) {
         wanted.push_back("./usr/bin/" + program + "\n");
         wanted.push_back("./usr/share/man/man1/" + program + ".1.gz");
@@ -107,7 +108,8 @@ TEST_F(PackagingTest, DebianPackageNamesItsRuntimeAndFontAndHoldsTheTree) {
 
     // Debian's own checks of a package: not one error or warning.
     if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
-    const CliRun lint = RunProgram({"/usr/bin/lintian", "--fail-on", "error,warning", deb.string()}, {}, std::chrono::seconds(600));
+    const CliRun lint =
+        RunProgram({"/usr/bin/lintian", "--fail-on", "error,warning", deb.string()}, {}, std::chrono::seconds(600));
     EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
     for (const char* level : {"\nE: ", "\nW: "}) EXPECT_FALSE(Contains("\n" + lint.out, level)) << lint.out;
 }
