@@ -1,5 +1,7 @@
 #include "edit_file.h"
 
+#include "serial/outside_text.h"
+
 std::optional<CliFailure> LoadEditsFromFile(const std::string& path, std::vector<FieldEdit>& out,
                                             FieldSet setElsewhere) {
     RecordEdits read = EditsFromJsonFile(path, setElsewhere);
@@ -11,7 +13,7 @@ std::optional<CliFailure> LoadEditsFromFile(const std::string& path, std::vector
     for (const EditProblem& p : read.problems) {
         if (p.kind == EditProblemKind::kUnreadable) failure.status = kExitUsage;
         if (!failure.message.empty()) failure.message += '\n';
-        failure.message += "--from " + path + ": " + p.message;
+        failure.message += "--from " + EscapeControls(path) + ": " + p.message;
         // A unit may report values beyond its own bounds, and read --json keeps them as reported.
         if (p.kind == EditProblemKind::kOutOfBounds) {
             failure.message += " (if read --json wrote the file, the unit reported it: give " + p.key + " with --set)";

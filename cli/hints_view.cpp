@@ -26,9 +26,10 @@ std::string HintsToText(const std::vector<FieldHint>& hints) {
     if (hints.empty()) return {};
     std::string out = "\nhints:\n";
     for (const FieldHint& h : hints) {
-        // A hint may quote the unit's own text: shown escaped, as the record lines are.
+        // A hint quotes the unit's own text escaped already (protocol/hints.h); this only makes
+        // sure, without doubling those escapes.
         out += "  " + std::string(h.field) + ": " + (h.severity == HintSeverity::kWarning ? "warning: " : "") +
-               EscapeControls(h.english) + " (" + EscapeControls(h.chinese) + ")\n";
+               EscapeControlsKeepingEscapes(h.english) + " (" + EscapeControlsKeepingEscapes(h.chinese) + ")\n";
     }
     return out;
 }

@@ -22,7 +22,9 @@ void PrintLines(std::string_view message, std::string_view prefix) {
     std::string_view rest = message;
     do {
         const size_t end = rest.find('\n');
-        const std::string line = EscapeControls(rest.substr(0, end));
+        // Messages quote outside text escaped already (a path, a key, a port); this pass only
+        // makes sure no control character reaches the terminal, without doubling those escapes.
+        const std::string line = EscapeControlsKeepingEscapes(rest.substr(0, end));
         std::fprintf(stderr, "velmor-cli: %.*s%s\n", static_cast<int>(prefix.size()), prefix.data(), line.c_str());
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     } while (!rest.empty());

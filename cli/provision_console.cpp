@@ -169,7 +169,7 @@ std::string CProvisionConsole::PromptText(const Question& q) const {
     const PlanRow& row = *q.row;
     std::string unit = "row " + std::to_string(row.row);
     if (row.mmsi) unit += " (MMSI " + std::to_string(*row.mmsi) + ")";
-    return row.port + ": connect the unit for " + unit + " and press Enter ";
+    return EscapeControls(row.port) + ": connect the unit for " + unit + " and press Enter ";
 }
 
 void CProvisionConsole::AskNext() {

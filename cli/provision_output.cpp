@@ -40,7 +40,8 @@ std::string ResultPhrase(const RowOutcome& o) {
     return "";
 }
 
-// A plan's port text is the user's, but it goes to a terminal: control characters escaped.
+// A plan's port text is the user's, but it goes to a terminal: escaped. (A result's reason quotes
+// its port escaped already, and is only made sure of.)
 std::string Shown(const std::string& text) { return EscapeControls(text); }
 
 }  // namespace
@@ -62,7 +63,8 @@ std::string ResultTextLine(const RowOutcome& o) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f s", o.seconds);
     return "row " + std::to_string(o.row->row) + "\t" + Shown(o.row->port) + "\t" +
-           (o.mmsi ? std::to_string(*o.mmsi) : std::string("-")) + "\t" + Shown(ResultPhrase(o)) + "\t" + seconds + "\n";
+           (o.mmsi ? std::to_string(*o.mmsi) : std::string("-")) + "\t" +
+           EscapeControlsKeepingEscapes(ResultPhrase(o)) + "\t" + seconds + "\n";
 }
 
 std::string ResultJsonLine(const RowOutcome& o) {

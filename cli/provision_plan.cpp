@@ -11,6 +11,7 @@
 #include "cli/edit_file.h"
 #include "cli/edit_hints.h"
 #include "cli/plan_csv.h"
+#include "serial/outside_text.h"
 #include "serial/port_map.h"
 
 namespace {
@@ -118,14 +119,14 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
     for (size_t i = 0; i < csv.header.size(); ++i) {
         const std::string column = Trimmed(csv.header[i]);
         if (!seen.emplace(column, i).second) {
-            problems.Usage(csv.headerLine, headerAt + "the column '" + column + "' is given twice");
+            problems.Usage(csv.headerLine, headerAt + "the column '" + EscapeControls(column) + "' is given twice");
             continue;
         }
         if (column == kPortColumn) {
             portColumn = static_cast<int>(i);
         } else if ((columns[i] = FindWritableField(column)) == nullptr) {
-            problems.Usage(csv.headerLine, headerAt + "'" + column + "' is not a column of a plan" + Suggestion(column) +
-                           "; the columns are " + AllKeys());
+            problems.Usage(csv.headerLine, headerAt + "'" + EscapeControls(column) + "' is not a column of a plan" +
+                                               Suggestion(column) + "; the columns are " + AllKeys());
         }
     }
     if (portColumn < 0) problems.Usage(csv.headerLine, headerAt + "the plan has no 'port' column: every row needs a port");
@@ -142,12 +143,19 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
             const std::string cell = Trimmed(r.cells[i]);
             if (static_cast<int>(i) == portColumn) {
                 row.port = cell;
+                // A path ends at its first NUL: the row would open a port other than the one written.
+                if (cell.find('\0') != std::string::npos) {
+                    problems.Refused(r.line,
+                                     at + "port: '" + EscapeControls(cell) + "' holds a NUL byte, which no device path can");
+                    good = false;
+                    continue;
+                }
                 std::optional<PortTarget> target = cell.empty() ? std::nullopt : ParsePortName(cell);
                 if (!target) {
                     problems.Refused(r.line, at + "port: " +
                                      (cell.empty() ? std::string("empty: every row needs a port")
-                                                   : "'" + cell + "' is neither COM1..COM" + std::to_string(kPortCount) +
-                                                         " nor a device path such as /dev/ttyUSB0"));
+                                                   : "'" + EscapeControls(cell) + "' is neither COM1..COM" +
+                                                         std::to_string(kPortCount) + " nor a device path such as /dev/ttyUSB0"));
                     good = false;
                     continue;
                 }
@@ -230,7 +238,7 @@ PlanCheck LoadPlan(const std::string& planPath, const std::optional<std::string>
         return check;
     }
 
-    PlanCheck rows = CheckPlan(text, planPath, templateEdits, strict, out);
+    PlanCheck rows = CheckPlan(text, EscapeControls(planPath), templateEdits, strict, out);
     check.problems.insert(check.problems.end(), rows.problems.begin(), rows.problems.end());
     if (check.status == kExitOk || rows.status == kExitUsage) check.status = rows.status;
     if (!check.problems.empty()) out.rows.clear();

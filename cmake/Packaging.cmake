@@ -4,7 +4,7 @@
 #   share/applications/velmor.desktop         the dialog in the desktop's application menu
 #   share/icons/hicolor/128x128/apps/velmor.png (and scalable/apps/velmor.svg when there is one)
 #   share/man/man1/velmor.1.gz, velmor-cli.1.gz, velmor-sim.1.gz
-#   share/doc/velmor/README.md
+#   share/doc/velmor/README.md, copyright, changelog.gz
 
 # The dialog (app/) and velmor-cli (cli/) install themselves.
 if(TARGET velmor-sim)
@@ -61,11 +61,30 @@ add_custom_target(velmor_man ALL DEPENDS ${man_pages})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Who answers for the package: the project's address, not a person's. A real release sets its own.
+set(VELMOR_MAINTAINER "velmor developers <velmor-dev@example.org>" CACHE STRING
+    "The Debian package's Maintainer field: a name and an address in angle brackets")
+# The copyright file (machine-readable) and the changelog that Debian wants beside every
+# package's documentation, compressed; a native package (no Debian revision in its version) calls
+# it changelog.gz. Dated when the build is configured (by SOURCE_DATE_EPOCH when that is set, for
+# a reproducible package).
+string(TIMESTAMP VELMOR_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP VELMOR_COPYRIGHT_YEAR "%Y" UTC)
+set(debian_dir ${CMAKE_BINARY_DIR}/debian)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/copyright.in ${debian_dir}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${debian_dir}/changelog @ONLY)
+add_custom_command(OUTPUT ${debian_dir}/changelog.gz
+  COMMAND ${VELMOR_GZIP} -9nfk ${debian_dir}/changelog
+  DEPENDS ${debian_dir}/changelog
+  VERBATIM)
+add_custom_target(velmor_package_docs ALL DEPENDS ${debian_dir}/changelog.gz)
+install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "velmor developers")
-set(CPACK_PACKAGE_CONTACT "velmor developers")
+set(CPACK_PACKAGE_CONTACT "${VELMOR_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configuration tool for a marine AIS unit on a serial port")
 set(CPACK_PACKAGE_DESCRIPTION "Reads and writes the identity, static and voyage data and vendor settings
 of an AIS unit over a serial port: a dialog (velmor), a command-line
@@ -74,7 +93,7 @@ for trying both without hardware (velmor-sim).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "velmor developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELMOR_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The xcb platform plugin is only a recommendation of the Qt GUI library; without it the dialog

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codec/cp936.h"
+#include "protocol/escaped_text.h"
 #include "protocol/record_text.h"
 #include "protocol/wire_text.h"
 
@@ -18,6 +19,11 @@ using Json = nlohmann::ordered_json;
 
 // Far more than any record needs; a bigger file is a mistake, not a configuration.
 constexpr size_t kMaxFileSize = 1 << 20;
+
+// A record is one object of plain values; `read --json --explain` nests two deeper. Copying or
+// comparing a document recurses once for each level, so a file nested thousands deep would end
+// the program: anything deeper than this is refused while it is parsed, before it is built.
+constexpr int kMaxNesting = 64;
 
 struct FieldView {
     const char* name;
@@ -131,7 +137,7 @@ std::optional<EditProblem> EditFromDecimalText(const WritableField& f, std::stri
     const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
-    if (!allDigits) return Problem(f, EditProblemKind::kNotANumber, "'" + std::string(text) + "' is not a number");
+    if (!allDigits) return Problem(f, EditProblemKind::kNotANumber, "'" + EscapeControls(text) + "' is not a number");
     if (negative) {
         // "-0" reads as 0, which is within bounds: only the sign is wrong, so say so.
         const bool zero = digits.find_first_not_of('0') == std::string_view::npos;
@@ -197,7 +203,8 @@ RecordEdits EditsFromJson(const Json& document, FieldSet skip) {
         const WritableField* field = FindWritableField(key);
         if (field == nullptr) {
             if (!IsRecordKey(key) && key != kHintsKey) {
-                out.problems.push_back({key, EditProblemKind::kUnknownKey, "'" + key + "' is no field of the record"});
+                out.problems.push_back(
+                    {key, EditProblemKind::kUnknownKey, "'" + EscapeControls(key) + "' is no field of the record"});
             }
             continue;
         }
@@ -214,7 +221,18 @@ RecordEdits EditsFromJson(const Json& document, FieldSet skip) {
 }
 
 RecordEdits EditsFromJsonText(std::string_view text, FieldSet skip) {
-    const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
+    // The parser itself keeps its nesting on the heap; what it is told not to keep is never built.
+    bool tooDeep = false;
+    const Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= kMaxNesting) tooDeep = true;
+        return !tooDeep;
+    };
+    const Json document = Json::parse(text.begin(), text.end(), limit, false);
+    if (tooDeep) {
+        const std::string why = "nested more than " + std::to_string(kMaxNesting) + " deep, not a record";
+        return {{}, {Whole(EditProblemKind::kNotJson, why)}};
+    }
     if (document.is_discarded()) return {{}, {Whole(EditProblemKind::kNotJson, "not valid JSON")}};
     return EditsFromJson(document, skip);
 }

@@ -54,7 +54,8 @@ struct FieldEdit {
 
 enum class EditProblemKind : uint8_t {
     kUnreadable,   // the file could not be read (the key is empty)
-    kNotJson,      // not JSON, or not a JSON object, or larger than any record (the key is empty)
+    kNotJson,      // not JSON, or not a JSON object, or larger or more deeply nested than any record
+                   // (the key is empty)
     kUnknownKey,   // a key that is no field of the record
     kWrongType,    // a string for a number, a number for a text, a fraction
     kNotANumber,   // text for a number field that is not decimal digits (--set, CSV cells)
@@ -68,7 +69,8 @@ enum class EditProblemKind : uint8_t {
 struct EditProblem {
     std::string key;  // the field's key, or the unknown key; empty for the document as a whole
     EditProblemKind kind = EditProblemKind::kNotJson;
-    // One line naming the key, the value as typed, the fault and the bounds:
+    // One line naming the key, the value as typed (escaped: protocol/escaped_text.h), the fault
+    // and the bounds:
     // "dimB: 600 is out of bounds (0..511)", "dimA: -0 is out of bounds (0..511): a minus sign is
     // not allowed", "name: ',' cannot be sent: it separates a sentence's fields".
     std::string message;
@@ -98,7 +100,8 @@ std::optional<EditProblem> EditFromJson(const WritableField& field, const nlohma
 // (another source sets them).
 RecordEdits EditsFromJson(const nlohmann::ordered_json& document, FieldSet skip = 0);
 RecordEdits EditsFromJsonText(std::string_view text, FieldSet skip = 0);
-// The file at `path` (at most 1 MiB).
+// The file at `path` (at most 1 MiB). A document nested more than 64 deep is refused as a whole
+// while it is parsed: it is no record, and building it could exhaust the stack.
 RecordEdits EditsFromJsonFile(const std::string& path, FieldSet skip = 0);
 
 // Stores the edits into `device` in order; the checks have already made every store exact.

@@ -16,6 +16,7 @@
 #include "message_box.h"
 #include "protocol/writable_fields.h"
 #include "reply_form.h"
+#include "serial/outside_text.h"
 
 namespace {
 
@@ -69,7 +70,22 @@ std::vector<FormUpdate> UpdatesFor(const std::vector<FieldEdit>& edits) {
     return out;
 }
 
-QString ProblemText(const EditProblem& p) { return QString::fromStdString(p.message); }
+// A problem quotes the file's keys and values escaped already; it is cut so that one key of a
+// megabyte does not make the box wider than the screen.
+QString ProblemText(const EditProblem& p) {
+    constexpr qsizetype kLongest = 200;
+    QString text = QString::fromStdString(EscapeControlsKeepingEscapes(p.message));
+    if (text.size() > kLongest) {
+        qsizetype cut = kLongest;
+        if (text.at(cut - 1).isHighSurrogate()) --cut;
+        text = text.left(cut) + QStringLiteral("…");
+    }
+    return text;
+}
+
+// The box names this many problems and counts the rest, so that a file with thousands of them
+// still gives a box that fits on the screen.
+constexpr qsizetype kProblemsShown = 10;
 
 }  // namespace
 
@@ -127,8 +143,12 @@ bool OpenConfigurationFile(CvelmorDlg& dlg) {
     if (path.isEmpty()) return false;
     const QStringList problems = LoadConfigurationFile(dlg, path);
     if (problems.isEmpty()) return true;
-    QString text = Utf8("The file was not opened; the form is unchanged (文件未打开，表单未改变):\n") + path + u'\n';
-    for (const QString& p : problems) text += QStringLiteral("\n• ") + p;
+    QString text = Utf8("The file was not opened; the form is unchanged (文件未打开，表单未改变):\n") +
+                   QString::fromStdString(EscapeControls(QFile::encodeName(path).toStdString())) + u'\n';
+    for (qsizetype i = 0; i < problems.size() && i < kProblemsShown; ++i) text += QStringLiteral("\n• ") + problems[i];
+    if (const qsizetype more = problems.size() - kProblemsShown; more > 0) {
+        text += Utf8("\n… and %1 more (另有 %1 个问题)").arg(more);
+    }
     dlg.AfxMessageBox(text);
     return false;
 }

@@ -17,7 +17,7 @@ bool SaveConfigurationFile(CvelmorDlg& dlg);
 QString WriteConfigurationFile(CvelmorDlg& dlg, const QString& path);
 
 // Asks for a file and fills the form from it. Nothing is sent. A file with any problem is refused
-// with one box naming each problem, and the form stays as it was.
+// with one box naming the first ten problems and counting the rest, and the form stays as it was.
 bool OpenConfigurationFile(CvelmorDlg& dlg);
 // The same for a given path: the problems, or an empty list when the form was filled.
 QStringList LoadConfigurationFile(CvelmorDlg& dlg, const QString& path);

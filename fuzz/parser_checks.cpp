@@ -135,11 +135,11 @@ void CheckSsd(const LineModel& model, const DeviceConfig& before, DeviceConfig& 
     FUZZ_REQUIRE(name.size() <= 20 ? RecordText(after.name) == name : SameArray(after.name, before.name));
     uint16_t DeviceConfig::*const dims[] = {&DeviceConfig::dimA, &DeviceConfig::dimB, &DeviceConfig::dimC,
                                             &DeviceConfig::dimD};
-    constexpr size_t kBounds[] = {3, 3, 2, 2};
+    constexpr size_t kLongest = 3;  // every distance, C and D too: the builder sends up to 511
     DeviceConfig rest = after;
     for (int i = 0; i < 4; ++i) {
         const std::string_view field = model.Text(3 + i);
-        if (field.size() <= kBounds[i]) RequireDecimal(field, after.*dims[i]);
+        if (field.size() <= kLongest) RequireDecimal(field, after.*dims[i]);
         rest.*dims[i] = before.*dims[i];
     }
     std::memcpy(rest.callSign, before.callSign, sizeof rest.callSign);

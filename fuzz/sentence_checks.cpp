@@ -64,8 +64,8 @@ DeviceConfig DrawRecord(FuzzedDataProvider& input) {
     DrawText(input, d.name);
     d.dimA = input.ConsumeIntegralInRange<uint16_t>(0, 999);
     d.dimB = input.ConsumeIntegralInRange<uint16_t>(0, 999);
-    d.dimC = input.ConsumeIntegralInRange<uint16_t>(0, 99);
-    d.dimD = input.ConsumeIntegralInRange<uint16_t>(0, 99);
+    d.dimC = input.ConsumeIntegralInRange<uint16_t>(0, 999);
+    d.dimD = input.ConsumeIntegralInRange<uint16_t>(0, 999);
     d.shipType = input.ConsumeIntegral<uint8_t>();
     DrawText(input, d.draught);
     d.persons = input.ConsumeIntegral<uint16_t>();

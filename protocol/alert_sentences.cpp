@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "escaped_text.h"
 #include "framing.h"
 
 namespace {
@@ -62,9 +63,9 @@ bool SmallNumber(std::string_view s, uint8_t& value) {
     return true;
 }
 
-// "^hh" decoded; anything not printable ASCII as "\xNN"; at most kAlertMaxText characters.
+// "^hh" decoded; anything not printable ASCII, and the backslash, as "\xNN"; at most
+// kAlertMaxText characters.
 std::string CleanText(std::string_view raw) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (size_t i = 0; i < raw.size() && out.size() < kAlertMaxText; ++i) {
         unsigned char c = static_cast<unsigned char>(raw[i]);
@@ -72,13 +73,7 @@ std::string CleanText(std::string_view raw) {
             c = static_cast<unsigned char>(HexDigit(raw[i + 1]) * 16 + HexDigit(raw[i + 2]));
             i += 2;
         }
-        if (c >= 0x20 && c <= 0x7E) {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
+        AppendAsciiShown(out, c);
     }
     return out;
 }

@@ -9,7 +9,8 @@
 // half of a line cut short, or after a tag block, is still found. The checksum is required and
 // checked before anything else is read. The text is the rest of the sentence up to its "*" (a
 // comma in it stays); "^hh" escapes are decoded, and any byte that is not printable ASCII comes
-// out as "\xNN", so the texts are safe to show and to put in JSON.
+// out as "\xNN", a backslash as "\x5C" (protocol/escaped_text.h), so the texts are safe to show
+// and to put in JSON, and a text that reads "\x41" is not taken for an escaped byte.
 #pragma once
 
 #include <cstdint>

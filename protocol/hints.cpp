@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "protocol/escaped_text.h"
 #include "protocol/mid_table.h"
 #include "protocol/record_text.h"
 #include "protocol/ship_types.h"
@@ -217,23 +218,17 @@ size_t CharacterLength(std::string_view text, size_t at) {
     return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
 }
 
-std::string HexEscaped(std::string_view bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        out += hex;
-    }
-    return out;
-}
-
 // A character as the hint shows it: printable ASCII as itself, a double-byte character through
-// the decoder, anything else as hex escapes, so no raw byte from the unit reaches the text.
+// the decoder, anything else (and a backslash) as hex escapes, so no raw byte from the unit
+// reaches the text and nothing in it passes for an escape.
 std::string Shown(std::string_view character, Cp936Decoder decode) {
-    const auto first = static_cast<unsigned char>(character[0]);
-    if (character.size() == 1 && first >= 0x20 && first < 0x7F) return std::string(character);
-    if (character.size() == 2 && decode) return decode(character);
-    return HexEscaped(character);
+    std::string out;
+    if (character.size() == 1) {
+        AppendAsciiShown(out, static_cast<unsigned char>(character[0]));
+        return out;
+    }
+    if (character.size() == 2 && decode) return EscapeControls(decode(character));
+    return EscapeEveryByte(character);
 }
 
 std::string Listed(const std::vector<std::string>& items, std::string_view open, std::string_view close,

@@ -4,6 +4,7 @@
 
 #include "codec/cp936.h"
 #include "protocol/device_config.h"
+#include "protocol/escaped_text.h"
 #include "protocol/framing.h"
 #include "protocol/parsers.h"
 #include "protocol/record_text.h"
@@ -15,10 +16,6 @@ std::string Hex2(unsigned value) {
     std::snprintf(buf, sizeof buf, "%02X", value & 0xFFu);
     return buf;
 }
-
-std::string Escaped(unsigned char byte) { return "\\x" + Hex2(byte); }
-
-bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 std::string_view WithoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -148,29 +145,15 @@ std::string Meaning(TrafficDirection direction, std::string_view line) {
 }  // namespace
 
 std::string EscapeForDisplay(std::string_view bytes) {
+    // Most lines decode whole, and the UTF-8 that comes of them is escaped as any outside text is.
+    if (std::optional<std::string> all = Cp936ToUtf8(bytes)) return EscapeControls(*all);
     std::string out;
     out.reserve(bytes.size());
-    // Most lines decode whole; UTF-8 from code page 936 has bytes below 0x80 only where the input
-    // had the same ASCII bytes, so escaping the controls afterwards is exact.
-    if (std::optional<std::string> all = Cp936ToUtf8(bytes)) {
-        for (const char c : *all) {
-            if (IsControl(static_cast<unsigned char>(c))) {
-                out += Escaped(static_cast<unsigned char>(c));
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    }
     size_t i = 0;
     while (i < bytes.size()) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte < 0x80) {
-            if (IsControl(byte)) {
-                out += Escaped(byte);
-            } else {
-                out += static_cast<char>(byte);
-            }
+            AppendAsciiShown(out, byte);
             ++i;
             continue;
         }
@@ -179,15 +162,15 @@ std::string EscapeForDisplay(std::string_view bytes) {
         const size_t run = i + 1 < bytes.size() ? 2 : 1;
         if (run == 2) {
             if (std::optional<std::string> utf8 = Cp936ToUtf8(bytes.substr(i, 2))) {
-                out += *utf8;
+                out += EscapeControls(*utf8);
                 i += 2;
                 continue;
             }
         }
         if (std::optional<std::string> utf8 = Cp936ToUtf8(bytes.substr(i, 1)); utf8 && !utf8->empty()) {
-            out += *utf8;
+            out += EscapeControls(*utf8);
         } else {
-            out += Escaped(byte);
+            AppendEscapedByte(out, byte);
         }
         ++i;
     }

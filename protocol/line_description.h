@@ -6,9 +6,10 @@
 //   time since Connect, direction (> sent, < received), mark (! bad checksum, ? none), line, meaning
 //
 // The line's bytes are untrusted: texts are code page 936, and any byte that is not (or is a
-// control character) is shown as \xNN, so neither a terminal nor a widget ever sees garbage or
-// an escape sequence. The unit's own traffic (!AIVDM and the like) is shown as it is, without a
-// meaning. Describing a line never changes any record: replies are read into a scratch record.
+// control character) is shown as \xNN, a backslash as \x5C, so neither a terminal nor a widget
+// ever sees garbage or an escape sequence, nor a text that passes for one. The unit's own traffic
+// (!AIVDM and the like) is shown so too, without a meaning. Describing a line never changes any
+// record: replies are read into a scratch record.
 #pragma once
 
 #include <chrono>
@@ -25,7 +26,7 @@ enum class TrafficDirection : uint8_t {
 
 struct LineDescription {
     ChecksumState checksum = ChecksumState::kMissing;
-    std::string text;          // the line without its line end, UTF-8, unsafe bytes as \xNN
+    std::string text;          // the line without its line end, UTF-8, unsafe bytes and "\" as \xNN
     std::string meaning;       // "MID reply: MMSI 412345678, IMO 9123456"; empty when none
     std::string checksumNote;  // "bad checksum *00, expected *0C", "no checksum"; empty when good
 };
@@ -34,7 +35,7 @@ struct LineDescription {
 LineDescription DescribeLine(TrafficDirection direction, std::string_view line);
 
 // Code page 936 bytes as UTF-8 for display: valid characters decoded, control characters and
-// bytes that are not code page 936 as \xNN.
+// bytes that are not code page 936 as \xNN, a backslash as \x5C (protocol/escaped_text.h).
 std::string EscapeForDisplay(std::string_view cp936);
 
 // ' ' for a good checksum, '!' for a bad one, '?' for none.

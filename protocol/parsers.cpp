@@ -98,6 +98,10 @@ int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
 }
 
 // $AISSD,BX123,SEA STAR,010,020,03,04,0,AI*39   call sign, name, A, B, C, D, DTE, source
+//
+// Each distance is taken when it has at most three characters. The standard's fields for C and D
+// are two wide (AIS carries 0 to 63), but the SSD sentence sends what the form allows, up to 511,
+// and a value the tool can write must be one it can read back.
 void ParseSsd(std::string_view rawLine, DeviceConfig& d) {
     const std::string_view line = UpToNul(rawLine);
     FieldSpan fields[7];
@@ -105,10 +109,10 @@ void ParseSsd(std::string_view rawLine, DeviceConfig& d) {
     StoreRecordText(d.callSign, TextOf(line, fields[1]));
     StoreRecordText(d.name, TextOf(line, fields[2]));
     uint16_t* const dims[] = {&d.dimA, &d.dimB, &d.dimC, &d.dimD};
-    static constexpr size_t kBounds[] = {3, 3, 2, 2};
+    constexpr size_t kLongest = 3;
     for (int i = 0; i < 4; ++i) {
         const std::string_view field = TextOf(line, fields[3 + i]);
-        if (field.size() <= kBounds[i]) *dims[i] = static_cast<uint16_t>(DecimalLowBits(field));
+        if (field.size() <= kLongest) *dims[i] = static_cast<uint16_t>(DecimalLowBits(field));
     }
 }
 

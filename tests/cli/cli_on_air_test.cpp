@@ -273,6 +273,8 @@ TEST(CliMonitor, DecodesRecordedTrafficFieldByField) {
     lines.push_back(Framed("$AIALR,101500.00,026,A,V,AIS: no sensor position in use"));
     lines.push_back(Framed("$AIALR,101500.00,002,V,V,AIS: antenna VSWR exceeds limit"));
     lines.push_back(Framed("$AITXT,01,01,25,AIS: internal GNSS in use"));
+    // A text that reads like an escaped byte, and one sent escaped: told apart.
+    lines.push_back(Framed("$AITXT,01,01,27,typed \\x01 sent ^01"));
     // Three lines whose checksums are wrong or missing, and one that is no sentence.
     std::string bad = Sentences(Position(1, 413000009, 30.2, 122.0, 1.0, 1.0), AisOrigin::kHeard)[0];
     bad[bad.find('*') + 1] = bad[bad.find('*') + 1] == '0' ? '1' : '0';
@@ -311,7 +313,7 @@ TEST(CliMonitor, DecodesRecordedTrafficFieldByField) {
     const Json alarms = Json::array({{{"id", "002"}, {"text", "AIS: antenna VSWR exceeds limit"}, {"active", false}},
                                      {{"id", "026"}, {"text", "AIS: no sensor position in use"}, {"active", true}}});
     EXPECT_EQ(j["alarms"], alarms);
-    EXPECT_EQ(j["texts"], Json::array({"AIS: internal GNSS in use"}));
+    EXPECT_EQ(j["texts"], Json::array({"AIS: internal GNSS in use", "typed \\x5Cx01 sent \\x01"}));
     EXPECT_EQ(j["lines"], lines.size());
     EXPECT_EQ(j["badChecksum"], 3);
 }

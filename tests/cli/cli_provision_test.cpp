@@ -311,6 +311,10 @@ TEST_F(ProvisionTest, PlanFaultsAreAllNamedAndNothingIsSent) {
          {"plan.csv:2: row 1: mmsi: 1000000000 is out of bounds", "plan.csv:3: row 2: dimA: 512 is out of bounds",
           "row 2: name:", "plan.csv:4: row 3: mmsi: 'x1' is not a number", "row 3: txSwitch:", "5 faults"}},
         {"a port that is no port", "port,mmsi\nCOM21,1\n,2\n", {}, 65, {"row 1: port: 'COM21'", "row 2: port: empty"}},
+        {"a NUL in a port cell would open the path before it",
+         "port,mmsi\n" + port + std::string("\0.x", 3) + ",1\n",
+         {},
+         65, {"plan.csv:2: row 1: port: '" + port + "\\x00.x' holds a NUL byte"}},
         {"a cell too many", good + port + ",1,2\n", {}, 65, {"plan.csv:3:", "row 2 has 3 cells"}},
         {"a comma in a name would cut the sentence", "port,name\n" + port + ",\"A, B\"\n", {}, 65, {"row 1: name:", "','"}},
         {"an escape in a call sign would garble the sentence", "port,callSign\n" + port + ",B^7\n", {}, 65,
@@ -323,6 +327,9 @@ TEST_F(ProvisionTest, PlanFaultsAreAllNamedAndNothingIsSent) {
         {"implausible with --strict", "port,mmsi,imo,dimC\n" + port + ",413000001,1234568,64\n", {"--strict"}, 65,
          {"row 1: imo:", "row 1: dimC:", "--strict"}},
         {"a template with a refused value", good, {"--from", File("t.json", R"({"dimB": 600})")}, 65, {"dimB"}},
+        {"a template nested far deeper than any record", good,
+         {"--from", File("deep.json", "{\"version\": " + std::string(100000, '[') + std::string(100000, ']') + "}")}, 65,
+         {"deep.json: nested more than 64 deep"}},
         {"a template that is not there", good, {"--from", Path("none.json")}, 64, {"none.json"}},
         {"--prompt without a terminal", good, {"--prompt"}, 64, {"--prompt"}},
         {"a report that cannot be written", good, {"--report", Path("no/such/dir/r.csv")}, 64, {"--report"}},
@@ -388,13 +395,15 @@ TEST_F(ProvisionTest, CtrlCLetsRowsUnderWayFinishAndStartsNoOther) {
 
 // With --prompt, each row after the first on a port waits for Enter on the terminal; the end of
 // input there stops the run as Ctrl+C does.
+// The port is the plan's text, shown escaped: here a link whose name holds a terminal's command.
 TEST_F(ProvisionTest, PromptAsksBeforeEachNextUnitOnAPort) {
     CSimUnit& unit = AddUnit();
     int controller = -1;
     int terminal = -1;
     ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
-    const std::string plan = File("plan.csv", "port,mmsi\n" + unit.TerminalPath() + ",413000001\n" +
-                                                  unit.TerminalPath() + ",413000002\n" + unit.TerminalPath() +
+    const std::string port = Path("unit\x1B[2J");
+    ASSERT_EQ(symlink(unit.TerminalPath().c_str(), port.c_str()), 0);
+    const std::string plan = File("plan.csv", "port,mmsi\n" + port + ",413000001\n" + port + ",413000002\n" + port +
                                                   ",413000003\n");
     ChildStdio stdio;
     stdio.inFd = terminal;
@@ -402,7 +411,8 @@ TEST_F(ProvisionTest, PromptAsksBeforeEachNextUnitOnAPort) {
     close(terminal);
     ASSERT_TRUE(cli.Started());
 
-    ASSERT_TRUE(cli.WaitForErr("connect the unit for row 2 (MMSI 413000002) and press Enter")) << cli.Err();
+    ASSERT_TRUE(cli.WaitForErr(Path("unit\\x1B[2J") + ": connect the unit for row 2 (MMSI 413000002) and press Enter"))
+        << cli.Err();
     EXPECT_EQ(WrittenMmsis(unit), std::vector<std::string>{"413000001"}) << "row 2 waits for the answer";
     EXPECT_NE(cli.Out().find("row 1\t"), std::string::npos) << cli.Out();
     ASSERT_EQ(write(controller, "\n", 1), 1);
@@ -411,6 +421,7 @@ TEST_F(ProvisionTest, PromptAsksBeforeEachNextUnitOnAPort) {
     ASSERT_EQ(write(controller, "\x04", 1), 1);  // Ctrl+D: the end of input
     EXPECT_EQ(cli.Wait(), 130) << cli.Err();
     EXPECT_EQ(WrittenMmsis(unit), (std::vector<std::string>{"413000001", "413000002"}));
+    EXPECT_EQ(cli.Err().find("\x1B[2J"), std::string::npos) << "the plan's escape never reaches the terminal";
     close(controller);
 }
 

@@ -100,6 +100,21 @@ TEST_F(CliUnitTest, AUnitThatIgnoresWritesEndsWithStatusThreeNamingEveryDifferen
     EXPECT_EQ(run.err.find("dimA"), std::string::npos) << run.err;
 }
 
+// The form and --set allow distances C and D up to 511, although AIS carries 0 to 63: what the
+// tool may write must read back whole, or every such Write would end unconfirmed.
+TEST_F(CliUnitTest, DistancesCAndDOfThreeDigitsReadBackAsWritten) {
+    const CliRun run = RunCli({"write", "--port", Port(), "--json", "--set", "dimC=300", "--set", "dimD=511"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json got = Json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(got.is_object()) << run.out;
+    EXPECT_EQ(got.value("result", ""), "ok");
+    ASSERT_TRUE(got.contains("device") && got["device"].is_object()) << run.out;
+    EXPECT_EQ(got["device"].value("dimC", 0), 300);
+    EXPECT_EQ(got["device"].value("dimD", 0), 511);
+    EXPECT_EQ(m_unit.Config().dimC, 300);
+    EXPECT_NE(run.err.find("300 m cannot be sent: AIS sends at most 63"), std::string::npos) << run.err;
+}
+
 TEST_F(CliUnitTest, WriteToASilentUnitStopsAfterTheFailedRead) {
     m_unit.SetFault(SimFault::kSilent);
     const CliRun run = RunCli({"write", "--port", Port(), "--timeout-ms", "500", "--set", "mmsi=1"});
@@ -136,6 +151,10 @@ TEST_F(CliUnitTest, RefusedValuesEndWithStatus65AndNothingOnTheLine) {
         {"file: not JSON", {"--from", WriteFile("x.json", "mmsi=1")}, {"x.json"}},
         {"file: not an object", {"--from", WriteFile("a.json", "[1, 2]")}, {"a.json"}},
         {"file: a key that is no field", {"--from", WriteFile("k.json", R"({"shiptype": 30})")}, {"k.json", "shiptype"}},
+        {"file: nested far deeper than any record",
+         {"--from",
+          WriteFile("deep.json", "{\"version\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"mmsi\": 1}")},
+         {"deep.json", "nested more than 64 deep"}},
         {"good file, refused set", {"--from", good, "--set", "dimC=999"}, {"dimC", "0..511"}},
     };
     for (const Case& c : cases) {

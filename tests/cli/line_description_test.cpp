@@ -91,7 +91,7 @@ TEST(LineDescription, ChecksumsAreMarkedAndUnsafeBytesEscaped) {
         {"the unit's own traffic, plainly", kReceived, "!AIVDO,1,1,,,B6CdCm0t3`tba35f@V9faHi7kP06,0*1B\r\n",
          ChecksumState::kGood, "!AIVDO,1,1,,,B6CdCm0t3`tba35f@V9faHi7kP06,0*1B", "", ""},
         {"a tag block before a sentence", kReceived, "\\s:VELMOR*19\\!AIVDO,1,1,,,B6CdCm0t3`tba35f@V9faHi7kP06,0*1B",
-         ChecksumState::kGood, "\\s:VELMOR*19\\!AIVDO,1,1,,,B6CdCm0t3`tba35f@V9faHi7kP06,0*1B", "", ""},
+         ChecksumState::kGood, "\\x5Cs:VELMOR*19\\x5C!AIVDO,1,1,,,B6CdCm0t3`tba35f@V9faHi7kP06,0*1B", "", ""},
         {"noise", kReceived, "hello", ChecksumState::kMissing, "hello", "", "no checksum"},
         {"an escape sequence reaches no terminal", kReceived, "$AISSD,A\x1b]0;x\x07,B*00", ChecksumState::kBad,
          "$AISSD,A\\x1B]0;x\\x07,B*00", "SSD reply: A\\x1B]0;x\\x07, B, A 0 B 0 C 0 D 0", "bad checksum *00, expected *7D"},

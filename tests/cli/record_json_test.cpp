@@ -158,6 +158,48 @@ TEST(RecordJson, TextsAreHeldInCodePage936UpToTheByteLimit) {
     EXPECT_STREQ(d.callSign, "BX1234Z");
 }
 
+std::string Repeated(std::string_view text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// A record is one flat object; a document nested deeper than any record is refused as a whole,
+// however deep it goes, without ending the program. Brackets inside a string are text.
+TEST(RecordJson, NestingDeeperThanAnyRecordIsRefusedWhileParsing) {
+    // The record object holding `levels - 1` arrays under "version" (ignored when allowed).
+    const auto nested = [](size_t levels, bool closed = true) {
+        const std::string open = "{\"version\": " + std::string(levels - 1, '[');
+        return closed ? open + std::string(levels - 1, ']') + ", \"mmsi\": 1}" : open;
+    };
+    const struct {
+        const char* label;
+        std::string document;
+        bool refused;
+    } cases[] = {
+        {"64 deep, the most allowed", nested(64), false},
+        {"65 deep", nested(65), true},
+        {"100000 deep", nested(100000), true},
+        {"100000 deep and never closed", nested(100000, false), true},
+        {"objects 100000 deep", Repeated("{\"a\": ", 100000) + "1" + std::string(100000, '}'), true},
+        {"brackets in a string", "{\"version\": \"" + std::string(100000, '[') + "\", \"mmsi\": 1}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RecordEdits read = EditsFromJsonText(c.document);
+        if (!c.refused) {
+            ASSERT_TRUE(read.ok()) << read.problems[0].message;
+            ASSERT_EQ(read.edits.size(), 1u);
+            EXPECT_EQ(read.edits[0].number, 1u);
+            continue;
+        }
+        ASSERT_EQ(read.problems.size(), 1u);
+        EXPECT_EQ(read.problems[0].kind, EditProblemKind::kNotJson);
+        EXPECT_EQ(read.problems[0].message, "nested more than 64 deep, not a record");
+        EXPECT_TRUE(read.edits.empty());
+    }
+}
+
 TEST(RecordJson, FilesThatCannotBeReadOrAreTooLargeAreProblemsOfTheWhole) {
     CScratchDir dir("velmor-record-json");
     ASSERT_FALSE(dir.Path().empty());

@@ -130,6 +130,50 @@ TEST_F(ConfigFileTest, ABadFileIsRefusedWithEveryProblemAndTheFormUnchanged) {
     EXPECT_EQ(StateOf(*m_dlg), before);
 }
 
+// A file nested 100000 deep, and one with thousands of problems: each is refused with one box
+// that fits on the screen, and what the user typed stays on the form.
+TEST_F(ConfigFileTest, HostileFilesAreRefusedWithOneShortBoxAndTheFormKept) {
+    Connect();
+    ReadUnit();
+    SetText(IDC_MMSI, QStringLiteral("413000001"));
+    const FormState before = StateOf(*m_dlg);
+    const QByteArray deep = "{\"version\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + ", \"mmsi\": 1}";
+    QByteArray many = "{";
+    for (int i = 0; i < 3000; ++i) many += "\"colour" + QByteArray::number(i) + "\": 1, ";
+    many += "\"mmsi\": 1}";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList shown;  // the problems the box names, each the start of one
+        const char* more;   // the line that counts the rest, or nullptr
+    } cases[] = {
+        {"deep.json", deep, {QStringLiteral("nested more than 64 deep, not a record")}, nullptr},
+        {"many.json", many,
+         [] {
+             QStringList first;
+             for (int i = 0; i < 10; ++i) first << QStringLiteral("'colour%1' is no field of the record").arg(i);
+             return first;
+         }(),
+         "… and 2990 more (另有 2990 个问题)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_answer = PathIn(c.name);
+        ASSERT_TRUE(WriteAll(m_answer, c.bytes));
+        m_boxes.clear();
+        EXPECT_FALSE(Tools().OpenConfiguration());
+        ASSERT_EQ(m_boxes.size(), 1u);
+        QString list = m_boxes[0].text.section(QStringLiteral("\n• "), 1);
+        if (c.more != nullptr) {
+            const QString more = QStringLiteral("\n") + QString::fromUtf8(c.more);
+            ASSERT_TRUE(list.endsWith(more)) << m_boxes[0].text.right(200).toStdString();
+            list.chop(more.size());
+        }
+        EXPECT_EQ(list.split(QStringLiteral("\n• ")), c.shown);
+        EXPECT_EQ(StateOf(*m_dlg), before);
+    }
+}
+
 // Save validates the form as Write does: the same prompt, on the same box, and no file.
 TEST_F(ConfigFileTest, SaveOfAnInvalidFormPromptsAndWritesNothing) {
     SetText(IDC_DIM_A, QStringLiteral("512"));

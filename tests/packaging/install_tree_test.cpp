@@ -89,7 +89,7 @@ TEST_F(PackagingTest, DebianPackageNamesItsRuntimeAndFontAndHoldsTheTree) {
                                       "Depends"});
     ASSERT_EQ(fields.status, 0) << fields.err;
     for (const char* part : {"Package: velmor\n", "Version: " VELMOR_TEST_VERSION "\n", "Section: utils\n",
-                             "Maintainer: velmor developers\n", "libqt6widgets6 (>= 6.4)", "libqt6gui6",
+                             "Maintainer: velmor developers <", "libqt6widgets6 (>= 6.4)", "libqt6gui6",
                              "libqt6core6", "fonts-wqy-microhei | fonts-noto-cjk"}) {
         EXPECT_TRUE(Contains(fields.out, part)) << part << " missing from\n" << fields.out;
     }
@@ -97,12 +97,21 @@ TEST_F(PackagingTest, DebianPackageNamesItsRuntimeAndFontAndHoldsTheTree) {
     const CliRun contents = RunProgram({"dpkg-deb", "--contents", deb.string()});
     ASSERT_EQ(contents.status, 0) << contents.err;
     std::vector<std::string> wanted = {"./usr/share/applications/velmor.desktop",
-                                       "./usr/share/icons/hicolor/128x128/apps/velmor.png"};
+                                       "./usr/share/icons/hicolor/128x128/apps/velmor.png",
+                                       "./usr/share/doc/velmor/copyright\n",
+                                       "./usr/share/doc/velmor/changelog.gz\n"};
     for (const std::string& program : Programs()) {
         wanted.push_back("./usr/bin/" + program + "\n");
         wanted.push_back("./usr/share/man/man1/" + program + ".1.gz");
     }
     for (const std::string& path : wanted) EXPECT_TRUE(Contains(contents.out, path)) << path << " missing from\n" << contents.out;
+
+    // Debian's own checks of a package: not one error or warning.
+    if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
+    const CliRun lint =
+        RunProgram({"/usr/bin/lintian", "--fail-on", "error,warning", deb.string()}, {}, std::chrono::seconds(600));
+    EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+    for (const char* level : {"\nE: ", "\nW: "}) EXPECT_FALSE(Contains("\n" + lint.out, level)) << lint.out;
 }
 
 }  // namespace

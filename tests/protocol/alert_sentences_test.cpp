@@ -44,6 +44,8 @@ TEST(AlarmSentence, ReadsTheFieldsAndRefusesWhatIsNotAnAlarm) {
          {"120000", "035", true, false, "low power, check supply"}},
         {"escapes decoded, other bytes shown as \\xNN",
          Framed("$AIALR,,001,A,V,a^2Cb^5E\xB0\x01"), AlertParse::kOk, {"", "001", true, false, "a,b^\\xB0\\x01"}},
+        {"a text that reads like an escape is not shown as the byte it names",
+         Framed("$AIALR,,001,A,V,\\x41 ^5C ^41"), AlertParse::kOk, {"", "001", true, false, "\\x5Cx41 \\x5C A"}},
         {"no text field at all", Framed("$AIALR,,003,V,V"), AlertParse::kOk, {"", "003", false, false, ""}},
         {"glued to half a sentence cut short", "!AIVDO,1,1,,A,B5NJ;" + good, AlertParse::kOk,
          {"081502.00", "026", true, false, "AIS: no sensor position in use"}},

@@ -125,7 +125,13 @@ TEST(ParseSsd, StoresCallSignNameAndDistancesWithinTheirBounds) {
              StoreRecordText(d.name, "");
              d.dimA = d.dimB = d.dimC = d.dimD = 0;
          }},
-        {"over-long distances keep their values", "$AISSD,CS,N,1000,2,511,44*hh",
+        {"C and D of three digits, as a Write sends them", "$AISSD,CS,N,010,020,300,511*hh",
+         [](DeviceConfig& d) {
+             StoreRecordText(d.callSign, "CS");
+             StoreRecordText(d.name, "N");
+             d.dimA = 10, d.dimB = 20, d.dimC = 300, d.dimD = 511;
+         }},
+        {"over-long distances keep their values", "$AISSD,CS,N,1000,2,0300,44*hh",
          [](DeviceConfig& d) {
              StoreRecordText(d.callSign, "CS");
              StoreRecordText(d.name, "N");

@@ -1,4 +1,4 @@
-#include "outside_text.h"
+#include "escaped_text.h"
 
 #include <cstdint>
 
@@ -41,18 +41,8 @@ size_t Utf8Character(std::string_view text, uint32_t& value) {
 
 bool IsControl(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-void AppendEscaped(std::string& out, std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        out += "\\x";
-        out += kHex[u >> 4];
-        out += kHex[u & 0x0F];
-    }
-}
-
-// Calls shown(bytes) for each run of bytes kept as they are and escaped(bytes) for each run to
-// be escaped, in order; stops early when a call returns false.
+// Calls shown(bytes) for each valid character that is no control and escaped(bytes) for each
+// one that is (or a byte that is no character), in order; stops early when a call returns false.
 template <class Shown, class Escaped>
 void Walk(std::string_view text, Shown shown, Escaped escaped) {
     size_t i = 0;
@@ -67,7 +57,55 @@ void Walk(std::string_view text, Shown shown, Escaped escaped) {
 
 }  // namespace
 
+void AppendEscapedByte(std::string& out, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+void AppendShown(std::string& out, std::string_view piece) {
+    for (const char c : piece) {
+        if (c == '\\') {
+            AppendEscapedByte(out, static_cast<unsigned char>(c));
+        } else {
+            out += c;
+        }
+    }
+}
+
+void AppendAsciiShown(std::string& out, unsigned char byte) {
+    if (byte >= 0x20 && byte <= 0x7E && byte != '\\') {
+        out += static_cast<char>(byte);
+    } else {
+        AppendEscapedByte(out, byte);
+    }
+}
+
+std::string EscapeEveryByte(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 4);
+    for (const char c : bytes) AppendEscapedByte(out, static_cast<unsigned char>(c));
+    return out;
+}
+
 std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    Walk(
+        text,
+        [&](std::string_view piece) {
+            AppendShown(out, piece);
+            return true;
+        },
+        [&](std::string_view piece) {
+            for (const char c : piece) AppendEscapedByte(out, static_cast<unsigned char>(c));
+            return true;
+        });
+    return out;
+}
+
+std::string EscapeControlsKeepingEscapes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     Walk(
@@ -77,7 +115,7 @@ std::string EscapeControls(std::string_view text) {
             return true;
         },
         [&](std::string_view piece) {
-            AppendEscaped(out, piece);
+            for (const char c : piece) AppendEscapedByte(out, static_cast<unsigned char>(c));
             return true;
         });
     return out;
