@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "protocol/escaped_text.h"
+
 namespace {
 
 // Three decimals are a couple of metres: enough for "how far off".
@@ -29,7 +31,9 @@ std::string SpeedCourseText(double sog, double cog) {
 
 std::string Age(int64_t nowMs, int64_t thenMs) { return Format("%.1f s ago", static_cast<double>(nowMs - thenMs) / 1000.0); }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// Names and call signs come off the air: six-bit text can carry a backslash, shown escaped as
+// every outside text is, so that it never reads as an escaped byte.
+std::string Quoted(const std::string& text) { return "\"" + EscapeControls(text) + "\""; }
 
 }  // namespace
 
@@ -88,8 +92,9 @@ std::string OnAirToText(const OnAirSnapshot& s) {
     out += "gps: " + std::string(GpsStateName(s.gps)) + "\n";
     out += "vessels heard: " + std::to_string(s.vessels.size()) + "\n";
     for (const OnAirVessel& v : s.vessels) {
-        char head[48];
-        std::snprintf(head, sizeof head, "  %09u  %-20s  ", v.mmsi, v.name.empty() ? "-" : v.name.c_str());
+        const std::string name = v.name.empty() ? "-" : EscapeControls(v.name);
+        char head[160];
+        std::snprintf(head, sizeof head, "  %09u  %-20s  ", v.mmsi, name.c_str());
         out += head;
         out += v.hasPosition ? PositionText(v.lat, v.lon) : "no position yet";
         if (v.fromOwn) out += Format(", %.2f nm bearing %.0f", v.fromOwn->distanceNm, v.fromOwn->bearingDeg);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "protocol/escaped_text.h"
+
 namespace {
 
 struct NamedFile {
@@ -58,7 +60,7 @@ std::optional<std::string> ClashWithNamedFiles(const std::string& option, const 
         // Two paths with nothing there yet are one file if they name one place.
         const bool same = own ? theirs == own : !theirs && Absolute(other.path) == spelled;
         if (!same) continue;
-        std::string refusal = option + " " + path + " is the same file as " + other.option + " " + other.path;
+        std::string refusal = option + " " + EscapeControls(path) + " is the same file as " + other.option + " " + EscapeControls(other.path);
         if (other.role == FileRole::kRead) refusal += ", which the command reads";
         return refusal;
     }

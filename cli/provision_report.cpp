@@ -15,6 +15,7 @@
 
 #include "cli/provision_output.h"
 #include "cli/record_view.h"
+#include "protocol/escaped_text.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::vector<std::string> RecordKeys() {
 }
 
 std::string Reason(const char* what, const std::string& path) {
-    return "--report " + path + ": " + what + ": " + std::strerror(errno);
+    return "--report " + EscapeControls(path) + ": " + what + ": " + std::strerror(errno);
 }
 
 }  // namespace
@@ -82,14 +83,14 @@ bool CProvisionReport::Create(const std::string& path, std::string& error) {
     m_strPath = path;
     const std::filesystem::path target(path);
     if (path.empty() || !target.has_filename()) {
-        error = "--report wants a file name" + (path.empty() ? std::string() : ", and " + path + " is a folder");
+        error = "--report wants a file name" + (path.empty() ? std::string() : ", and " + EscapeControls(path) + " is a folder");
         return false;
     }
     // Not followed: a link, a device or a FIFO is never replaced by the report.
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            error = "--report " + path + " is " + KindWords(st.st_mode) + ": the report replaces only a regular file";
+            error = "--report " + EscapeControls(path) + " is " + KindWords(st.st_mode) + ": the report replaces only a regular file";
             return false;
         }
         m_bExisted = true;
@@ -119,7 +120,7 @@ bool CProvisionReport::Create(const std::string& path, std::string& error) {
 
 bool CProvisionReport::Commit(const std::string& text, std::string& error) {
     if (m_nFd < 0) {
-        error = "--report " + m_strPath + ": no file to write";
+        error = "--report " + EscapeControls(m_strPath) + ": no file to write";
         return false;
     }
     size_t done = 0;
@@ -143,7 +144,7 @@ bool CProvisionReport::Commit(const std::string& text, std::string& error) {
     // regular file it was (or still nothing). Whatever came in its place is left alone, and so is
     // the report, under its temporary name.
     const auto keep = [&](const std::string& why) {
-        error = "--report " + m_strPath + ": " + why + "; the report is left at " + m_strTemp;
+        error = "--report " + EscapeControls(m_strPath) + ": " + why + "; the report is left at " + EscapeControls(m_strTemp);
         m_strTemp.clear();
         return false;
     };

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "cli/output_target.h"
+#include "protocol/escaped_text.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr size_t kStderrReserve = 16 * 1024;
 constexpr int kRecheckMs = 50;
 
 std::string CannotWrite(const std::string& target, const std::string& why) {
-    return "cannot write the trace to " + target + ": " + why;
+    return "cannot write the trace to " + EscapeControls(target) + ": " + why;
 }
 
 // The null and full devices take writes and keep nothing (the full one fails them, as a full disk).
