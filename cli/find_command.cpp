@@ -18,6 +18,7 @@
 #include "cli/trace_log.h"
 #include "codec/cp936.h"
 #include "protocol/record_text.h"
+#include "protocol/replies.h"
 #include "serial/port_map.h"
 #include "serial/port_presence.h"
 #include "serial/unit_probe.h"
@@ -113,6 +114,18 @@ std::string ByIdOf(const SerialDeviceScan& scan, const std::string& device) {
 std::string UnitName(const DeviceConfig& c) { return Cp936ToUtf8Lossy(RecordText(c.name)); }
 std::string UnitVersion(const DeviceConfig& c) { return Cp936ToUtf8Lossy(RecordText(c.version)); }
 
+// A unit's values are shown only from replies that came whole: the others were never said.
+bool Said(const ProbeResult& r, ReplyKind kind) { return (r.whole & ReplyBit(kind)) != 0; }
+
+// The burst's replies that did not come whole, in the order of the reply kinds: "MID", "SSD", ...
+std::vector<std::string> MissingReplyNames(const ProbeResult& r) {
+    std::vector<std::string> names;
+    for (int k = 0; k < kReplyKindCount; ++k) {
+        if (!Said(r, static_cast<ReplyKind>(k))) names.emplace_back(ReplyName(static_cast<ReplyKind>(k)));
+    }
+    return names;
+}
+
 nlohmann::ordered_json ResultJson(const Candidate& c, const ProbeResult& r, const std::string& byId) {
     using Json = nlohmann::ordered_json;
     Json out = Json::object();
@@ -121,9 +134,10 @@ nlohmann::ordered_json ResultJson(const Candidate& c, const ProbeResult& r, cons
     out["byId"] = byId.empty() ? Json(nullptr) : Json(byId);
     out["status"] = ProbeStatusName(r.status);
     if (r.status == ProbeStatus::kUnit) {
-        out["mmsi"] = r.config.mmsi;
-        out["name"] = UnitName(r.config);
-        out["version"] = UnitVersion(r.config);
+        out["mmsi"] = Said(r, ReplyKind::kMid) ? Json(r.config.mmsi) : Json(nullptr);
+        out["name"] = Said(r, ReplyKind::kSsd) ? Json(UnitName(r.config)) : Json(nullptr);
+        out["version"] = Said(r, ReplyKind::kVer) ? Json(UnitVersion(r.config)) : Json(nullptr);
+        out["missing"] = MissingReplyNames(r);
     } else {
         out["reason"] = r.reason;
     }
@@ -133,8 +147,20 @@ nlohmann::ordered_json ResultJson(const Candidate& c, const ProbeResult& r, cons
 std::string ResultText(const Candidate& c, const ProbeResult& r, const std::string& byId) {
     std::string line = (c.port ? *c.port : "-") + "\t" + EscapeControls(c.device) + "\t" + ProbeStatusName(r.status) + "\t";
     if (r.status == ProbeStatus::kUnit) {
-        line += "mmsi " + std::to_string(r.config.mmsi) + ", name " + EscapeControls(UnitName(r.config)) +
-                ", version " + EscapeControls(UnitVersion(r.config));
+        std::vector<std::string> values;
+        if (Said(r, ReplyKind::kMid)) values.push_back("mmsi " + std::to_string(r.config.mmsi));
+        if (Said(r, ReplyKind::kSsd)) values.push_back("name " + EscapeControls(UnitName(r.config)));
+        if (Said(r, ReplyKind::kVer)) values.push_back("version " + EscapeControls(UnitVersion(r.config)));
+        const std::vector<std::string> missing = MissingReplyNames(r);
+        std::string said;
+        for (const std::string& v : values) said += (said.empty() ? "" : ", ") + v;
+        if (missing.empty()) {
+            line += said;
+        } else {
+            line += "answered in part (missing";
+            for (size_t k = 0; k < missing.size(); ++k) line += (k == 0 ? " " : ", ") + missing[k];
+            line += ")" + (said.empty() ? std::string() : ": " + said);
+        }
     } else {
         line += r.reason;
     }
@@ -192,11 +218,16 @@ CliCommand MakeFind(CLI::App& command) {
         "port (COMn, or - when the COM map names none), device, status and, for a unit, its MMSI,\n"
         "name and version, else why not (tab-separated), then the /dev/serial/by-id name if any.\n"
         "Without --port: the devices of the COM map that exist, and every other /dev/ttyUSB* and\n"
-        "/dev/ttyACM*. A port that another program holds is reported busy and not touched.");
+        "/dev/ttyACM*. A unit that did not answer every query whole says \"answered in part\" and\n"
+        "which replies are missing, and shows only the values it did send whole.\n"
+        "A port that another program holds (open in another process, named by a live lock in\n"
+        "/var/lock, or held exclusively) is reported busy with who holds it, and nothing is sent\n"
+        "to it (one held only by its exclusive flag is opened to learn that, and closed at once).");
     AddPortsOption(command, options->ports, "probe this port only (COM1..COM20 or a device path); repeatable");
     AddJsonFlag(command, options->json,
                 "an array of {\"port\", \"device\", \"byId\", \"status\": \"unit\"|\"silent\"|\"busy\"|\"denied\"|\"failed\",\n"
-                "\"mmsi\", \"name\", \"version\"} (a unit) or \"reason\" (the others)");
+                "\"mmsi\", \"name\", \"version\" (null when its reply did not come whole), \"missing\"\n"
+                "(the replies that did not: \"MID\", \"DBG\", ...)} (a unit) or \"reason\" (the others)");
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for the units' VSD replies, for all devices together (default " +
                          std::to_string(kDefaultReadTimeoutMs) + ")");

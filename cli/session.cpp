@@ -25,7 +25,8 @@ void ForgetUnverified(uint64_t entry) {
 
 CliFailure Stopped() { return {CInterruptWatch::ExitStatus(), "interrupted"}; }
 
-std::string OpenFailureReason(int error) {
+std::string OpenFailureReason(int error, const std::string& busyReason) {
+    if ((error == EBUSY || error == EWOULDBLOCK) && !busyReason.empty()) return "the port is busy: " + busyReason;
     switch (error) {
         case EACCES:
         case EPERM:
@@ -51,7 +52,7 @@ std::optional<CliFailure> CCliSession::Open(const PortTarget& target) {
     m_strPortName = EscapeControls(port->DisplayName());
     if (port->DisplayName() != port->DevicePath()) m_strPortName += " (" + EscapeControls(port->DevicePath()) + ")";
     if (!opened) {
-        return CliFailure{kExitOpenFailed, "cannot open " + m_strPortName + ": " + OpenFailureReason(port->LastOpenError())};
+        return CliFailure{kExitOpenFailed, "cannot open " + m_strPortName + ": " + OpenFailureReason(port->LastOpenError(), port->BusyReason())};
     }
     m_opened = std::chrono::steady_clock::now();
     port->Setup(nullptr);

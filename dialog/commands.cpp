@@ -50,8 +50,12 @@ void CvelmorDlg::SetConnectCaption(const char* utf8) {
 
 void CvelmorDlg::OnConnectClicked() {
     if (m_bConnected == 0) {
-        if (!OpenSelectedPort()) {
-            AfxMessageBox(Text("Open Failure!!\n"), MsgIcon::Exclamation);
+        std::string whyBusy;
+        if (!OpenSelectedPort(whyBusy)) {
+            // A port that another program holds is no fault of the cable: the box says who.
+            QString box = Text("Open Failure!!\n");
+            if (!whyBusy.empty()) box += Text("The port is busy (端口被占用): ") + QString::fromStdString(whyBusy);
+            AfxMessageBox(box, MsgIcon::Exclamation);
             return;
         }
         SetConnectCaption("Connected(已连接)");
@@ -67,7 +71,7 @@ void CvelmorDlg::OnConnectClicked() {
 }
 
 // The selected entry's COM number; a device path typed into the box opens that device.
-bool CvelmorDlg::OpenSelectedPort() {
+bool CvelmorDlg::OpenSelectedPort(std::string& whyBusy) {
     const int index = GetPortSelection();
     const QString typed = m_comboPort != nullptr ? m_comboPort->currentText().trimmed() : QString();
     std::unique_ptr<CxSerialPort> port;
@@ -76,7 +80,10 @@ bool CvelmorDlg::OpenSelectedPort() {
     } else {
         port = std::make_unique<CxSerialPort>(index + 1);
     }
-    if (!port->Open()) return false;
+    if (!port->Open()) {
+        whyBusy = port->BusyReason();
+        return false;
+    }
     port->Setup(nullptr);
     AttachPort(port.release());
     return true;

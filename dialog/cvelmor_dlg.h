@@ -72,7 +72,8 @@ public:
     void OnReadClicked();
     void OnWriteClicked();
     void OnTimer(int nIDEvent);
-    bool OpenSelectedPort();
+    // False when the port does not open; `whyBusy` then says who holds it, if another program does.
+    bool OpenSelectedPort(std::string& whyBusy);
 
     // Receive-side form updates, on the receive thread; each waits until the form has it.
     void OnReply(ReplyKind kind, const DeviceConfig& device) override;

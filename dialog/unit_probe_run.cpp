@@ -3,24 +3,40 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "port_holders.h"
+#include <QStringList>
+
 #include "protocol/line_description.h"
 #include "protocol/record_text.h"
+#include "protocol/replies.h"
 #include "serial/unit_probe.h"
 
 namespace {
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 // "MMSI 412345678, SEA STAR, version 0140": the unit's texts made safe to show.
-QString UnitDetail(const DeviceConfig& d) {
-    char mmsi[16];
-    std::snprintf(mmsi, sizeof mmsi, "%09u", static_cast<unsigned>(d.mmsi));
-    QString detail = QStringLiteral("MMSI %1").arg(QString::fromLatin1(mmsi));
+// Only from replies that came whole; a unit that left some out says so and which.
+QString UnitDetail(const ProbeResult& r) {
+    const DeviceConfig& d = r.config;
+    const auto said = [&r](ReplyKind kind) { return (r.whole & ReplyBit(kind)) != 0; };
+    QStringList values;
+    if (said(ReplyKind::kMid)) {
+        char mmsi[16];
+        std::snprintf(mmsi, sizeof mmsi, "%09u", static_cast<unsigned>(d.mmsi));
+        values << QStringLiteral("MMSI %1").arg(QString::fromLatin1(mmsi));
+    }
     const std::string name = EscapeForDisplay(RecordText(d.name));
-    if (!name.empty()) detail += QStringLiteral(", ") + Utf8(name);
+    if (said(ReplyKind::kSsd) && !name.empty()) values << Utf8(name);
     const std::string version = EscapeForDisplay(RecordText(d.version));
-    if (!version.empty()) detail += QStringLiteral(", version ") + Utf8(version);
+    if (said(ReplyKind::kVer) && !version.empty()) values << QStringLiteral("version ") + Utf8(version);
+    QStringList missing;
+    for (int k = 0; k < kReplyKindCount; ++k) {
+        if (!said(static_cast<ReplyKind>(k))) missing << Latin1(ReplyName(static_cast<ReplyKind>(k)));
+    }
+    if (missing.isEmpty()) return values.join(QStringLiteral(", "));
+    QString detail = QStringLiteral("answered in part (部分应答), missing %1").arg(missing.join(QStringLiteral(", ")));
+    if (!values.isEmpty()) detail += QStringLiteral(": ") + values.join(QStringLiteral(", "));
     return detail;
 }
 
@@ -42,15 +58,9 @@ std::vector<FindOutcome> ProbeCandidates(const std::vector<FindCandidate>& candi
     std::vector<FindOutcome> outcomes(candidates.size());
     std::vector<std::string> devices;
     std::vector<size_t> probed;  // which outcome each probed device fills
+    // A port that another program holds is found busy by the probe's own open, before anything is sent.
     for (size_t i = 0; i < candidates.size(); ++i) {
         outcomes[i].candidate = candidates[i];
-        // A program that holds the port without a lock would still get the burst: not sent.
-        if (const std::optional<PortHolder> holder = OtherHolderOf(candidates[i].device)) {
-            outcomes[i].status = QString::fromLatin1(ProbeStatusName(ProbeStatus::kBusy));
-            outcomes[i].detail = Why(ProbeStatus::kBusy, "open in " + holder->name + " (pid " +
-                                                            std::to_string(holder->pid) + ")");
-            continue;
-        }
         devices.push_back(candidates[i].device);
         probed.push_back(i);
     }
@@ -60,7 +70,7 @@ std::vector<FindOutcome> ProbeCandidates(const std::vector<FindCandidate>& candi
         FindOutcome& o = outcomes[probed[k]];
         o.unit = r.status == ProbeStatus::kUnit;
         o.status = QString::fromLatin1(ProbeStatusName(r.status));
-        o.detail = o.unit ? UnitDetail(r.config) : Why(r.status, r.reason);
+        o.detail = o.unit ? UnitDetail(r) : Why(r.status, r.reason);
     }
     std::stable_partition(outcomes.begin(), outcomes.end(), [](const FindOutcome& o) { return o.unit; });
     return outcomes;

@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "line_mode.h"
 #include "outside_text.h"
+#include "port_claim.h"
 #include "port_map.h"
 #include "timed_io.h"
 
@@ -44,7 +46,8 @@ private:
 
 // Read and write, never create, never become our controlling terminal, and keep the line to
 // ourselves: TIOCEXCL turns away other openers (except root), the advisory lock turns away
-// every other copy of the tool, root included. -1 with errno set on failure.
+// every other copy of the tool, root included. -1 with errno set on failure (EBUSY: held
+// exclusively by someone else).
 int OpenExclusive(const std::string& path) {
     if (path.empty()) {
         errno = ENOENT;
@@ -54,6 +57,13 @@ int OpenExclusive(const std::string& path) {
     if (fd.get() < 0) return -1;
     if (!::isatty(fd.get())) {
         errno = ENOTTY;
+        return -1;
+    }
+    // Root's open gets through another holder's exclusive flag: it is asked for, and the port is
+    // let go again with nothing sent.
+    int exclusive = 0;
+    if (::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        errno = EBUSY;
         return -1;
     }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return -1;
@@ -130,8 +140,19 @@ void CxSerialPort::SetDiagnosticStream(FILE* stream) { g_diagnosticStream.store(
 bool CxSerialPort::Open() {
     Close();  // opening again must not leak the descriptor already held
     if (m_bByNumber) m_strDevice = ComDevicePath(m_nPort);
-    const int fd = OpenExclusive(m_strDevice);
-    const int error = errno;
+    m_strBusy.clear();
+    int fd = -1;
+    int error = EBUSY;
+    if (std::optional<std::string> held = ClaimPort(m_strDevice, m_lock)) {
+        m_strBusy = std::move(*held);
+    } else {
+        fd = OpenExclusive(m_strDevice);
+        error = errno;
+        if (fd < 0) {
+            m_lock.Release();
+            if (error == EBUSY) m_strBusy = ExclusiveHoldReason(m_strDevice);
+        }
+    }
     m_hCom.store(fd);
     FILE* out = DiagnosticStream();
     if (fd < 0) {
@@ -215,6 +236,7 @@ void CxSerialPort::Close() {
     // exclusive flag would outlive us and turn away the next opener.
     ::ioctl(fd, TIOCNXCL);
     ::close(fd);
+    m_lock.Release();  // only once the port is closed: the lock says it is in use until then
 }
 
 void CxSerialPort::Control(uint32_t, uint32_t, uint32_t, uint32_t) {}

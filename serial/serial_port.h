@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "port_lock.h"
+
 struct SerialSettings {
     int32_t mode = 0;  // 0: apply baudRate with 8N1; anything else: ignored
     int32_t baudRate = 38400;
@@ -38,6 +40,9 @@ public:
     const std::string& DevicePath() const { return m_strDevice; }
     // errno of the last failed Open (0 after a successful one), for tools that explain failures.
     int LastOpenError() const { return m_nOpenError; }
+    // When the last Open found the port held by another program (LastOpenError() is then EBUSY):
+    // who holds it and what to do, in a few words; empty otherwise.
+    const std::string& BusyReason() const { return m_strBusy; }
     // Ends the read in progress at once (with what it has gathered), and every later read until
     // the port is opened again: the release of a port does not wait out a read window. Safe from
     // any thread while the port object exists.
@@ -65,6 +70,8 @@ private:
     std::string m_strName;
     std::string m_strDevice;
     int m_nOpenError = 0;
+    std::string m_strBusy;
+    CPortLock m_lock;  // the UUCP lock on the device while it is open, when one could be taken
     bool m_bByNumber = false;  // m_strDevice comes from the port map, looked up again at each Open
     // Total time-out in milliseconds for reads and writes alike; 0 means none (wait for all).
     std::atomic<int32_t> m_nTimeoutMs{0};

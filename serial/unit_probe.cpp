@@ -31,6 +31,7 @@ public:
         Wake([&] {
             ++m_nReplies;
             if (kind == ReplyKind::kVsd) m_bVsd = true;
+            m_whole = Receipt().whole;
         });
     }
     void OnLineReceived(std::string_view line) override { Trace(TrafficDirection::kReceived, line); }
@@ -43,6 +44,12 @@ public:
         bool any = false;
         Wake([&] { any = m_nReplies != 0; });
         return any;
+    }
+    // The replies of the burst that have come whole so far.
+    ReplySet WholeReplies() {
+        ReplySet whole = 0;
+        Wake([&] { whole = m_whole; });
+        return whole;
     }
 
 private:
@@ -59,17 +66,18 @@ private:
     // Written and read under the wake lock (Wake/WaitFor).
     unsigned m_nReplies = 0;
     bool m_bVsd = false;
+    ReplySet m_whole = 0;
     bool m_bStopped = false;
     // Last, so that the flag it sets exists before it may run (at once, when the stop came first).
     std::stop_callback<std::function<void()>> m_onStop{m_options.stop, [this] { Wake([this] { m_bStopped = true; }); }};
 };
 
-void ClassifyOpenFailure(int error, ProbeResult& out) {
+void ClassifyOpenFailure(int error, const std::string& busyReason, ProbeResult& out) {
     switch (error) {
         case EBUSY:
         case EWOULDBLOCK:
             out.status = ProbeStatus::kBusy;
-            out.reason = "another program has it open";
+            out.reason = busyReason.empty() ? "another program has it open" : busyReason;
             return;
         case EACCES:
         case EPERM:
@@ -97,7 +105,7 @@ void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResu
     }
     auto port = std::make_unique<CxSerialPort>(out.device);
     if (!port->Open()) {
-        ClassifyOpenFailure(port->LastOpenError(), out);
+        ClassifyOpenFailure(port->LastOpenError(), port->BusyReason(), out);
         return;
     }
     port->Setup(nullptr);
@@ -116,6 +124,7 @@ void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResu
     } else if (answered) {
         out.status = ProbeStatus::kUnit;
         out.config = host.DeviceSnapshot();
+        out.whole = host.WholeReplies();
     } else {
         out.status = ProbeStatus::kSilent;
         out.reason = "no answer within " + std::to_string(options.timeout.count()) + " ms";

@@ -6,10 +6,10 @@
 //   std::vector<ProbeResult> found = ProbeUnits({"/dev/ttyUSB0", "/dev/ttyACM0"}, {});
 //   for (const ProbeResult& r : found) if (r.status == ProbeStatus::kUnit) ... r.config.mmsi ...
 //
-// A probe never disturbs a port that another program holds: the port is opened exclusively
-// (TIOCEXCL and an advisory lock, as every velmor program does), so a port that another program
-// holds the same way is reported busy and nothing is sent to it. A port held without either lock
-// cannot be told from a free one.
+// A probe never disturbs a port that another program holds: a port open in another process, named
+// by a live UUCP lock or held exclusively is reported busy, with who holds it, and nothing is sent
+// to it (see port_claim.h). Only a holder that /proc does not show (another user's process, as
+// anyone but root) and that takes neither lock cannot be told from a free port.
 #pragma once
 
 #include <chrono>
@@ -22,6 +22,7 @@
 #include "protocol/cycle_timing.h"
 #include "protocol/device_config.h"
 #include "protocol/line_description.h"
+#include "protocol/reply_kind.h"
 
 enum class ProbeStatus : unsigned char {
     kUnit,    // a unit answered the burst
@@ -41,8 +42,11 @@ struct ProbeResult {
     // "another program has it open", "permission denied", "not a serial device",
     // "No such file or directory".
     std::string reason;
-    // For kUnit: the record as the replies filled it (mmsi, name, version, ...).
+    // For kUnit: the record as the replies filled it (mmsi, name, version, ...), and which
+    // replies came whole: only their fields are the unit's word, the others' are defaults or
+    // what a damaged line held.
     DeviceConfig config;
+    ReplySet whole = 0;
 };
 
 struct ProbeOptions {

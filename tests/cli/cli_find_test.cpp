@@ -56,7 +56,8 @@ TEST_F(CliFindTest, ThreeUnitsASilentOneABusyOneAndAMissingDeviceInOneTimeOut) {
                                  {"status", "unit"},
                                  {"mmsi", 413000001 + i},
                                  {"name", i == 1 ? "海星" : "SEA STAR"},
-                                 {"version", "0140"}}));
+                                 {"version", "0140"},
+                                 {"missing", Json::array()}}));
     }
     EXPECT_EQ(list[3].value("device", ""), Path(3));
     EXPECT_EQ(list[3].value("status", ""), "silent");

@@ -183,4 +183,14 @@ TEST_F(FindTest, TheConnectedPortIsNotProbed) {
     EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("Connected(已连接)"));
 }
 
+// A unit whose SSD reply arrived damaged is still found, with only what it said whole.
+TEST_F(FindTest, AUnitThatAnsweredInPartShowsOnlyWhatCameWhole) {
+    m_unit->SetFault(SimFault::kBadChecksum);
+    Find();
+    const FindOutcome* found = OutcomeFor(m_unit->TerminalPath());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->status, QStringLiteral("unit"));
+    EXPECT_EQ(found->detail, QString::fromUtf8("answered in part (部分应答), missing SSD: MMSI 412345678, version 0140"));
+}
+
 }  // namespace

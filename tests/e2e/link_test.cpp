@@ -2,6 +2,12 @@
 // the dialog while the receive side is busy.
 #include <QLineEdit>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
 #include "e2e_fixture.h"
 
 namespace {
@@ -55,6 +61,24 @@ TEST_F(LinkTest, TextThatNamesNoEntryFailsToOpen) {
     EXPECT_EQ(m_boxes[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("NOT Connect(未连接)"));
     EXPECT_EQ(m_dlg->m_pSerial.load(), nullptr);
+}
+
+// A port that another program holds (here a live lock names it) does not connect, and the box
+// says who holds it; the unit hears nothing.
+TEST_F(LinkTest, AHeldPortIsRefusedAndTheBoxSaysWhoHoldsIt) {
+    ASSERT_EQ(::access("/var/lock", W_OK), 0) << "the lock folder must be writable for this test";
+    std::string name = m_unit->TerminalPath().substr(std::string("/dev/").size());
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::string lock = "/var/lock/LCK.." + name;
+    std::ofstream(lock) << "         1\n";  // init: a process that exists
+    Click(IDC_CONNECT);
+    std::remove(lock.c_str());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.startsWith(QStringLiteral("Open Failure!!\n"))) << m_boxes[0].text.toStdString();
+    EXPECT_TRUE(m_boxes[0].text.contains(QStringLiteral("(pid 1) in %1").arg(QString::fromStdString(lock))))
+        << m_boxes[0].text.toStdString();
+    EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("NOT Connect(未连接)"));
+    EXPECT_EQ(m_unit->ReceivedBytes(), "");
 }
 
 TEST_F(LinkTest, ClosingTheDialogInTheMiddleOfACycleNeitherHangsNorCrashes) {
