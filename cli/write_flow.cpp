@@ -47,9 +47,13 @@ WriteFlowOutcome RunWriteFlow(COnAirSession& session, const std::vector<FieldEdi
     DeviceConfig wanted = session.ReadRecord();
     for (const FieldEdit& edit : edits) ApplyEdit(edit, wanted);
     out.mmsi = wanted.mmsi;
-    out.sentMs = session.NowMs();
-    session.SendConfiguration(wanted);
+    const std::optional<CliFailure> unsent = session.SendConfiguration(wanted, timeout);
     out.sent = true;
+    if (unsent) {
+        out.timeoutMessage = unsent->message;
+        return out;
+    }
+    out.sentMs = session.MsOf(session.ConfigurationLeft());
     if (std::optional<CliFailure> f = session.Read(timeout)) {
         out.timeoutMessage = f->message + " to the read-back";
         return out;

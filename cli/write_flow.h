@@ -39,7 +39,7 @@ struct WriteFlowOutcome {
                                       // kUnsendable: the texts that cannot go back
     std::optional<DeviceConfig> device;  // the record after the read-back
     std::optional<uint32_t> mmsi;     // the MMSI sent
-    int64_t sentMs = 0;               // when the sentences went out, on the session's clock
+    int64_t sentMs = 0;               // when the sentences had left the port, on the session's clock
     std::optional<OnAirCheck> onAir;  // --verify-on-air, after a read-back that held
 };
 
