@@ -31,7 +31,8 @@ CLI::Option* AddVerifyOnAirOption(CLI::App& command, int& seconds) {
     return command
         .add_flag("--verify-on-air{" + std::to_string(kDefaultOnAirSeconds) + "}", seconds,
                   "after the read-back, listen up to SECONDS (default " + std::to_string(kDefaultOnAirSeconds) +
-                      ") for an own\nreport carrying the written MMSI; none: 'on-air: not heard', exit 3")
+                      ") for an own\nreport carrying the written MMSI; none: 'on-air: not heard', exit 3;\n"
+                      "a stop meanwhile: 'on-air: interrupted after N s'")
         ->option_text("[=SECONDS]")
         ->check(SecondsCheck());
 }
