@@ -90,7 +90,7 @@ void CCliSession::OnReply(ReplyKind kind, const DeviceConfig& device) {
 
 CliFailure CCliSession::SendFailure(SendOutcome outcome, std::chrono::milliseconds timeout) const {
     if (outcome == SendOutcome::kCancelled || m_bStopped.load()) return Stopped();
-    return CliFailure{kExitTimeout, "cannot send to " + m_strPortName + ": it took no output for " +
+    return CliFailure{kExitTimeout, "cannot send to " + m_strPortName + ": it took no output within " +
                                         std::to_string(timeout.count()) +
                                         " ms (its output is stopped, or nothing reads the other end)"};
 }

@@ -49,7 +49,7 @@ TEST_F(CliStallTest, EachCommandEndsWithinItsTimeoutNamingThePort) {
         SCOPED_TRACE(c.name);
         const CliRun run = RunCli(c.args, {}, 30s);
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_NE(run.err.find("cannot send to " + Port() + ": it took no output for 1000 ms"), std::string::npos)
+        EXPECT_NE(run.err.find("cannot send to " + Port() + ": it took no output within 1000 ms"), std::string::npos)
             << run.err;
         EXPECT_GE(run.elapsed, c.timeout) << "it waited its time-out for the port";
         EXPECT_TRUE(ExclusiveFlagCleared(Port()));
@@ -108,7 +108,7 @@ TEST_F(CliStallTest, AWriteWhoseConfigurationFindsTheBufferFullEndsNamingThePort
     const CliRun run = RunCli({"write", "--port", Port(), "--set", "groupId=7", "--timeout-ms", "5000"}, {}, 60s);
     ASSERT_TRUE(unit.get());
     EXPECT_TRUE(run.status == 2 || run.status == 3) << run.status << run.err;
-    EXPECT_NE(run.err.find("cannot send to " + Port() + ": it took no output for 5000 ms"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot send to " + Port() + ": it took no output within 5000 ms"), std::string::npos) << run.err;
     EXPECT_TRUE(ExclusiveFlagCleared(Port()));
 }
 
