@@ -59,7 +59,7 @@ void BM_ReadCycle(benchmark::State& state) {
     int64_t sent = 0;
     int cycles = 0;
     for (auto _ : state) {
-        host.SendQueries();
+        host.SendQueries(std::chrono::steady_clock::now() + 5s);
         for (std::string_view q : kQueryBurst) sent += static_cast<int64_t>(q.size());
         if (!host.WaitForVoyage(++cycles)) {
             state.SkipWithError("no VSD reply");

@@ -31,29 +31,38 @@ CLI::Option* AddVerifyOnAirOption(CLI::App& command, int& seconds) {
     return command
         .add_flag("--verify-on-air{" + std::to_string(kDefaultOnAirSeconds) + "}", seconds,
                   "after the read-back, listen up to SECONDS (default " + std::to_string(kDefaultOnAirSeconds) +
-                      ") for an own\nreport carrying the written MMSI; none: 'on-air: not heard', exit 3")
+                      ") for an own\nreport carrying the written MMSI; none: 'on-air: not heard', exit 3;\n"
+                      "a stop meanwhile: 'on-air: interrupted after N s'")
         ->option_text("[=SECONDS]")
         ->check(SecondsCheck());
 }
 
-OnAirCheck VerifyOnAir(COnAirSession& session, uint32_t mmsi, int64_t sinceMs, int seconds) {
+OnAirCheck VerifyOnAir(COnAirSession& session, uint32_t mmsi, int64_t afterMs, int seconds) {
     OnAirCheck check;
     check.mmsi = mmsi;
     const int64_t start = session.NowMs();
-    check.heard = session.Listen(std::chrono::seconds(seconds), [&] { return session.OwnMmsiHeard(mmsi, sinceMs); });
+    check.heard = session.Listen(std::chrono::seconds(seconds), [&] { return session.OwnMmsiHeardAfter(mmsi, afterMs); });
+    check.interrupted = !check.heard && session.Interrupted();
     check.seconds = Tenths(static_cast<double>(session.NowMs() - start) / 1000.0);
     return check;
 }
 
 std::string OnAirCheckLine(const OnAirCheck& check) {
-    if (!check.heard) return "on-air: not heard\n";
     char text[80];
-    std::snprintf(text, sizeof text, "on-air: heard MMSI %09u after %.1f s\n", check.mmsi, check.seconds);
+    if (check.interrupted) {
+        std::snprintf(text, sizeof text, "on-air: interrupted after %.1f s\n", check.seconds);
+    } else if (!check.heard) {
+        return "on-air: not heard\n";
+    } else {
+        std::snprintf(text, sizeof text, "on-air: heard MMSI %09u after %.1f s\n", check.mmsi, check.seconds);
+    }
     return text;
 }
 
 nlohmann::ordered_json OnAirCheckJson(const OnAirCheck& check) {
-    return {{"mmsi", check.mmsi}, {"heard", check.heard}, {"seconds", check.seconds}};
+    nlohmann::ordered_json out = {{"mmsi", check.mmsi}, {"heard", check.heard}, {"seconds", check.seconds}};
+    if (check.interrupted) out["interrupted"] = true;
+    return out;
 }
 
 std::string OnAirNotHeardMessage(const OnAirCheck& check, int seconds) {

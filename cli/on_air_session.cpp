@@ -14,9 +14,11 @@ COnAirSession::~COnAirSession() { Shutdown(); }
 
 void COnAirSession::OnLineReceived(std::string_view line) {
     CCliSession::OnLineReceived(line);
-    const int64_t now = NowMs();
+    // When it arrived, not when its read window ended: a report that came with a reply from before
+    // the configuration must not pass for one after it.
+    const int64_t arrived = MsOf(LineArrival());
     std::lock_guard lock(m_trackerMutex);
-    m_tracker.AddLine(line, now);
+    m_tracker.AddLine(line, arrived);
 }
 
 bool COnAirSession::Listen(std::chrono::milliseconds duration, const std::function<bool()>& done) {
@@ -33,8 +35,10 @@ bool COnAirSession::Listen(std::chrono::milliseconds duration, const std::functi
     }
 }
 
-int64_t COnAirSession::NowMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
+int64_t COnAirSession::NowMs() const { return MsOf(Clock::now()); }
+
+int64_t COnAirSession::MsOf(Clock::time_point t) const {
+    return std::chrono::floor<std::chrono::milliseconds>(t - m_start).count();
 }
 
 OnAirSnapshot COnAirSession::Snapshot() const {

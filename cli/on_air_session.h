@@ -26,9 +26,16 @@ public:
 
     // Milliseconds of the tracker's clock: since this session began.
     int64_t NowMs() const;
+    // A time on that clock, rounded down (a line is kept at the millisecond its first byte came in).
+    int64_t MsOf(Clock::time_point t) const;
     OnAirSnapshot Snapshot() const;
     // Whether an own position report carried `mmsi` at or after `sinceMs`.
     bool OwnMmsiHeard(uint32_t mmsi, int64_t sinceMs) const;
+    // Whether one did whose first byte arrived in a later millisecond than `afterMs`: so surely
+    // after the moment that `afterMs` rounds down.
+    bool OwnMmsiHeardAfter(uint32_t mmsi, int64_t afterMs) const { return OwnMmsiHeard(mmsi, afterMs + 1); }
+    // The command's stop has come.
+    bool Interrupted() const { return StopRequested(); }
 
 private:
     Clock::time_point m_start = Clock::now();

@@ -31,11 +31,17 @@ std::string ResultPhrase(const RowOutcome& o) {
         case RowResult::kDiffers: return "differs: " + FieldKeys(o.differing, ", ");
         case RowResult::kTimeout: return "no answer";
         case RowResult::kOpenFailed: return "cannot open: " + o.reason;
-        case RowResult::kNotHeard: return "on-air: not heard";
+        case RowResult::kNotHeard: {
+            if (!o.onAir || !o.onAir->interrupted) return "on-air: not heard";
+            std::string line = OnAirCheckLine(*o.onAir);
+            line.pop_back();  // its line feed
+            return line;
+        }
         case RowResult::kUnconfirmed: return "unconfirmed: " + FieldKeys(o.unconfirmed, ", ");
         case RowResult::kIncomplete: return "incomplete read, nothing sent: " + OnOneLine(o.missing);
         case RowResult::kUnverified:
-            return o.stopped ? "unverified: sent, then interrupted" : "unverified: sent, no answer to the read-back";
+            if (o.stopped) return "unverified: sent, then interrupted";
+            return o.stalled ? "unverified: the port stalled while sending" : "unverified: sent, no answer to the read-back";
     }
     return "";
 }

@@ -71,6 +71,7 @@ RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, CTr
     out.unconfirmed = o.unconfirmed;
     out.missing = o.missing;
     out.stopped = o.stopped;
+    out.stalled = o.stalled;
     out.written = o.written;
     out.onAir = o.onAir;
     switch (o.result) {

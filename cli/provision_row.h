@@ -29,6 +29,7 @@ struct RowOutcome {
                                          // (kUnverified: every field)
     std::string missing;                 // the replies lacking (kIncomplete, kUnconfirmed), one per line
     bool stopped = false;                // kUnverified: a stop ended the row, not the time-out
+    bool stalled = false;                // kUnverified: the port stopped taking the configuration
     std::optional<DeviceConfig> written; // the record whose writable fields went out, once sent
     std::optional<DeviceConfig> device;  // the record after the read-back
     std::optional<uint32_t> mmsi;        // the MMSI written, or the row's when nothing was

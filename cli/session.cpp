@@ -89,16 +89,29 @@ void CCliSession::OnReply(ReplyKind kind, const DeviceConfig& device) {
     });
 }
 
+CliFailure CCliSession::SendFailure(SendOutcome outcome, std::chrono::milliseconds timeout) const {
+    if (outcome == SendOutcome::kCancelled || m_bStopped.load()) return Stopped();
+    return CliFailure{kExitTimeout, "cannot send to " + m_strPortName + ": it took no output within " +
+                                        std::to_string(timeout.count()) +
+                                        " ms (its output is stopped, or nothing reads the other end)"};
+}
+
 std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
     if (m_bStopped.load()) return Stopped();
+    const auto deadline = Clock::now() + timeout;
     Wake([&] {
         m_bAnswered = false;
         m_nAwaitedBurst = 0;
     });
     const uint32_t burst = EnableReceiving();
     Wake([&] { m_nAwaitedBurst = burst; });
-    for (std::string_view query : kQueryBurst) SendSentence(query);
-    if (WaitFor([&] { return m_bAnswered || m_bStopped.load(); }, timeout) && !m_bStopped.load()) {
+    for (std::string_view query : kQueryBurst) {
+        // A port that failed outright is left to the wait below, as a read that brings nothing.
+        const SendOutcome sent = SendSentence(query, deadline);
+        if (sent == SendOutcome::kStalled || sent == SendOutcome::kCancelled) return SendFailure(sent, timeout);
+    }
+    const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), std::chrono::milliseconds(0));
+    if (WaitFor([&] { return m_bAnswered || m_bStopped.load(); }, left) && !m_bStopped.load()) {
         ForgetUnverified(m_nUnverified);  // the read-back has answered what was sent
         return std::nullopt;
     }
@@ -107,8 +120,11 @@ std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
                                         std::to_string(timeout.count()) + " ms"};
 }
 
-bool CCliSession::SendConfiguration(const DeviceConfig& device) {
-    if (m_bStopped.load()) return false;
+std::optional<CliFailure> CCliSession::SendConfiguration(const DeviceConfig& device, std::chrono::milliseconds timeout) {
+    m_bConfigStarted = false;
+    if (m_bStopped.load()) return Stopped();
+    const auto deadline = Clock::now() + timeout;
+    m_bConfigStarted = true;
     m_bListen.store(0);
     {
         std::lock_guard lock(m_deviceMutex);
@@ -122,13 +138,19 @@ bool CCliSession::SendConfiguration(const DeviceConfig& device) {
         g_unverified.emplace_back(m_nUnverified, m_strPortName);
     }
     SentenceBuffer buffer;
+    CopyWritableFields(m_written, device);
     for (const SentenceBuilder build : kConfigBuilders) {
         build(device, buffer);
-        SendSentence(buffer);
+        const SendOutcome sent = SendSentence(buffer, deadline);
+        if (sent == SendOutcome::kStalled || sent == SendOutcome::kCancelled) return SendFailure(sent, timeout);
     }
-    CopyWritableFields(m_written, device);
+    // Only what the unit can have heard counts as after the configuration: the last sentence has
+    // left the port, not just the program.
+    const SendOutcome drained = DrainSent(deadline);
+    if (drained == SendOutcome::kStalled || drained == SendOutcome::kCancelled) return SendFailure(drained, timeout);
+    m_configLeft = Clock::now();
     WaitFor([this] { return m_bStopped.load(); }, cycle_timing::kWriteSettle);
-    return true;
+    return std::nullopt;
 }
 
 std::vector<std::string> UnverifiedPorts() {

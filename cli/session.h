@@ -29,17 +29,23 @@ public:
     // message names the device and the reason.
     std::optional<CliFailure> Open(const PortTarget& target);
 
-    // Enables receiving, sends the query burst and waits for the VSD reply that ends it.
+    // Enables receiving, sends the query burst and waits for the VSD reply that ends it, all
+    // within `timeout`: a port that takes no output by then fails with a message naming it.
     // After a stop (SIGINT, SIGTERM) nothing is sent and the wait ends at once: 130 or 143.
     std::optional<CliFailure> Read(std::chrono::milliseconds timeout);
     // After a Read: the record as that VSD reply left it, and what the burst said in full.
     const DeviceConfig& ReadRecord() const { return m_readRecord; }
     const BurstReceipt& ReadReceipt() const { return m_readReceipt; }
 
-    // Disables receiving, makes `device` the record, sends the seven configuration sentences,
-    // remembers what was sent and waits before the read-back. After a stop it sends nothing and
-    // returns false; a stop during the wait ends it. True: the unit may now hold `device`.
-    bool SendConfiguration(const DeviceConfig& device);
+    // Disables receiving, makes `device` the record, sends the seven configuration sentences
+    // within `timeout` and waits until they have left the port, remembers what was sent and
+    // waits before the read-back. A port that stalls fails with a message naming it. After a
+    // stop it sends nothing (or no more); a stop during the wait ends it. ConfigurationStarted()
+    // tells a failure before the first sentence (the unit untouched) from one after it.
+    std::optional<CliFailure> SendConfiguration(const DeviceConfig& device, std::chrono::milliseconds timeout);
+    // When the last configuration sentence had left the port (its output drained).
+    std::chrono::steady_clock::time_point ConfigurationLeft() const { return m_configLeft; }
+    bool ConfigurationStarted() const { return m_bConfigStarted; }
     // What the last SendConfiguration wrote: this session's own snapshot, so that sessions on
     // several ports never compare against each other's.
     const DeviceConfig& Written() const { return m_written; }
@@ -59,6 +65,8 @@ protected:
 
 private:
     std::chrono::milliseconds SinceOpened() const;
+    // What ends a command whose send did not go out: the stop, or a stalled port named.
+    CliFailure SendFailure(SendOutcome outcome, std::chrono::milliseconds timeout) const;
 
     DeviceConfig m_written;
     std::string m_strPortName;  // "COM3 (/dev/ttyACM2)" or the device path, for messages
@@ -71,12 +79,16 @@ private:
     CTraceLog* m_pTrace = nullptr;  // set before the port opens, read on both threads after
     std::string m_strTracePort;
     std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_configLeft{};
+    bool m_bConfigStarted = false;  // the last SendConfiguration got past its stop check
     // Raised by the command's stop, under the wake lock so that a wait under way sees it.
     std::atomic<bool> m_bStopped{false};
     uint64_t m_nUnverified = 0;  // this session's entry among UnverifiedPorts(); 0 when none
-    // Last: it may run at once, when the stop came before the session.
-    std::stop_callback<std::function<void()>> m_onStop{CInterruptWatch::StopToken(),
-                                                       [this] { Wake([this] { m_bStopped.store(true); }); }};
+    // Last: it may run at once, when the stop came before the session. A send under way ends too.
+    std::stop_callback<std::function<void()>> m_onStop{CInterruptWatch::StopToken(), [this] {
+                                                           Wake([this] { m_bStopped.store(true); });
+                                                           CancelSends();
+                                                       }};
 };
 
 // The ports (as the sessions' messages name them) whose configuration sentences went out and no

@@ -97,8 +97,9 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
                 result["device"] = nullptr;
                 PrintOut(JsonLine(result));
             }
-            return Fail({kExitDiffers, "unverified: the configuration was sent, then " + o.timeoutMessage +
-                                           "; read the unit to see what it holds"});
+            return Fail({kExitDiffers, std::string(o.stalled ? "unverified: the configuration went out in part, then "
+                                                             : "unverified: the configuration was sent, then ") +
+                                           o.timeoutMessage + "; read the unit to see what it holds"});
         default: break;
     }
 

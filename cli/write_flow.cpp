@@ -47,13 +47,24 @@ WriteFlowOutcome RunWriteFlow(COnAirSession& session, const std::vector<FieldEdi
     DeviceConfig wanted = session.ReadRecord();
     for (const FieldEdit& edit : edits) ApplyEdit(edit, wanted);
     out.mmsi = wanted.mmsi;
-    out.sentMs = session.NowMs();
-    if (!session.SendConfiguration(wanted)) {
-        out.timeoutMessage = "interrupted";  // before the first sentence: the unit was not touched
+    const std::optional<CliFailure> unsent = session.SendConfiguration(wanted, timeout);
+    if (unsent && !session.ConfigurationStarted()) {
+        out.timeoutMessage = unsent->message;  // stopped before the first sentence: the unit was not touched
         return out;
     }
     out.sent = true;
     out.written = session.Written();
+    if (unsent) {
+        // A port that stopped taking the configuration part way, or a stop while sending: some of
+        // it may have reached the unit, and what the unit holds is not known.
+        out.result = WriteResult::kUnverified;
+        out.stopped = unsent->status == kExitInterrupted || unsent->status == kExitTerminated;
+        out.stalled = !out.stopped;
+        out.timeoutMessage = unsent->message;
+        out.unconfirmed = kAllWritableFields;
+        return out;
+    }
+    out.sentMs = session.MsOf(session.ConfigurationLeft());
     if (std::optional<CliFailure> f = session.Read(timeout)) {
         // The unit had it all and may have stored it: never the same as a unit not reached.
         out.result = WriteResult::kUnverified;

@@ -37,6 +37,7 @@ struct WriteFlowOutcome {
     std::string timeoutMessage;       // kTimeout, kUnverified: which read went unanswered, or
                                       // "interrupted"
     bool stopped = false;             // kUnverified: a stop ended it, not the time-out
+    bool stalled = false;             // kUnverified: the port stopped taking the configuration part way
     FieldSet differing = 0;           // read back with another value
     FieldSet unconfirmed = 0;         // not differing, and not carried whole by the read-back
                                       // (kUnverified: every field)
@@ -45,7 +46,7 @@ struct WriteFlowOutcome {
                                       // kUnsendable: the texts that cannot go back
     std::optional<DeviceConfig> device;  // the record after the read-back
     std::optional<uint32_t> mmsi;     // the MMSI sent
-    int64_t sentMs = 0;               // when the sentences went out, on the session's clock
+    int64_t sentMs = 0;               // when the sentences had left the port, on the session's clock
     std::optional<OnAirCheck> onAir;  // --verify-on-air, after a read-back that held
 };
 

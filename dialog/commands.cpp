@@ -30,6 +30,10 @@ constexpr int kTickMs = static_cast<int>(timing::kTick.count());
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+using Clock = std::chrono::steady_clock;
+constexpr const char* kReadTimeoutText = "Read Fail!Timeout!（读取失败！超时！）";
+constexpr const char* kWriteTimeoutText = "Write Fail!Timeout!（写入失败！超时！）";
+
 }  // namespace
 
 void CvelmorDlg::ConnectCommands() {
@@ -96,7 +100,11 @@ void CvelmorDlg::OnReadClicked() {
     }
     g_nReadTicks = 0;
     g_bWriting.store(0);
-    SendQueries();
+    // A line that takes no output ends the cycle as one that gets no answer, and no later.
+    if (SendQueries(Clock::now() + timing::kCycleTimeout) == SendOutcome::kStalled) {
+        MessageBox(Text(kReadTimeoutText));
+        return;
+    }
     SetTimer(kReadTimerId, kTickMs);
 }
 
@@ -120,14 +128,17 @@ void CvelmorDlg::OnWriteClicked() {
 
     // Each step stores its form values into the record and sends the sentence built from it.
     // The numbers are the values that validation accepted, so the unit gets what was checked.
-    const auto send = [this](SentenceBuilder build, auto&& store) {
+    // A line that stalls stops the sending at the cycle's time-out; the rest is not sent.
+    const Clock::time_point deadline = Clock::now() + timing::kCycleTimeout;
+    bool stalled = false;
+    const auto send = [&](SentenceBuilder build, auto&& store) {
         SentenceBuffer sentence;
         {
             std::lock_guard lock(m_deviceMutex);
             store(m_device);
             build(m_device, sentence);
         }
-        SendSentence(sentence);
+        if (!stalled) stalled = SendSentence(sentence, deadline) == SendOutcome::kStalled;
     };
     send(BuildMidSentence, [this](DeviceConfig& d) {
         d.mmsi = static_cast<uint32_t>(m_nMMSI);
@@ -157,9 +168,17 @@ void CvelmorDlg::OnWriteClicked() {
         RememberWritten(m_device);
     }
 
+    if (stalled) {
+        MessageBox(Text(kWriteTimeoutText));
+        return;
+    }
+
     // The unit needs this long to store its configuration before it is asked back.
     std::this_thread::sleep_for(timing::kWriteSettle);
-    SendQueries();
+    if (SendQueries(Clock::now() + timing::kCycleTimeout) == SendOutcome::kStalled) {
+        MessageBox(Text(kWriteTimeoutText));
+        return;
+    }
     SetTimer(kWriteTimerId, kTickMs);
 }
 
@@ -188,12 +207,12 @@ void CvelmorDlg::OnTimer(int nIDEvent) {
     if (nIDEvent == kReadTimerId) {
         if (g_nReadTicks++ >= timing::kQuietTicks) {
             KillTimer(kReadTimerId);
-            MessageBox(Text("Read Fail!Timeout!（读取失败！超时！）"));
+            MessageBox(Text(kReadTimeoutText));
         }
     } else if (nIDEvent == kWriteTimerId) {
         if (g_nWriteTicks++ >= timing::kQuietTicks) {
             KillTimer(kWriteTimerId);
-            MessageBox(Text("Write Fail!Timeout!（写入失败！超时！）"));
+            MessageBox(Text(kWriteTimeoutText));
         }
     }
 }

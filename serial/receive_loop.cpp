@@ -1,5 +1,8 @@
 #include "receive_loop.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <system_error>
@@ -30,10 +33,13 @@ void SetReceiveThreadStarterForTest(ThreadStarter starter) {
     g_threadStarter.store(starter != nullptr ? starter : StartStdThread);
 }
 
+ReceiveHost::ReceiveHost() : m_nSendCancel(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
 ReceiveHost::~ReceiveHost() {
     // A host that derives from this class shuts down in its own destructor, before its
     // callbacks go away; this is the last line of defence for one that did not.
     Shutdown();
+    if (m_nSendCancel >= 0) ::close(m_nSendCancel);
 }
 
 DeviceConfig ReceiveHost::DeviceSnapshot() {
@@ -64,17 +70,32 @@ void ReceiveHost::CountEmptyRead() {
     if (m_nIdleReads.fetch_add(1) + 1 > timing::kIdleReadLimit && m_bIdleStop.load()) m_bListen.store(0);
 }
 
-void ReceiveHost::SendSentence(std::string_view sentence) {
-    if (CxSerialPort* port = m_pSerial.load()) {
-        OnLineSent(sentence);
-        port->Write(reinterpret_cast<const uint8_t*>(sentence.data()), static_cast<uint32_t>(sentence.size()), -1);
-    }
+SendOutcome ReceiveHost::SendSentence(std::string_view sentence, Clock::time_point deadline) {
+    CxSerialPort* port = m_pSerial.load();
+    if (port == nullptr) return SendOutcome::kFailed;
+    OnLineSent(sentence);
+    return port->Send(reinterpret_cast<const uint8_t*>(sentence.data()), static_cast<uint32_t>(sentence.size()), deadline,
+                      m_nSendCancel);
 }
 
-uint32_t ReceiveHost::SendQueries() {
-    const uint32_t burst = EnableReceiving();
-    for (std::string_view query : kQueryBurst) SendSentence(query);
-    return burst;
+SendOutcome ReceiveHost::SendQueries(Clock::time_point deadline) {
+    EnableReceiving();
+    for (std::string_view query : kQueryBurst) {
+        if (const SendOutcome sent = SendSentence(query, deadline); sent != SendOutcome::kSent) return sent;
+    }
+    return SendOutcome::kSent;
+}
+
+SendOutcome ReceiveHost::DrainSent(Clock::time_point deadline) {
+    CxSerialPort* port = m_pSerial.load();
+    return port != nullptr ? port->Drain(deadline, m_nSendCancel) : SendOutcome::kFailed;
+}
+
+void ReceiveHost::CancelSends() {
+    if (m_nSendCancel >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_nSendCancel, &one, sizeof one);
+    }
 }
 
 void ReceiveHost::AttachPort(CxSerialPort* port) {
@@ -130,6 +151,7 @@ void ReceiveThreadProc(ReceiveHost* host) {
             continue;
         }
         const int32_t n = port->Read(buffer, timing::kReadSize, static_cast<int32_t>(timing::kReadWindow.count()));
+        const ReadArrivals arrivals = port->LastReadArrivals();  // the port may go once idle
         idle();
 
         // A new burst (no read spans its start): nothing before it continues into it.
@@ -147,11 +169,26 @@ void ReceiveThreadProc(ReceiveHost* host) {
         host->m_nIdleReads.store(0);
         // Lines of a read are parsed as replies of the burst they were read in; one that a new
         // burst overtakes while they are handed on is only heard.
-        const auto dispatch = [host, epoch](std::string_view line) {
+        const auto dispatch = [host, epoch, &lines](std::string_view line) {
+            host->m_lineArrival = lines.LineArrival();
             if (host->m_nLineEpoch.load() == epoch) {
                 DispatchLine(*host, line);
             } else {
                 host->OnLineReceived(line);
+            }
+        };
+        // Bytes [from, to) of the read, each run of them with the time its chunk arrived.
+        const auto feed = [&](size_t from, size_t to, const auto& onLine) {
+            for (size_t at = from; at < to;) {
+                size_t end = to;
+                for (size_t i = 0; i < arrivals.count; ++i) {
+                    if (arrivals.marks[i].at > at) {
+                        end = std::min(end, arrivals.marks[i].at);
+                        break;
+                    }
+                }
+                lines.Feed(buffer + at, end - at, arrivals.At(at), onLine);
+                at = end;
             }
         };
         size_t at = 0;
@@ -160,11 +197,14 @@ void ReceiveThreadProc(ReceiveHost* host) {
             // earlier cycle would end this one with the unit's old values): it is heard, traced
             // and not parsed. A half line there ends with it.
             at = std::min<size_t>(beforeBurst, static_cast<size_t>(n));
-            lines.Feed(buffer, at, [host](std::string_view line) { host->OnLineReceived(line); });
+            feed(0, at, [host, &lines](std::string_view line) {
+                host->m_lineArrival = lines.LineArrival();
+                host->OnLineReceived(line);
+            });
             beforeBurst -= static_cast<uint32_t>(at);
             if (beforeBurst == 0) lines.Reset();
         }
-        lines.Feed(buffer + at, static_cast<size_t>(n) - at, dispatch);
+        feed(at, static_cast<size_t>(n), dispatch);
         std::memset(buffer, 0, static_cast<size_t>(n));
     }
     idle();

@@ -18,7 +18,9 @@
 
 class ReceiveHost {
 public:
-    ReceiveHost() = default;
+    using Clock = std::chrono::steady_clock;
+
+    ReceiveHost();
     ReceiveHost(const ReceiveHost&) = delete;
     ReceiveHost& operator=(const ReceiveHost&) = delete;
     virtual ~ReceiveHost();
@@ -35,12 +37,17 @@ public:
     // counts what already waits in the port as before the burst, restarts the idle count, drops
     // any unfinished line and sets m_bListen, waking an idle thread at once.
     uint32_t EnableReceiving();
-    // Writes one sentence, its "\n" included, on the calling thread under the port's time-outs
-    // in force; nothing is retried, so the result is not looked at.
-    void SendSentence(std::string_view sentence);
+    // Writes one sentence, its "\n" included, on the calling thread; it ends by `deadline` however
+    // the line stalls, or at once after CancelSends. Nothing is retried. kFailed without a port.
+    SendOutcome SendSentence(std::string_view sentence, Clock::time_point deadline);
     // Enables receiving first, so that no early reply waits, then sends the eight queries back
-    // to back. Returns the burst's number.
-    uint32_t SendQueries();
+    // to back, all by `deadline`; the first that does not go out ends the burst.
+    SendOutcome SendQueries(Clock::time_point deadline);
+    // Waits until what was sent has left the port, by `deadline` (or until CancelSends).
+    SendOutcome DrainSent(Clock::time_point deadline);
+    // Ends the send or drain under way at once, and every later one: for a stop that signals
+    // raise. Safe from any thread while the host exists.
+    void CancelSends();
     // Hands a freshly opened port to the loop (the caller gives up ownership).
     void AttachPort(CxSerialPort* port);
     // Gives the port back: stops receiving, ends the read in progress and closes and deletes the
@@ -61,6 +68,10 @@ public:
     // In OnReply, on the receive thread: what the burst of the reply being reported has said so
     // far (its number is what EnableReceiving returned).
     const BurstReceipt& Receipt() const { return m_receipt; }
+    // In OnLineReceived and OnReply, on the receive thread: when the first byte of the line being
+    // handed on arrived at the port (no later than that, never earlier than the input was last
+    // seen empty), not when its read window ended.
+    Clock::time_point LineArrival() const { return m_lineArrival; }
 
     // Whether the thread stops listening after kIdleReadLimit empty reads (the dialog's rule).
     // A host that waits as long as its own time-out for a slow unit turns it off.
@@ -123,6 +134,8 @@ private:
     std::atomic<uint32_t> m_nBytesBeforeBurst{0};
     std::atomic<bool> m_bIdleStop{true};
     BurstReceipt m_receipt;  // the receive thread's alone
+    Clock::time_point m_lineArrival{};  // the receive thread's alone
+    int m_nSendCancel = -1;  // eventfd that CancelSends sets for good; lives as long as the host
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     std::thread m_thread;

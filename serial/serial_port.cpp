@@ -180,7 +180,7 @@ int32_t CxSerialPort::Read(uint8_t* buffer, uint32_t size, int32_t timeout) {
     if (buffer == nullptr || fd < 0) return 0;
     if (timeout > 0) m_nTimeoutMs.store(timeout);
     const size_t want = std::min<size_t>(size, INT32_MAX);
-    const TimedIoResult r = ReadWithin(fd, buffer, want, m_nTimeoutMs.load(), m_nCancel);
+    const TimedIoResult r = ReadWithin(fd, buffer, want, m_nTimeoutMs.load(), m_nCancel, &m_arrivals);
     if (r.cancelled && !m_bReadsCancelled.load()) {
         // An interruption ends this read only; a cancel that came meanwhile is set again.
         uint64_t pending = 0;
@@ -189,10 +189,30 @@ int32_t CxSerialPort::Read(uint8_t* buffer, uint32_t size, int32_t timeout) {
     }
     // Bytes that came before the line failed are still delivered; the next read reports it.
     if (r.failed && r.bytes == 0) {
+        m_arrivals.quiet = IoClock::now();
         ::tcflush(fd, TCIFLUSH);
         return 0;
     }
     return static_cast<int32_t>(r.bytes);
+}
+
+SendOutcome CxSerialPort::Send(const uint8_t* buffer, uint32_t size, IoClock::time_point deadline, int cancelFd) {
+    const int fd = m_hCom.load();
+    if (buffer == nullptr || fd < 0) return SendOutcome::kFailed;
+    const TimedIoResult r = WriteBefore(fd, buffer, size, deadline, cancelFd);
+    if (r.bytes == size) return SendOutcome::kSent;
+    ::tcflush(fd, TCOFLUSH);
+    if (r.failed) return SendOutcome::kFailed;
+    return r.cancelled ? SendOutcome::kCancelled : SendOutcome::kStalled;
+}
+
+SendOutcome CxSerialPort::Drain(IoClock::time_point deadline, int cancelFd) {
+    const int fd = m_hCom.load();
+    if (fd < 0) return SendOutcome::kFailed;
+    const TimedIoResult r = DrainBefore(fd, deadline, cancelFd);
+    if (r.failed) return SendOutcome::kFailed;
+    if (r.cancelled || r.timedOut) ::tcflush(fd, TCOFLUSH);
+    return r.cancelled ? SendOutcome::kCancelled : r.timedOut ? SendOutcome::kStalled : SendOutcome::kSent;
 }
 
 int32_t CxSerialPort::Write(const uint8_t* buffer, uint32_t size, int32_t timeout) {
@@ -225,6 +245,7 @@ int32_t CxSerialPort::Setup(const SerialSettings* settings) {
         applied = ::tcsetattr(fd, TCSANOW, &tio) == 0 && ::tcgetattr(fd, &now) == 0 && LineModeTook(tio, now) &&
                   AssertRts(fd);
     }
+    m_arrivals.quiet = IoClock::now();  // what comes in after the flush below came after this
     ::tcflush(fd, TCIOFLUSH);  // whatever happened above, nothing from before Setup survives it
     return applied ? 1 : 0;
 }

@@ -3,11 +3,21 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "port_lock.h"
+#include "timed_io.h"
+
+// How a bounded send or drain ended.
+enum class SendOutcome : uint8_t {
+    kSent,       // every byte was taken (a drain: every byte has left)
+    kStalled,    // the deadline passed first: the line takes nothing (flow stopped, nobody reading)
+    kCancelled,  // the cancel event was set
+    kFailed,     // the port is closed, or the device reported an error or went away
+};
 
 struct SerialSettings {
     int32_t mode = 0;  // 0: apply baudRate with 8N1; anything else: ignored
@@ -50,6 +60,17 @@ public:
     // Ends the read in progress at once, or else the next one; later reads wait as usual.
     void InterruptRead();
 
+    // Sends all `size` bytes before `deadline`, whatever time-outs are in force, or ends at once
+    // when `cancelFd` (an eventfd, -1 for none) is set. A send that does not finish drops what it
+    // left in the output queue, so that a stalled line holds no half sentence for later.
+    SendOutcome Send(const uint8_t* buffer, uint32_t size, IoClock::time_point deadline, int cancelFd);
+    // Waits until everything sent has left the port, bounded in the same way.
+    SendOutcome Drain(IoClock::time_point deadline, int cancelFd);
+
+    // When the bytes of the last Read arrived (see ReadArrivals): for the reading thread alone,
+    // between one Read and the next.
+    const ReadArrivals& LastReadArrivals() const { return m_arrivals; }
+
     // Bytes received and not yet read (0 when closed or unknown).
     uint32_t PendingInput() const;
 
@@ -77,4 +98,5 @@ private:
     std::atomic<int32_t> m_nTimeoutMs{0};
     int m_nCancel = -1;  // eventfd that CancelReads and InterruptRead set; lives as long as the object
     std::atomic<bool> m_bReadsCancelled{false};  // CancelReads until the next Open: the event stays set
+    ReadArrivals m_arrivals;  // the reader's: Read and Setup (which empties the input) write it
 };

@@ -69,7 +69,10 @@ private:
     ReplySet m_whole = 0;
     bool m_bStopped = false;
     // Last, so that the flag it sets exists before it may run (at once, when the stop came first).
-    std::stop_callback<std::function<void()>> m_onStop{m_options.stop, [this] { Wake([this] { m_bStopped = true; }); }};
+    std::stop_callback<std::function<void()>> m_onStop{m_options.stop, [this] {
+                                                           Wake([this] { m_bStopped = true; });
+                                                           CancelSends();
+                                                       }};
 };
 
 void ClassifyOpenFailure(int error, const std::string& busyReason, ProbeResult& out) {
@@ -117,10 +120,13 @@ void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResu
         out.reason = "cannot start receiving";
         return;
     }
-    if (!options.stop.stop_requested()) host.SendQueries();
-    const bool answered = !options.stop.stop_requested() && host.AwaitReplies(deadline);
+    const SendOutcome sent = options.stop.stop_requested() ? SendOutcome::kCancelled : host.SendQueries(deadline);
+    const bool answered = sent != SendOutcome::kStalled && !options.stop.stop_requested() && host.AwaitReplies(deadline);
     if (options.stop.stop_requested()) {
         out.reason = "stopped";
+    } else if (sent == SendOutcome::kStalled) {
+        out.status = ProbeStatus::kFailed;
+        out.reason = "it took no output within " + std::to_string(options.timeout.count()) + " ms";
     } else if (answered) {
         out.status = ProbeStatus::kUnit;
         out.config = host.DeviceSnapshot();

@@ -29,7 +29,7 @@ enum class ProbeStatus : unsigned char {
     kSilent,  // the port opened, but nothing answered within the time-out
     kBusy,    // another program holds the port
     kDenied,  // no permission to open it
-    kFailed,  // it could not be opened for another reason (see `reason`)
+    kFailed,  // it could not be opened for another reason, or took no output (see `reason`)
 };
 
 // "unit", "silent", "busy", "denied", "failed": velmor-cli's JSON words.

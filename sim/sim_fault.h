@@ -21,6 +21,7 @@ enum class SimFault : uint32_t {
     kStrayByte = 1u << 12,     // a stray byte before the "$" of each MID reply, on its line
     kBadChecksum = 1u << 13,   // each SSD reply carries a wrong checksum
     kMuteAfterConfig = 1u << 14,  // once configured, answers the VSD query alone
+    kEarlyReport = 1u << 15,   // one own position report right behind its first VSD reply, none after
 };
 
 struct SimFaultName {
@@ -37,6 +38,7 @@ inline constexpr SimFaultName kSimFaultNames[] = {
     {SimFault::kCut, "cut"},
     {SimFault::kRefuseTx, "refuse-tx"},   {SimFault::kStrayByte, "stray-byte"},
     {SimFault::kBadChecksum, "bad-checksum"}, {SimFault::kMuteAfterConfig, "mute-after-config"},
+    {SimFault::kEarlyReport, "early-report"},
 };
 
 inline std::optional<SimFault> SimFaultByName(std::string_view name) {

@@ -293,6 +293,12 @@ void CSimUnit::HandleLine(std::string_view line) {
                 const size_t star = reply.rfind('*');
                 if (star != std::string::npos && star + 1 < reply.size()) reply[star + 1] = reply[star + 1] == '0' ? '1' : '0';
             }
+            // In the same write as the reply, so that the tool reads both in one window: a report
+            // from before a configuration that must not pass for one after it.
+            if (vsd && HasFault(SimFault::kEarlyReport) && !m_bEarlyReported) {
+                m_bEarlyReported = true;
+                reply += m_traffic.OwnPositionLine(TrafficTime(), Config(), UtcSeconds());
+            }
             Answer(reply);
             if (HasFault(SimFault::kCut) && reply.starts_with("$AIVSD,")) EmitCutLine();
             return;

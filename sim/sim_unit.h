@@ -115,6 +115,7 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bVanished{false};
     std::atomic<bool> m_bConfigured{false};  // a configuration sentence has arrived
+    bool m_bEarlyReported = false;  // the unit's thread's: kEarlyReport has sent its one report
     std::thread m_thread;
 
     mutable std::mutex m_configMutex;

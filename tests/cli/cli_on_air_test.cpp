@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -355,6 +356,56 @@ TEST(CliVerifyOnAir, AUnitThatStoresButDoesNotTransmitIsCaught) {
     const Json j = ParseJson(json);
     EXPECT_EQ(j["result"], "not-heard");
     EXPECT_EQ(j["onAir"]["heard"], false);
+}
+
+// The unit's one own report comes in the same read window as its first VSD reply, before the
+// configuration goes out, and it carries the very MMSI then written: it proves nothing.
+TEST(CliVerifyOnAir, AReportFromBeforeTheConfigurationDoesNotCount) {
+    const uint32_t mmsi = DefaultSimConfig().mmsi;
+    OnAirUnit unit({}, /*busy=*/false);
+    ASSERT_TRUE(unit.Started()) << unit->LastError();
+    unit->SetFault(SimFault::kEarlyReport);
+    const CliRun run = RunCli({"write", "--port", unit->TerminalPath(), "--set", "mmsi=" + std::to_string(mmsi),
+                               "--verify-on-air=5", "--json"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    const Json j = ParseJson(run);
+    EXPECT_EQ(j["result"], "not-heard");
+    EXPECT_EQ(j["onAir"]["heard"], false);
+
+    OnAirUnit other({}, /*busy=*/false);
+    ASSERT_TRUE(other.Started()) << other->LastError();
+    other->SetFault(SimFault::kEarlyReport);
+    CScratchDir dir("velmor-early-report");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string plan = (dir.Path() / "plan.csv").string();
+    std::ofstream(plan) << "port,mmsi\n" << other->TerminalPath() << "," << mmsi << "\n";
+    const CliRun provision = RunCli({"provision", plan, "--verify-on-air=5"});
+    EXPECT_EQ(provision.status, 3) << provision.err;
+    EXPECT_NE(provision.out.find("on-air: not heard"), std::string::npos) << provision.out;
+}
+
+TEST(CliVerifyOnAir, AStopWhileListeningSaysSoAndNotNotHeard) {
+    OnAirUnit unit({}, /*busy=*/false);
+    ASSERT_TRUE(unit.Started()) << unit->LastError();
+    CScratchDir dir("velmor-on-air-stop");
+    ASSERT_FALSE(dir.Path().empty());
+    CBackgroundCli cli({"--trace", "write", "--port", unit->TerminalPath(), "--set", "mmsi=413999999", "--verify-on-air=60"},
+                       dir.Path().string());
+    ASSERT_TRUE(cli.Started());
+    // The trace shows the read-back's VSD reply come in: what follows it at once is the listening.
+    const auto vsdReplies = [&] {
+        const std::string err = cli.Err();
+        size_t count = 0;
+        for (size_t at = err.find("<   $AIVSD"); at != std::string::npos; at = err.find("<   $AIVSD", at + 1)) ++count;
+        return count;
+    };
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (vsdReplies() < 2 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    ASSERT_EQ(vsdReplies(), 2u) << cli.Err();
+    cli.Signal(SIGTERM);
+    EXPECT_EQ(cli.Wait(30s), 143) << cli.Err();
+    EXPECT_NE(cli.Out().find("on-air: interrupted after "), std::string::npos) << cli.Out();
+    EXPECT_EQ(cli.Out().find("not heard"), std::string::npos) << cli.Out();
 }
 
 TEST(CliVerifyOnAir, AReadBackThatDiffersEndsBeforeListening) {

@@ -1,0 +1,62 @@
+// A line that takes no output: the unit at the other end has stopped reading and the line's
+// buffer is full, which nothing on our side can undo. A Read or a Write ends within its cycle's
+// time-out with that cycle's own time-out box, and the dialog goes on.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "e2e_fixture.h"
+#include "serial/timed_io.h"
+#include "sim/pty_pair.h"
+
+namespace {
+
+class StallTest : public EndToEndTest {
+protected:
+    // COM1 is a pseudo-terminal whose other end nobody reads.
+    void ConnectToAQuietLine() {
+        ASSERT_TRUE(m_pty.Open());
+        setenv("VELMOR_COM1", m_pty.TerminalPath().c_str(), 1);
+        Connect();
+    }
+    // Fills the line through a descriptor of the terminal end of our own, until even one byte
+    // finds no room for a while: the other side's buffers are full.
+    void FillTheLine() {
+        const int fd = m_pty.Terminal();
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        const std::string block(4096, 'x');
+        do {
+            for (size_t size = block.size(); size > 0; size /= 2) {
+                while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+                }
+            }
+        } while (WriteWithin(fd, reinterpret_cast<const uint8_t*>(block.data()), 1, 300).bytes != 0);
+    }
+
+    CPtyPair m_pty;
+};
+
+TEST_F(StallTest, EachCycleEndsWithItsOwnTimeoutBox) {
+    struct Case {
+        int button;
+        const char* box;
+    };
+    const Case cases[] = {
+        {IDC_READ, "Read Fail!Timeout!（读取失败！超时！）"},
+        {IDC_WRITE, "Write Fail!Timeout!（写入失败！超时！）"},
+    };
+    ConnectToAQuietLine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        FillTheLine();
+        const size_t before = m_boxes.size();
+        const auto start = Clock::now();
+        Click(c.button);
+        ASSERT_TRUE(WaitForBoxes(before + 1));
+        EXPECT_EQ(LastBox(), QString::fromUtf8(c.box));
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(2000)) << "it gave the line the cycle's time-out";
+        QTest::qWait(1200);  // no timer goes on to add a second box
+        EXPECT_EQ(m_boxes.size(), before + 1);
+    }
+}
+
+}  // namespace
