@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/holding_process.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -54,39 +54,6 @@ pid_t DeadPid() {
     ::waitpid(child, nullptr, 0);
     return child;
 }
-
-// "sleep 60", with `device` as its standard input when one is given, spawned without a fork of this
-// many-threaded process; killed when the object goes. Ready once it runs as "sleep": before that
-// the child still has this process's descriptors, the unit's controller end among them.
-class CSleeper {
-public:
-    explicit CSleeper(const std::string& device = {}) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (!device.empty()) posix_spawn_file_actions_addopen(&actions, 0, device.c_str(), O_RDONLY | O_NOCTTY, 0);
-        char name[] = "sleep", seconds[] = "60";
-        char* argv[] = {name, seconds, nullptr};
-        if (posix_spawnp(&m_pid, "sleep", &actions, nullptr, argv, environ) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CSleeper() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Ready() const {
-        for (const auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-            if (m_pid > 0 && ReadText("/proc/" + std::to_string(m_pid) + "/comm") == "sleep\n") return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    }
-    pid_t Pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-};
 
 // This process's own descriptor on the terminal end with the exclusive flag set: root's open gets
 // through it, anyone else's is refused by the system.
@@ -127,17 +94,17 @@ TEST_F(CliBusyTest, EveryCommandLeavesAHeldPortAloneAndNamesTheHolder) {
     ASSERT_EQ(::access("/var/lock", W_OK), 0) << "the lock folder must be writable for this test";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::unique_ptr<CSleeper> sleeper;
+        std::unique_ptr<SleepingHolder> sleeper;
         std::unique_ptr<CExclusiveHolder> exclusive;
         std::string named;  // what each message must say about the holder
         switch (c.holder) {
             case Holder::kOpenElsewhere:
-                sleeper = std::make_unique<CSleeper>(Port());
+                sleeper = std::make_unique<SleepingHolder>(Port());
                 ASSERT_TRUE(sleeper->Ready());
                 named = "open in sleep (pid " + std::to_string(sleeper->Pid()) + ")";
                 break;
             case Holder::kLiveLock:
-                sleeper = std::make_unique<CSleeper>();
+                sleeper = std::make_unique<SleepingHolder>();
                 ASSERT_TRUE(sleeper->Ready());
                 WriteLock(lockFile, sleeper->Pid());
                 named = "locked by sleep (pid " + std::to_string(sleeper->Pid()) + ") in " + lockFile;

@@ -14,6 +14,7 @@
 #include "serial/timed_io.h"
 #include "sim/pty_pair.h"
 #include "sim/unit_sentences.h"
+#include "support/stalled_line.h"
 #include "unit_fixture.h"
 
 namespace {
@@ -88,18 +89,7 @@ TEST_F(CliStallTest, AWriteWhoseConfigurationFindsTheBufferFullEndsNamingThePort
             const TimedIoResult r = ReadWithin(m_pty.Controller(), reinterpret_cast<uint8_t*>(buf), sizeof buf, 100);
             got.append(buf, r.bytes);
         }
-        // Full: the terminal end's own descriptor writes until the line takes nothing more.
-        const int fd = m_pty.Terminal();
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        // Smaller and smaller writes, down to one byte: a short sentence would find what a big write left.
-        const std::string block(4096, 'x');
-        // Until even one byte finds no room for a while: the other side's buffers are full.
-        do {
-            for (size_t size = block.size(); size > 0; size /= 2) {
-                while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
-                }
-            }
-        } while (WriteWithin(fd, reinterpret_cast<const uint8_t*>(block.data()), 1, 300).bytes != 0);
+        FillTerminalOutput(m_pty.Terminal());
         std::string replies;
         for (const std::string_view query : kQueryBurst) replies += BuildReply(query.substr(0, query.size() - 1), DefaultSimConfig());
         return WriteWithin(m_pty.Controller(), reinterpret_cast<const uint8_t*>(replies.data()), replies.size(), 5000).bytes ==

@@ -4,13 +4,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 
 #include "dialog/unit_finder.h"
 #include "serial/serial_port.h"
+#include "support/holding_process.h"
 #include "tools_e2e_fixture.h"
 
 namespace {
@@ -141,23 +141,13 @@ TEST_F(FindTest, NoneAnsweringSaysWhichDevicesWereTriedAndWhy) {
 TEST_F(FindTest, APortOpenInAnotherProcessWithoutALockIsLeftAlone) {
     m_unit->SetFault(SimFault::kSilent);
     CSimUnit& held = UnitOn(4, 413000004);
-    // "sleep" with the port as its standard input: open, unlocked, never read. Spawned without a
-    // fork of this many-threaded process.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, held.TerminalPath().c_str(), O_RDONLY | O_NOCTTY, 0);
-    char sleepName[] = "sleep", seconds[] = "30";
-    char* argv[] = {sleepName, seconds, nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "sleep", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    // Until it runs as "sleep", with the port open.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(QStringLiteral("/proc/%1/comm").arg(pid)) == "sleep\n"; }, 5000));
+    // "sleep" with the port as its standard input: open, unlocked, never read.
+    SleepingHolder holder(held.TerminalPath());
+    ASSERT_TRUE(holder.Ready());
+    const pid_t pid = holder.Pid();
 
     Find();
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    holder.Stop();
     const FindOutcome* busy = OutcomeFor(held.TerminalPath());
     ASSERT_NE(busy, nullptr);
     EXPECT_EQ(busy->status, QStringLiteral("busy"));

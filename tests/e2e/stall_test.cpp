@@ -1,12 +1,9 @@
 // A line that takes no output: the unit at the other end has stopped reading and the line's
 // buffer is full, which nothing on our side can undo. A Read or a Write ends within its cycle's
 // time-out with that cycle's own time-out box, and the dialog goes on.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "e2e_fixture.h"
-#include "serial/timed_io.h"
 #include "sim/pty_pair.h"
+#include "support/stalled_line.h"
 
 namespace {
 
@@ -18,19 +15,7 @@ protected:
         setenv("VELMOR_COM1", m_pty.TerminalPath().c_str(), 1);
         Connect();
     }
-    // Fills the line through a descriptor of the terminal end of our own, until even one byte
-    // finds no room for a while: the other side's buffers are full.
-    void FillTheLine() {
-        const int fd = m_pty.Terminal();
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        const std::string block(4096, 'x');
-        do {
-            for (size_t size = block.size(); size > 0; size /= 2) {
-                while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
-                }
-            }
-        } while (WriteWithin(fd, reinterpret_cast<const uint8_t*>(block.data()), 1, 300).bytes != 0);
-    }
+    void FillTheLine() { FillTerminalOutput(m_pty.Terminal()); }
 
     CPtyPair m_pty;
 };

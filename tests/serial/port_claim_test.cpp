@@ -2,7 +2,6 @@
 // holder that only /proc shows.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "pty_port_fixture.h"
+#include "support/holding_process.h"
 
 namespace {
 
@@ -109,29 +109,15 @@ TEST_F(PortClaimTest, ALockNamingALiveProcessOrNoneTurnsTheOpenerAwayAStaleOneDo
 // A process that holds the terminal end and not its controller end is another user of the port;
 // this test process holds both, as the unit does, and opens it freely.
 TEST_F(PortClaimTest, AnotherProcessWithTheTerminalOpenMakesItBusy) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, m_pty.TerminalPath().c_str(), O_RDONLY | O_NOCTTY, 0);
-    char name[] = "sleep", seconds[] = "60";
-    char* argv[] = {name, seconds, nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawnp(&pid, "sleep", &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    const auto ready = [pid] {
-        for (const auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
-            if (ReadText("/proc/" + std::to_string(pid) + "/comm") == "sleep\n") return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
-    };
-    const bool running = ready();
+    SleepingHolder holder(m_pty.TerminalPath());
+    const bool running = holder.Ready();
+    const pid_t pid = holder.Pid();
 
     CxSerialPort port(m_pty.TerminalPath());
     testing::internal::CaptureStdout();
     const bool opened = running && port.Open();
     testing::internal::GetCapturedStdout();
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    holder.Stop();
     ASSERT_TRUE(running);
     EXPECT_FALSE(opened);
     EXPECT_EQ(port.LastOpenError(), EBUSY);
