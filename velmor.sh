@@ -15,7 +15,7 @@ root=$(pwd)
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libbenchmark-dev nlohmann-json3-dev libudev-dev libcli11-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev
-          xvfb xauth fonts-wqy-microhei file dpkg-dev python3-ais)
+          xvfb xauth fonts-wqy-microhei file dpkg-dev lintian python3-ais)
 
 deps() {
     local missing=()

@@ -107,7 +107,7 @@ TEST_F(PackagingTest, DebianPackageNamesItsRuntimeAndFontAndHoldsTheTree) {
     for (const std::string& path : wanted) EXPECT_TRUE(Contains(contents.out, path)) << path << " missing from\n" << contents.out;
 
     // Debian's own checks of a package: not one error or warning.
-    if (!fs::exists("/usr/bin/lintian")) GTEST_SKIP() << "lintian is not installed";
+    ASSERT_TRUE(fs::exists("/usr/bin/lintian")) << "lintian is not installed: ./velmor.sh deps installs it";
     const CliRun lint =
         RunProgram({"/usr/bin/lintian", "--fail-on", "error,warning", deb.string()}, {}, std::chrono::seconds(600));
     EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
