@@ -111,7 +111,10 @@ std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
         if (sent == SendOutcome::kStalled || sent == SendOutcome::kCancelled) return SendFailure(sent, timeout);
     }
     const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), std::chrono::milliseconds(0));
-    if (WaitFor([&] { return m_bAnswered || m_bStopped.load(); }, left) && !m_bStopped.load()) {
+    bool answered = false;  // taken under the wake lock, where the receive thread sets it
+    WaitFor([&] { return (answered = m_bAnswered) || m_bStopped.load(); }, left);
+    // An answer that came with the stop still counts: the unit has said what it holds.
+    if (answered) {
         ForgetUnverified(m_nUnverified);  // the read-back has answered what was sent
         return std::nullopt;
     }

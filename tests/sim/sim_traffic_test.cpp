@@ -34,6 +34,13 @@ bool IsReply(const std::string& line) {
     return ::testing::AssertionFailure() << AisResultName(result) << ": " << line;
 }
 
+// "!AIVDM,2,2,..." and the like: a part other than the first of a message of several.
+bool IsLaterPart(const std::string& line) {
+    if (!line.starts_with("!AIVDM,") && !line.starts_with("!AIVDO,")) return false;
+    const size_t at = line.find(',', 7);
+    return at != std::string::npos && at + 2 < line.size() && line[at + 1] != '1' && line[at + 2] == ',';
+}
+
 class SimTrafficTest : public ::testing::Test {
 protected:
     void Start(SimOptions options, std::initializer_list<SimFault> faults) {
@@ -47,6 +54,11 @@ protected:
     std::vector<std::string> LinesFor(std::chrono::milliseconds span) {
         const std::vector<std::string> all = m_tool->Lines(SIZE_MAX, span);
         std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(m_nSeen), all.end());
+        if (m_nSeen == 0) {
+            // Opening the port flushes its input: a message whose first part came before that
+            // starts the stream with its later parts, which no unit can avoid.
+            while (!fresh.empty() && IsLaterPart(fresh.front())) fresh.erase(fresh.begin());
+        }
         m_nSeen = all.size();
         return fresh;
     }
