@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "cli/signal_free_thread.h"
+
 namespace {
 
 std::atomic<bool> g_bInterrupted{false};
@@ -71,17 +73,7 @@ bool CInterruptWatch::Install() {
     g_nWatcherFd.store(watcher);
     m_nWatcherFd = watcher;
     m_nQuitFd = quit;
-    // The watcher needs none of the signals: the threads that may be blocked in a wait take them.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    try {
-        m_watcher = std::thread(&CInterruptWatch::Watch, this);
-    } catch (const std::system_error&) {
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (!m_watcher.joinable()) {
+    if (!StartSignalFreeThread(m_watcher, &CInterruptWatch::Watch, this)) {
         g_nWakeFd.store(-1);
         g_nWatcherFd.store(-1);
         for (const int fd : {wake, watcher, quit}) ::close(fd);

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "cli/output_target.h"
+#include "cli/signal_free_thread.h"
 #include "protocol/escaped_text.h"
 
 namespace {
@@ -155,17 +156,7 @@ bool CTraceLog::StartWriter(std::string& error) {
         error = CannotWrite(m_strTarget, std::strerror(errno));
         return false;
     }
-    // The writer takes no signal: they belong to the threads whose waits they end.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    try {
-        m_writer = std::thread(&CTraceLog::Writer, this);
-    } catch (const std::system_error&) {
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (!m_writer.joinable()) {
+    if (!StartSignalFreeThread(m_writer, &CTraceLog::Writer, this)) {
         error = CannotWrite(m_strTarget, "cannot start a thread to write it");
         return false;
     }
