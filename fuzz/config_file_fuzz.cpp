@@ -28,6 +28,7 @@ constexpr int kNestingLimit = 64;
 
 // The deepest nesting of arrays and objects outside strings, as a plain model of JSON's lexing.
 int DeepestNesting(std::string_view text) {
+    text = text.substr(0, text.find('\0'));  // the JSON reader's input ends at a NUL
     int depth = 0;
     int deepest = 0;
     bool inString = false;
