@@ -1,9 +1,9 @@
-#include "about_dlg.h"
+#include "app/about_dlg.h"
 
 #include <QPushButton>
 
-#include "dialog/form_builder.h"
-#include "dialog/resource.h"
+#include "form/form_builder.h"
+#include "res/resource.h"
 #include "velmor_version.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "cvelmor_app.h"
+#include "app/cvelmor_app.h"
 
 #include <QCoreApplication>
 #include <QShortcut>
 
-#include "about_dlg.h"
+#include "app/about_dlg.h"
 #include "dialog/cvelmor_dlg.h"
-#include "help.h"
+#include "app/help.h"
 #include "velmor_version.h"
 
 void CvelmorApp::ConnectShell(CvelmorDlg& dlg) {

@@ -1,7 +1,7 @@
-#include "help.h"
+#include "app/help.h"
 
-#include "dialog/message_box.h"
-#include "serial/port_map.h"
+#include "form/message_box.h"
+#include "link/port_map.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "cvelmor_app.h"
-#include "serial/standard_descriptors.h"
+#include "app/cvelmor_app.h"
+#include "process/standard_descriptors.h"
 
 // The one application object, as the start-up code expects it.
 static CvelmorApp theApp;

@@ -50,7 +50,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    CSimUnit unit(SimOptions{.instant = false, .keepLog = false});
+    SimUnit unit(SimOptions{.instant = false, .keepLog = false});
     if (!unit.Start()) {
         std::fprintf(stderr, "cli_read_bench: %s\n", unit.LastError().c_str());
         return 1;

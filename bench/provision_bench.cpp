@@ -117,10 +117,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     int failures = 0;
     for (const int n : counts) {
-        std::vector<std::unique_ptr<CSimUnit>> units;
+        std::vector<std::unique_ptr<SimUnit>> units;
         std::string plan = "port,mmsi,name\n";
         for (int i = 0; i < n; ++i) {
-            units.push_back(std::make_unique<CSimUnit>(SimOptions{.instant = false, .keepLog = false}));
+            units.push_back(std::make_unique<SimUnit>(SimOptions{.instant = false, .keepLog = false}));
             if (!units.back()->Start()) {
                 std::fprintf(stderr, "unit %d did not start: %s\n", i, units.back()->LastError().c_str());
                 return 1;

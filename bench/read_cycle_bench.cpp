@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "protocol/sentences.h"
-#include "serial/receive_loop.h"
+#include "link/receive_loop.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -20,24 +20,24 @@ public:
     using CxSerialPort::CxSerialPort;
     int32_t Read(uint8_t* buffer, uint32_t size, int32_t timeout) override {
         const int32_t n = CxSerialPort::Read(buffer, size, timeout);
-        if (n > 0) m_nReceived.fetch_add(n);
+        if (n > 0) m_received.fetch_add(n);
         return n;
     }
-    std::atomic<int64_t> m_nReceived{0};
+    std::atomic<int64_t> m_received{0};
 };
 
 class CycleHost : public ReceiveHost {
 public:
     ~CycleHost() override { Shutdown(); }
     void OnReply(ReplyKind kind, const DeviceConfig&) override {
-        if (kind == ReplyKind::kVsd) Wake([this] { ++m_nVoyages; });
+        if (kind == ReplyKind::kVsd) Wake([this] { ++m_voyages; });
     }
-    bool WaitForVoyage(int count) { return WaitFor([&] { return m_nVoyages >= count; }, 5s); }
-    int m_nVoyages = 0;
+    bool WaitForVoyage(int count) { return WaitFor([&] { return m_voyages >= count; }, 5s); }
+    int m_voyages = 0;
 };
 
 void BM_ReadCycle(benchmark::State& state) {
-    CSimUnit unit(SimOptions{.instant = false, .keepLog = false});
+    SimUnit unit(SimOptions{.instant = false, .keepLog = false});
     if (!unit.Start()) {
         state.SkipWithError("the simulated unit did not start");
         return;
@@ -66,7 +66,7 @@ void BM_ReadCycle(benchmark::State& state) {
             break;
         }
     }
-    const double bytes = static_cast<double>(sent + port->m_nReceived.load());
+    const double bytes = static_cast<double>(sent + port->m_received.load());
     const double lineSeconds = bytes * 10.0 / 38400.0;  // start, 8 data and stop bit per byte
     state.counters["bytes_per_cycle"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
     state.counters["line_ms_per_cycle"] =

@@ -1,11 +1,11 @@
-#include "arguments.h"
+#include "cli/arguments.h"
 
 #include <charconv>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/output_target.h"
-#include "serial/port_map.h"
+#include "link/port_map.h"
 
 namespace {
 

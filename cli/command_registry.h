@@ -1,7 +1,7 @@
 // How velmor-cli's commands join the tool. Each command lives in its own file and registers
 // itself there with one line, so adding a command touches neither main.cpp nor any other command:
 //
-//   // cli/find_command.cpp
+//   // cli/commands/find_command.cpp
 //   CliCommand MakeFind(CLI::App& command) {
 //       auto options = std::make_shared<FindOptions>();
 //       AddPortOption(command, options->ports, "...");        // options go on `command`
@@ -27,11 +27,11 @@
 namespace CLI {
 class App;
 }
-class CTraceLog;
+class TraceLog;
 
 // What every command may use besides its own options: the global options, already checked.
 struct CliContext {
-    CTraceLog* trace = nullptr;  // --trace[=FILE]: where sent and received lines go; null without
+    TraceLog* trace = nullptr;  // --trace[=FILE]: where sent and received lines go; null without
 };
 
 struct CliCommand {

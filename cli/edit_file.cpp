@@ -1,6 +1,6 @@
-#include "edit_file.h"
+#include "cli/edit_file.h"
 
-#include "serial/outside_text.h"
+#include "text/escaped_text.h"
 
 std::optional<CliFailure> LoadEditsFromFile(const std::string& path, std::vector<FieldEdit>& out,
                                             FieldSet setElsewhere) {

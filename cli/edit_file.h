@@ -1,4 +1,4 @@
-// --from FILE: a JSON object in the record's format (codec/record_json.h), such as the output of
+// --from FILE: a JSON object in the record's format (text/record_json.h), such as the output of
 // `read --json`, whose writable fields become edits; the record's read-only fields are ignored.
 #pragma once
 

@@ -1,9 +1,9 @@
-#include "edit_hints.h"
+#include "cli/edit_hints.h"
 
 #include <algorithm>
 #include <array>
 
-#include "codec/cp936.h"
+#include "text/cp936.h"
 
 namespace {
 

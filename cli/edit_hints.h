@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "codec/record_json.h"
-#include "protocol/hints.h"
+#include "text/record_json.h"
+#include "presentation/hints.h"
 
 // The distances are judged as a whole (length against beam) only when all four are set; a
 // single distance is judged alone, by what AIS can send. The texts of the hints are UTF-8.

@@ -1,4 +1,4 @@
-#include "field_edits.h"
+#include "cli/field_edits.h"
 
 #include <algorithm>
 #include <utility>

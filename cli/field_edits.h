@@ -1,5 +1,5 @@
 // The checked values that --set turns into, for the writable fields of the record. The checks
-// themselves, and FieldEdit, are shared with the dialog in codec/record_json.h.
+// themselves, and FieldEdit, are shared with the dialog in text/record_json.h.
 #pragma once
 
 #include <optional>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cli/exit_status.h"
-#include "codec/record_json.h"
+#include "text/record_json.h"
 
 // "FIELD=VALUE" from --set. A field that is not writable is a usage error; a value out of
 // bounds, not a number, or a text that code page 936 cannot hold is a refused value.

@@ -1,6 +1,6 @@
-#include "help_format.h"
+#include "cli/help_format.h"
 
-std::string CHelpFormatter::make_usage(const CLI::App* app, std::string name) const {
+std::string HelpFormatter::make_usage(const CLI::App* app, std::string name) const {
     const auto found = m_synopsis.find(app);
     if (found == m_synopsis.end()) return Formatter::make_usage(app, std::move(name));
     // "usage: " before the first line, the others indented under it.
@@ -12,7 +12,7 @@ std::string CHelpFormatter::make_usage(const CLI::App* app, std::string name) co
     return out + "\n";
 }
 
-std::string CHelpFormatter::make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const {
+std::string HelpFormatter::make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const {
     if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
     std::string out = make_usage(app, std::move(name));
     if (!app->get_description().empty()) out += "\n" + app->get_description() + "\n";
@@ -23,7 +23,7 @@ std::string CHelpFormatter::make_help(const CLI::App* app, std::string name, CLI
     return out;
 }
 
-std::string CHelpFormatter::make_option_opts(const CLI::Option* opt) const {
+std::string HelpFormatter::make_option_opts(const CLI::Option* opt) const {
     // "--trace[=FILE]": a value that only comes after "=" sits right against the name.
     const std::string& text = opt->get_option_text();
     if (text.starts_with("[=")) return text;
@@ -31,7 +31,7 @@ std::string CHelpFormatter::make_option_opts(const CLI::Option* opt) const {
     return Formatter::make_option_opts(opt);
 }
 
-std::string CHelpFormatter::make_subcommand(const CLI::App* sub) const {
+std::string HelpFormatter::make_subcommand(const CLI::App* sub) const {
     const auto found = m_summary.find(sub);
     if (found == m_summary.end()) return Formatter::make_subcommand(sub);
     std::stringstream out;
@@ -39,7 +39,7 @@ std::string CHelpFormatter::make_subcommand(const CLI::App* sub) const {
     return out.str();
 }
 
-std::string CHelpFormatter::make_option_name(const CLI::Option* opt, bool is_positional) const {
+std::string HelpFormatter::make_option_name(const CLI::Option* opt, bool is_positional) const {
     // "--trace{-}" declares the flag's value when it is given alone; the help shows "--trace".
     std::string name = Formatter::make_option_name(opt, is_positional);
     const size_t brace = name.find('{');

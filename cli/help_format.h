@@ -7,7 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
-class CHelpFormatter : public CLI::Formatter {
+class HelpFormatter : public CLI::Formatter {
 public:
     // The usage text printed for `app`: one or more lines without "usage: ".
     void SetSynopsis(const CLI::App* app, std::string synopsis) { m_synopsis[app] = std::move(synopsis); }

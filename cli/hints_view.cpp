@@ -1,6 +1,6 @@
-#include "hints_view.h"
+#include "cli/hints_view.h"
 
-#include "codec/cp936.h"
+#include "text/cp936.h"
 #include "cli/record_view.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::string HintsToText(const std::vector<FieldHint>& hints) {
     if (hints.empty()) return {};
     std::string out = "\nhints:\n";
     for (const FieldHint& h : hints) {
-        // A hint quotes the unit's own text escaped already (protocol/hints.h); this only makes
+        // A hint quotes the unit's own text escaped already (presentation/hints.h); this only makes
         // sure, without doubling those escapes.
         out += "  " + std::string(h.field) + ": " + (h.severity == HintSeverity::kWarning ? "warning: " : "") +
                EscapeControlsKeepingEscapes(h.english) + " (" + EscapeControlsKeepingEscapes(h.chinese) + ")\n";

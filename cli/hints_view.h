@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "protocol/hints.h"
+#include "presentation/hints.h"
 
 // All hints for the record's writable fields, texts in UTF-8.
 std::vector<FieldHint> RecordHints(const DeviceConfig& device);

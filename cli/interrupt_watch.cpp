@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "cli/signal_free_thread.h"
+#include "process/signal_free_thread.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void OnSignal(int signal) {
 
 }  // namespace
 
-bool CInterruptWatch::Install() {
+bool InterruptWatch::Install() {
     struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -71,13 +71,13 @@ bool CInterruptWatch::Install() {
     }
     g_nWakeFd.store(wake);
     g_nWatcherFd.store(watcher);
-    m_nWatcherFd = watcher;
-    m_nQuitFd = quit;
-    if (!StartSignalFreeThread(m_watcher, &CInterruptWatch::Watch, this)) {
+    m_watcherFd = watcher;
+    m_quitFd = quit;
+    if (!StartSignalFreeThread(m_watcher, &InterruptWatch::Watch, this)) {
         g_nWakeFd.store(-1);
         g_nWatcherFd.store(-1);
         for (const int fd : {wake, watcher, quit}) ::close(fd);
-        m_nWatcherFd = m_nQuitFd = -1;
+        m_watcherFd = m_quitFd = -1;
         return false;
     }
 
@@ -87,56 +87,56 @@ bool CInterruptWatch::Install() {
     onSignal.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &onSignal, &m_oldInt);
     ::sigaction(SIGTERM, &onSignal, &m_oldTerm);
-    m_bInstalled = true;
+    m_installed = true;
     return true;
 }
 
-CInterruptWatch::~CInterruptWatch() {
-    if (m_bInstalled) {
+InterruptWatch::~InterruptWatch() {
+    if (m_installed) {
         ::sigaction(SIGINT, &m_oldInt, nullptr);
         ::sigaction(SIGTERM, &m_oldTerm, nullptr);
     }
     ::sigaction(SIGPIPE, &m_oldPipe, nullptr);
     if (!m_watcher.joinable()) return;
     const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_nQuitFd, &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = ::write(m_quitFd, &one, sizeof one);
     m_watcher.join();
     for (std::atomic<int>* fd : {&g_nWakeFd, &g_nWatcherFd}) {
         const int old = fd->exchange(-1);
         if (old >= 0) ::close(old);
     }
-    ::close(m_nQuitFd);
+    ::close(m_quitFd);
 }
 
 // Normal code: turns the signals counted so far into a stop request when the time has come. The
 // stop's callbacks run here, each waking the wait of a session or a probe.
-void CInterruptWatch::Watch() {
+void InterruptWatch::Watch() {
     for (;;) {
-        pollfd fds[2] = {{m_nWatcherFd, POLLIN, 0}, {m_nQuitFd, POLLIN, 0}};
+        pollfd fds[2] = {{m_watcherFd, POLLIN, 0}, {m_quitFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (fds[1].revents != 0) return;
         uint64_t count = 0;
-        [[maybe_unused]] const ssize_t n = ::read(m_nWatcherFd, &count, sizeof count);
+        [[maybe_unused]] const ssize_t n = ::read(m_watcherFd, &count, sizeof count);
         const int signals = g_nSignals.load();
         const bool atOnce = !g_bGentle.load() || g_bTerminate.load() || signals >= 2;
         if (signals > 0 && atOnce) StopSource().request_stop();
     }
 }
 
-void CInterruptWatch::SetGentleOnCtrlC(bool gentle) { g_bGentle.store(gentle); }
+void InterruptWatch::SetGentleOnCtrlC(bool gentle) { g_bGentle.store(gentle); }
 
-int CInterruptWatch::Fd() { return g_nWakeFd.load(); }
+int InterruptWatch::Fd() { return g_nWakeFd.load(); }
 
-const std::atomic<bool>& CInterruptWatch::Flag() { return g_bInterrupted; }
+const std::atomic<bool>& InterruptWatch::Flag() { return g_bInterrupted; }
 
-void CInterruptWatch::Raise() { Raised(SIGINT); }
+void InterruptWatch::Raise() { Raised(SIGINT); }
 
-std::stop_token CInterruptWatch::StopToken() { return StopSource().get_token(); }
+std::stop_token InterruptWatch::StopToken() { return StopSource().get_token(); }
 
-int CInterruptWatch::ExitStatus() {
+int InterruptWatch::ExitStatus() {
     const int signal = g_nFirstSignal.load();
     return 128 + (signal != 0 ? signal : SIGINT);
 }

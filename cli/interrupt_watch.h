@@ -14,12 +14,12 @@
 #include <stop_token>
 #include <thread>
 
-class CInterruptWatch {
+class InterruptWatch {
 public:
-    CInterruptWatch() = default;
-    CInterruptWatch(const CInterruptWatch&) = delete;
-    CInterruptWatch& operator=(const CInterruptWatch&) = delete;
-    ~CInterruptWatch();  // ends the watcher and puts the previous handling of the signals back
+    InterruptWatch() = default;
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+    ~InterruptWatch();  // ends the watcher and puts the previous handling of the signals back
 
     // Ignores SIGPIPE, so that a closed output is an error the command reports (status 74) and
     // never a death half way through a unit's write. Then takes SIGINT and SIGTERM, unless the
@@ -46,8 +46,8 @@ private:
     struct sigaction m_oldInt{};
     struct sigaction m_oldTerm{};
     struct sigaction m_oldPipe{};
-    bool m_bInstalled = false;
-    int m_nWatcherFd = -1;  // the watcher's own wake-up, read and so cleared by it
-    int m_nQuitFd = -1;     // ends the watcher
+    bool m_installed = false;
+    int m_watcherFd = -1;  // the watcher's own wake-up, read and so cleared by it
+    int m_quitFd = -1;     // ends the watcher
     std::thread m_watcher;
 };

@@ -17,9 +17,9 @@
 #include "cli/output_target.h"
 #include "cli/session.h"
 #include "cli/trace_log.h"
-#include "serial/outside_text.h"
-#include "serial/serial_port.h"
-#include "serial/standard_descriptors.h"
+#include "text/escaped_text.h"
+#include "link/serial_port.h"
+#include "process/standard_descriptors.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ std::string UsageMessage(const CLI::ParseError& e, const CLI::App& app, const CL
 }
 
 // The end of every run: what could not be written, and a stop, outweigh the command's own status.
-int Finish(int status, CTraceLog* trace) {
+int Finish(int status, TraceLog* trace) {
     // A trace's reader gets a short while for what is queued; what it did not take is counted,
     // and the command's status stays its own.
     const size_t dropped = trace != nullptr ? trace->Close() : 0;
@@ -107,15 +107,15 @@ int Finish(int status, CTraceLog* trace) {
     const std::optional<std::string> traceFailure = trace != nullptr ? trace->Failure() : std::nullopt;
     if (traceFailure) Report({kExitOutputFailed, *traceFailure});
     // provision, stopped gently, has said so and returns 130 or 143 itself.
-    const bool stopped = CInterruptWatch::StopToken().stop_requested() ||
-                         (CInterruptWatch::Flag().load() && status != kExitInterrupted && status != kExitTerminated);
+    const bool stopped = InterruptWatch::StopToken().stop_requested() ||
+                         (InterruptWatch::Flag().load() && status != kExitInterrupted && status != kExitTerminated);
     if (stopped) {
         Report({kExitInterrupted, "interrupted"});
         for (const std::string& port : UnverifiedPorts()) {
             Report({kExitInterrupted, "the configuration sentences were sent to " + port +
                                           " and not verified: read the unit to see what it holds"});
         }
-        return CInterruptWatch::ExitStatus();
+        return InterruptWatch::ExitStatus();
     }
     if (output || traceFailure) return kExitOutputFailed;
     return status;
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     // Before anything is opened: a port must never take the number of a closed standard output.
     if (!OpenStandardDescriptors()) return kExitOutputFailed;
     const std::vector<CliCommandEntry> entries = RegisteredCommands();
-    auto formatter = std::make_shared<CHelpFormatter>();
+    auto formatter = std::make_shared<HelpFormatter>();
     formatter->column_width(24);
 
     CLI::App app(kToolDescription, "velmor-cli");
@@ -182,12 +182,12 @@ int main(int argc, char** argv) {
 
     // From here on SIGINT and SIGTERM end the command through its own code, which releases the
     // port; and a closed pipe is an error to report, not a death.
-    CInterruptWatch interrupt;
+    InterruptWatch interrupt;
     if (!interrupt.Install()) Warn("cannot watch for Ctrl+C: an interrupted command will not release its port cleanly");
     // Standard output carries the record (or JSON): the port's own notes go with the errors.
     CxSerialPort::SetDiagnosticStream(stderr);
     CliContext context;
-    CTraceLog traceLog;
+    TraceLog traceLog;
     if (trace->count() > 0) {
         // Before any port opens, and checked against the files the command reads and the report.
         NoteCommandFile("--trace", traceTarget, FileRole::kWrite);

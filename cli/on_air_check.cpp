@@ -1,4 +1,4 @@
-#include "on_air_check.h"
+#include "cli/on_air_check.h"
 
 #include <charconv>
 #include <cmath>
@@ -37,7 +37,7 @@ CLI::Option* AddVerifyOnAirOption(CLI::App& command, int& seconds) {
         ->check(SecondsCheck());
 }
 
-OnAirCheck VerifyOnAir(COnAirSession& session, uint32_t mmsi, int64_t afterMs, int seconds) {
+OnAirCheck VerifyOnAir(OnAirSession& session, uint32_t mmsi, int64_t afterMs, int seconds) {
     OnAirCheck check;
     check.mmsi = mmsi;
     const int64_t start = session.NowMs();

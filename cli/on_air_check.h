@@ -16,7 +16,7 @@ namespace CLI {
 class App;
 class Option;
 }  // namespace CLI
-class COnAirSession;
+class OnAirSession;
 
 inline constexpr int kDefaultOnAirSeconds = 30;
 inline constexpr int kMaxOnAirSeconds = 3600;
@@ -35,7 +35,7 @@ struct OnAirCheck {
 // Own reports whose first byte arrived strictly after `afterMs` (the session's clock: when the
 // configuration had left the port) count, so one that came while the unit was storing the
 // configuration is not missed and one from before it is never taken; waits at most `seconds`.
-OnAirCheck VerifyOnAir(COnAirSession& session, uint32_t mmsi, int64_t afterMs, int seconds);
+OnAirCheck VerifyOnAir(OnAirSession& session, uint32_t mmsi, int64_t afterMs, int seconds);
 
 // "on-air: heard MMSI N after S s", "on-air: not heard" or "on-air: interrupted after S s", with a
 // line feed.

@@ -1,4 +1,4 @@
-#include "on_air_session.h"
+#include "cli/on_air_session.h"
 
 namespace {
 
@@ -7,13 +7,13 @@ constexpr std::chrono::milliseconds kListenPoll{20};
 
 }  // namespace
 
-COnAirSession::COnAirSession() = default;
+OnAirSession::OnAirSession() = default;
 
 // The receive thread calls into this class: it ends here, before the tracker goes.
-COnAirSession::~COnAirSession() { Shutdown(); }
+OnAirSession::~OnAirSession() { Shutdown(); }
 
-void COnAirSession::OnLineReceived(std::string_view line) {
-    CCliSession::OnLineReceived(line);
+void OnAirSession::OnLineReceived(std::string_view line) {
+    CliSession::OnLineReceived(line);
     // When it arrived, not when its read window ended: a report that came with a reply from before
     // the configuration must not pass for one after it.
     const int64_t arrived = MsOf(LineArrival());
@@ -21,7 +21,7 @@ void COnAirSession::OnLineReceived(std::string_view line) {
     m_tracker.AddLine(line, arrived);
 }
 
-bool COnAirSession::Listen(std::chrono::milliseconds duration, const std::function<bool()>& done) {
+bool OnAirSession::Listen(std::chrono::milliseconds duration, const std::function<bool()>& done) {
     const Clock::time_point deadline = Clock::now() + duration;
     while (true) {
         if (done && done()) return true;
@@ -35,19 +35,19 @@ bool COnAirSession::Listen(std::chrono::milliseconds duration, const std::functi
     }
 }
 
-int64_t COnAirSession::NowMs() const { return MsOf(Clock::now()); }
+int64_t OnAirSession::NowMs() const { return MsOf(Clock::now()); }
 
-int64_t COnAirSession::MsOf(Clock::time_point t) const {
+int64_t OnAirSession::MsOf(Clock::time_point t) const {
     return std::chrono::floor<std::chrono::milliseconds>(t - m_start).count();
 }
 
-OnAirSnapshot COnAirSession::Snapshot() const {
+OnAirSnapshot OnAirSession::Snapshot() const {
     const int64_t now = NowMs();
     std::lock_guard lock(m_trackerMutex);
     return m_tracker.Snapshot(now);
 }
 
-bool COnAirSession::OwnMmsiHeard(uint32_t mmsi, int64_t sinceMs) const {
+bool OnAirSession::OwnMmsiHeard(uint32_t mmsi, int64_t sinceMs) const {
     std::lock_guard lock(m_trackerMutex);
     return m_tracker.OwnMmsiHeard(mmsi, sinceMs);
 }

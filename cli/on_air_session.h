@@ -9,14 +9,14 @@
 #include <mutex>
 
 #include "cli/session.h"
-#include "protocol/on_air_tracker.h"
+#include "ais/on_air_tracker.h"
 
-class COnAirSession : public CCliSession {
+class OnAirSession : public CliSession {
 public:
     using Clock = std::chrono::steady_clock;
 
-    COnAirSession();
-    ~COnAirSession() override;
+    OnAirSession();
+    ~OnAirSession() override;
 
     void OnLineReceived(std::string_view line) override;
 
@@ -40,5 +40,5 @@ public:
 private:
     Clock::time_point m_start = Clock::now();
     mutable std::mutex m_trackerMutex;  // the receive thread adds, the command's thread reads
-    COnAirTracker m_tracker;
+    OnAirTracker m_tracker;
 };

@@ -1,9 +1,9 @@
-#include "on_air_view.h"
+#include "cli/on_air_view.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "protocol/escaped_text.h"
+#include "text/escaped_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "protocol/on_air_tracker.h"
+#include "ais/on_air_tracker.h"
 
 nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& snapshot);
 std::string OnAirToText(const OnAirSnapshot& snapshot);

@@ -1,4 +1,4 @@
-#include "output.h"
+#include "cli/output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cli/interrupt_watch.h"
-#include "serial/outside_text.h"
+#include "text/escaped_text.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void PrintLines(std::string_view message, std::string_view prefix) {
 }  // namespace
 
 int Fail(const CliFailure& failure) {
-    if (!CInterruptWatch::StopToken().stop_requested()) PrintLines(failure.message, "");
+    if (!InterruptWatch::StopToken().stop_requested()) PrintLines(failure.message, "");
     return failure.status;
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "protocol/escaped_text.h"
+#include "text/escaped_text.h"
 
 namespace {
 

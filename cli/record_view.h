@@ -1,12 +1,12 @@
-// How velmor-cli shows a record: `field: value` lines, or the record's JSON (codec/record_json.h:
+// How velmor-cli shows a record: `field: value` lines, or the record's JSON (text/record_json.h:
 // DeviceToJson, JsonLine), keyed by the record's field names in record order. Texts are code
 // page 936 on the line and UTF-8 here.
 #pragma once
 
 #include <string>
 
-#include "codec/record_json.h"
-#include "serial/outside_text.h"  // EscapeControls
+#include "text/record_json.h"
+#include "text/escaped_text.h"
 
 // One "field: value" line per field. Control characters from the unit are shown as \xNN, so a
 // terminal never takes them as commands.

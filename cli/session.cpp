@@ -1,4 +1,4 @@
-#include "session.h"
+#include "cli/session.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "protocol/writable_fields.h"
-#include "serial/outside_text.h"
+#include "text/escaped_text.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void ForgetUnverified(uint64_t entry) {
     std::erase_if(g_unverified, [entry](const auto& e) { return e.first == entry; });
 }
 
-CliFailure Stopped() { return {CInterruptWatch::ExitStatus(), "interrupted"}; }
+CliFailure Stopped() { return {InterruptWatch::ExitStatus(), "interrupted"}; }
 
 std::string OpenFailureReason(int error, const std::string& busyReason) {
     if ((error == EBUSY || error == EWOULDBLOCK) && !busyReason.empty()) return "the port is busy: " + busyReason;
@@ -41,70 +41,70 @@ std::string OpenFailureReason(int error, const std::string& busyReason) {
 
 }  // namespace
 
-CCliSession::~CCliSession() { Shutdown(); }
+CliSession::~CliSession() { Shutdown(); }
 
-std::optional<CliFailure> CCliSession::Open(const PortTarget& target) {
+std::optional<CliFailure> CliSession::Open(const PortTarget& target) {
     auto port = target.comNumber != 0 ? std::make_unique<CxSerialPort>(target.comNumber)
                                       : std::make_unique<CxSerialPort>(target.devicePath);
     const bool opened = port->Open();
     // The device is known only once Open has looked it up. A path may hold anything: it is
     // escaped here, so that no message breaks a line at it.
-    m_strPortName = EscapeControls(port->DisplayName());
-    if (port->DisplayName() != port->DevicePath()) m_strPortName += " (" + EscapeControls(port->DevicePath()) + ")";
+    m_portName = EscapeControls(port->DisplayName());
+    if (port->DisplayName() != port->DevicePath()) m_portName += " (" + EscapeControls(port->DevicePath()) + ")";
     if (!opened) {
-        return CliFailure{kExitOpenFailed, "cannot open " + m_strPortName + ": " + OpenFailureReason(port->LastOpenError(), port->BusyReason())};
+        return CliFailure{kExitOpenFailed, "cannot open " + m_portName + ": " + OpenFailureReason(port->LastOpenError(), port->BusyReason())};
     }
     m_opened = std::chrono::steady_clock::now();
     port->Setup(nullptr);
     AttachPort(port.release());
-    if (!StartReceiveThread()) return CliFailure{kExitOpenFailed, "cannot start receiving from " + m_strPortName};
+    if (!StartReceiveThread()) return CliFailure{kExitOpenFailed, "cannot start receiving from " + m_portName};
     return std::nullopt;
 }
 
-void CCliSession::SetTrace(CTraceLog* trace, std::string port) {
-    m_pTrace = trace;
-    m_strTracePort = std::move(port);
+void CliSession::SetTrace(TraceLog* trace, std::string port) {
+    m_trace = trace;
+    m_tracePort = std::move(port);
 }
 
-void CCliSession::OnLineReceived(std::string_view line) {
-    if (m_pTrace != nullptr) m_pTrace->Line(m_strTracePort, TrafficDirection::kReceived, line, SinceOpened());
+void CliSession::OnLineReceived(std::string_view line) {
+    if (m_trace != nullptr) m_trace->Line(m_tracePort, TrafficDirection::kReceived, line, SinceOpened());
 }
 
-void CCliSession::OnLineSent(std::string_view sentence) {
-    if (m_pTrace != nullptr) m_pTrace->Line(m_strTracePort, TrafficDirection::kSent, sentence, SinceOpened());
+void CliSession::OnLineSent(std::string_view sentence) {
+    if (m_trace != nullptr) m_trace->Line(m_tracePort, TrafficDirection::kSent, sentence, SinceOpened());
 }
 
-std::chrono::milliseconds CCliSession::SinceOpened() const {
+std::chrono::milliseconds CliSession::SinceOpened() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_opened);
 }
 
-void CCliSession::OnReply(ReplyKind kind, const DeviceConfig& device) {
+void CliSession::OnReply(ReplyKind kind, const DeviceConfig& device) {
     if (kind != ReplyKind::kVsd) return;
     Wake([&] {
         // The first VSD reply of the awaited burst ends the Read; one of another burst is late.
-        if (m_bAnswered || Receipt().burst != m_nAwaitedBurst) return;
-        m_bAnswered = true;
+        if (m_answered || Receipt().burst != m_awaitedBurst) return;
+        m_answered = true;
         m_readRecord = device;
         m_readReceipt = Receipt();
     });
 }
 
-CliFailure CCliSession::SendFailure(SendOutcome outcome, std::chrono::milliseconds timeout) const {
-    if (outcome == SendOutcome::kCancelled || m_bStopped.load()) return Stopped();
-    return CliFailure{kExitTimeout, "cannot send to " + m_strPortName + ": it took no output within " +
+CliFailure CliSession::SendFailure(SendOutcome outcome, std::chrono::milliseconds timeout) const {
+    if (outcome == SendOutcome::kCancelled || m_stopped.load()) return Stopped();
+    return CliFailure{kExitTimeout, "cannot send to " + m_portName + ": it took no output within " +
                                         std::to_string(timeout.count()) +
                                         " ms (its output is stopped, or nothing reads the other end)"};
 }
 
-std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
-    if (m_bStopped.load()) return Stopped();
+std::optional<CliFailure> CliSession::Read(std::chrono::milliseconds timeout) {
+    if (m_stopped.load()) return Stopped();
     const auto deadline = Clock::now() + timeout;
     Wake([&] {
-        m_bAnswered = false;
-        m_nAwaitedBurst = 0;
+        m_answered = false;
+        m_awaitedBurst = 0;
     });
     const uint32_t burst = EnableReceiving();
-    Wake([&] { m_nAwaitedBurst = burst; });
+    Wake([&] { m_awaitedBurst = burst; });
     for (std::string_view query : kQueryBurst) {
         // A port that failed outright is left to the wait below, as a read that brings nothing.
         const SendOutcome sent = SendSentence(query, deadline);
@@ -112,33 +112,33 @@ std::optional<CliFailure> CCliSession::Read(std::chrono::milliseconds timeout) {
     }
     const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), std::chrono::milliseconds(0));
     bool answered = false;  // taken under the wake lock, where the receive thread sets it
-    WaitFor([&] { return (answered = m_bAnswered) || m_bStopped.load(); }, left);
+    WaitFor([&] { return (answered = m_answered) || m_stopped.load(); }, left);
     // An answer that came with the stop still counts: the unit has said what it holds.
     if (answered) {
-        ForgetUnverified(m_nUnverified);  // the read-back has answered what was sent
+        ForgetUnverified(m_unverified);  // the read-back has answered what was sent
         return std::nullopt;
     }
-    if (m_bStopped.load()) return Stopped();
-    return CliFailure{kExitTimeout, "no answer from " + m_strPortName + ": no VSD reply within " +
+    if (m_stopped.load()) return Stopped();
+    return CliFailure{kExitTimeout, "no answer from " + m_portName + ": no VSD reply within " +
                                         std::to_string(timeout.count()) + " ms"};
 }
 
-std::optional<CliFailure> CCliSession::SendConfiguration(const DeviceConfig& device, std::chrono::milliseconds timeout) {
-    m_bConfigStarted = false;
-    if (m_bStopped.load()) return Stopped();
+std::optional<CliFailure> CliSession::SendConfiguration(const DeviceConfig& device, std::chrono::milliseconds timeout) {
+    m_configStarted = false;
+    if (m_stopped.load()) return Stopped();
     const auto deadline = Clock::now() + timeout;
-    m_bConfigStarted = true;
+    m_configStarted = true;
     m_bListen.store(0);
     {
         std::lock_guard lock(m_deviceMutex);
         m_device = device;
     }
     // Owned up to from before the first sentence: one is enough to change the unit.
-    ForgetUnverified(m_nUnverified);
+    ForgetUnverified(m_unverified);
     {
         std::lock_guard lock(g_unverifiedMutex);
-        m_nUnverified = ++g_nLastEntry;
-        g_unverified.emplace_back(m_nUnverified, m_strPortName);
+        m_unverified = ++g_nLastEntry;
+        g_unverified.emplace_back(m_unverified, m_portName);
     }
     SentenceBuffer buffer;
     CopyWritableFields(m_written, device);
@@ -152,7 +152,7 @@ std::optional<CliFailure> CCliSession::SendConfiguration(const DeviceConfig& dev
     const SendOutcome drained = DrainSent(deadline);
     if (drained == SendOutcome::kStalled || drained == SendOutcome::kCancelled) return SendFailure(drained, timeout);
     m_configLeft = Clock::now();
-    WaitFor([this] { return m_bStopped.load(); }, cycle_timing::kWriteSettle);
+    WaitFor([this] { return m_stopped.load(); }, cycle_timing::kWriteSettle);
     return std::nullopt;
 }
 

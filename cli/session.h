@@ -15,15 +15,15 @@
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_watch.h"
-#include "serial/receive_loop.h"
+#include "link/receive_loop.h"
 
-class CTraceLog;
+class TraceLog;
 
-class CCliSession : public ReceiveHost {
+class CliSession : public ReceiveHost {
 public:
     // Listens for as long as each command's own time-out, however long a unit takes to start.
-    CCliSession() { SetIdleStop(false); }
-    ~CCliSession() override;
+    CliSession() { SetIdleStop(false); }
+    ~CliSession() override;
 
     // Opens the port (38400 8N1), hands it to the receive loop and starts the loop. On failure the
     // message names the device and the reason.
@@ -45,14 +45,14 @@ public:
     std::optional<CliFailure> SendConfiguration(const DeviceConfig& device, std::chrono::milliseconds timeout);
     // When the last configuration sentence had left the port (its output drained).
     std::chrono::steady_clock::time_point ConfigurationLeft() const { return m_configLeft; }
-    bool ConfigurationStarted() const { return m_bConfigStarted; }
+    bool ConfigurationStarted() const { return m_configStarted; }
     // What the last SendConfiguration wrote: this session's own snapshot, so that sessions on
     // several ports never compare against each other's.
     const DeviceConfig& Written() const { return m_written; }
 
     // --trace: every line sent and received from now on goes to `trace` (may be null), with the
     // time since the port opened; `port` is put on each line when several ports are traced.
-    void SetTrace(CTraceLog* trace, std::string port = {});
+    void SetTrace(TraceLog* trace, std::string port = {});
 
     // The record itself is what gets printed; only the end of a cycle matters here.
     void OnReply(ReplyKind kind, const DeviceConfig& device) override;
@@ -61,7 +61,7 @@ public:
 
 protected:
     // The command's stop has come: a wait of a derived session ends on it too.
-    bool StopRequested() const { return m_bStopped.load(); }
+    bool StopRequested() const { return m_stopped.load(); }
 
 private:
     std::chrono::milliseconds SinceOpened() const;
@@ -69,24 +69,24 @@ private:
     CliFailure SendFailure(SendOutcome outcome, std::chrono::milliseconds timeout) const;
 
     DeviceConfig m_written;
-    std::string m_strPortName;  // "COM3 (/dev/ttyACM2)" or the device path, for messages
+    std::string m_portName;  // "COM3 (/dev/ttyACM2)" or the device path, for messages
     // The burst whose VSD reply ends the Read under way, and what the reply brought; written on
     // the receive thread under the wake lock.
-    uint32_t m_nAwaitedBurst = 0;
-    bool m_bAnswered = false;
+    uint32_t m_awaitedBurst = 0;
+    bool m_answered = false;
     DeviceConfig m_readRecord;
     BurstReceipt m_readReceipt;
-    CTraceLog* m_pTrace = nullptr;  // set before the port opens, read on both threads after
-    std::string m_strTracePort;
+    TraceLog* m_trace = nullptr;  // set before the port opens, read on both threads after
+    std::string m_tracePort;
     std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point m_configLeft{};
-    bool m_bConfigStarted = false;  // the last SendConfiguration got past its stop check
+    bool m_configStarted = false;  // the last SendConfiguration got past its stop check
     // Raised by the command's stop, under the wake lock so that a wait under way sees it.
-    std::atomic<bool> m_bStopped{false};
-    uint64_t m_nUnverified = 0;  // this session's entry among UnverifiedPorts(); 0 when none
+    std::atomic<bool> m_stopped{false};
+    uint64_t m_unverified = 0;  // this session's entry among UnverifiedPorts(); 0 when none
     // Last: it may run at once, when the stop came before the session. A send under way ends too.
-    std::stop_callback<std::function<void()>> m_onStop{CInterruptWatch::StopToken(), [this] {
-                                                           Wake([this] { m_bStopped.store(true); });
+    std::stop_callback<std::function<void()>> m_onStop{InterruptWatch::StopToken(), [this] {
+                                                           Wake([this] { m_stopped.store(true); });
                                                            CancelSends();
                                                        }};
 };

@@ -1,4 +1,4 @@
-#include "trace_log.h"
+#include "cli/trace_log.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,8 +18,8 @@
 #include <system_error>
 
 #include "cli/output_target.h"
-#include "cli/signal_free_thread.h"
-#include "protocol/escaped_text.h"
+#include "process/signal_free_thread.h"
+#include "text/escaped_text.h"
 
 namespace {
 
@@ -72,38 +72,38 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-CTraceLog::~CTraceLog() {
+TraceLog::~TraceLog() {
     Close();
-    if (m_bOwned && m_nFd >= 0) ::close(m_nFd);
-    if (m_nWake >= 0) ::close(m_nWake);
+    if (m_owned && m_fd >= 0) ::close(m_fd);
+    if (m_wake >= 0) ::close(m_wake);
 }
 
-bool CTraceLog::Open(const std::string& target, std::string& error) {
+bool TraceLog::Open(const std::string& target, std::string& error) {
     struct stat st{};
     if (target.empty() || target == "-") {
-        m_strTarget = "standard error";
+        m_target = "standard error";
         if (::fstat(STDERR_FILENO, &st) != 0 || S_ISREG(st.st_mode) || (S_ISCHR(st.st_mode) && !::isatty(STDERR_FILENO))) {
-            m_nFd = STDERR_FILENO;
+            m_fd = STDERR_FILENO;
             return true;
         }
         // A pipe or a terminal: a description of our own, whose non-blocking mode nobody else
         // sees. Where it cannot be reopened (a socket), a copy of the shared one, written to only
         // when poll() says it takes more.
-        m_nFd = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (m_nFd < 0) m_nFd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (m_nFd < 0) {
-            error = CannotWrite(m_strTarget, std::strerror(errno));
+        m_fd = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_fd < 0) m_fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (m_fd < 0) {
+            error = CannotWrite(m_target, std::strerror(errno));
             return false;
         }
-        m_bOwned = true;
+        m_owned = true;
         if (S_ISFIFO(st.st_mode)) {
-            const int size = ::fcntl(m_nFd, F_GETPIPE_SZ);
-            if (size > 0) m_nReserve = std::min(kStderrReserve, static_cast<size_t>(size) / 2);
+            const int size = ::fcntl(m_fd, F_GETPIPE_SZ);
+            if (size > 0) m_reserve = std::min(kStderrReserve, static_cast<size_t>(size) / 2);
         }
         return StartWriter(error);
     }
 
-    m_strTarget = target;
+    m_target = target;
     // Looked at before it is opened: opening a device may already do something to it.
     const bool there = ::stat(target.c_str(), &st) == 0;
     if (!there && errno != ENOENT) {
@@ -121,13 +121,13 @@ bool CTraceLog::Open(const std::string& target, std::string& error) {
     }
     // Not emptied on opening: only once it is known to be a regular file that nothing else reads.
     // Non-blocking, so that a FIFO without a reader is refused at once instead of waited for.
-    m_nFd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (m_nFd < 0) {
+    m_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
         error = CannotWrite(target, errno == ENXIO ? std::string("no program is reading the FIFO") : std::strerror(errno));
         return false;
     }
-    m_bOwned = true;
-    if (::fstat(m_nFd, &st) != 0) {
+    m_owned = true;
+    if (::fstat(m_fd, &st) != 0) {
         error = CannotWrite(target, std::strerror(errno));
         return false;
     }
@@ -136,68 +136,68 @@ bool CTraceLog::Open(const std::string& target, std::string& error) {
         return false;
     }
     if (S_ISREG(st.st_mode)) {
-        const int flags = ::fcntl(m_nFd, F_GETFL);
-        if (::ftruncate(m_nFd, 0) != 0 || flags < 0 || ::fcntl(m_nFd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int flags = ::fcntl(m_fd, F_GETFL);
+        if (::ftruncate(m_fd, 0) != 0 || flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
             error = CannotWrite(target, std::strerror(errno));
             return false;
         }
         return true;
     }
     if (IsMemorySink(st)) return true;
-    if (S_ISFIFO(st.st_mode) || (IsTerminalDevice(st) && ::isatty(m_nFd))) return StartWriter(error);
+    if (S_ISFIFO(st.st_mode) || (IsTerminalDevice(st) && ::isatty(m_fd))) return StartWriter(error);
     error = CannotWrite(target, "it is " + KindWords(st.st_mode));
     return false;
 }
 
-bool CTraceLog::StartWriter(std::string& error) {
-    m_bQueued = true;
-    m_nWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_nWake < 0) {
-        error = CannotWrite(m_strTarget, std::strerror(errno));
+bool TraceLog::StartWriter(std::string& error) {
+    m_queued = true;
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0) {
+        error = CannotWrite(m_target, std::strerror(errno));
         return false;
     }
-    if (!StartSignalFreeThread(m_writer, &CTraceLog::Writer, this)) {
-        error = CannotWrite(m_strTarget, "cannot start a thread to write it");
+    if (!StartSignalFreeThread(m_writer, &TraceLog::Writer, this)) {
+        error = CannotWrite(m_target, "cannot start a thread to write it");
         return false;
     }
     return true;
 }
 
-void CTraceLog::Line(std::string_view port, TrafficDirection direction, std::string_view line,
+void TraceLog::Line(std::string_view port, TrafficDirection direction, std::string_view line,
                      std::chrono::milliseconds sinceConnect) {
     // Described outside the lock: only the write is shared.
     std::string text = FormatTraceLine(sinceConnect, direction, DescribeLine(direction, line), port) + "\n";
     std::lock_guard lock(m_mutex);
-    if (m_nFd < 0) return;
-    if (!m_bQueued) {
+    if (m_fd < 0) return;
+    if (!m_queued) {
         errno = 0;
-        if (!WriteAll(m_nFd, text) && m_nError == 0) m_nError = errno != 0 ? errno : EIO;
+        if (!WriteAll(m_fd, text) && m_error == 0) m_error = errno != 0 ? errno : EIO;
         return;
     }
-    if (m_nError != 0 || m_bQuit) return;
-    if (m_nQueuedBytes + text.size() > kQueueBytes) {
-        ++m_nDropped;
+    if (m_error != 0 || m_quit) return;
+    if (m_queuedBytes + text.size() > kQueueBytes) {
+        ++m_dropped;
         return;
     }
     const bool wasEmpty = m_queue.empty();
-    m_nQueuedBytes += text.size();
+    m_queuedBytes += text.size();
     m_queue.push_back(std::move(text));
-    if (wasEmpty) Poke(m_nWake);
+    if (wasEmpty) Poke(m_wake);
 }
 
-bool CTraceLog::PipeHasRoom(size_t size) const {
-    const int capacity = ::fcntl(m_nFd, F_GETPIPE_SZ);
+bool TraceLog::PipeHasRoom(size_t size) const {
+    const int capacity = ::fcntl(m_fd, F_GETPIPE_SZ);
     int queued = 0;
-    if (capacity <= 0 || ::ioctl(m_nFd, FIONREAD, &queued) != 0 || queued < 0) return true;
-    return static_cast<size_t>(capacity) >= static_cast<size_t>(queued) + m_nReserve + size;
+    if (capacity <= 0 || ::ioctl(m_fd, FIONREAD, &queued) != 0 || queued < 0) return true;
+    return static_cast<size_t>(capacity) >= static_cast<size_t>(queued) + m_reserve + size;
 }
 
-bool CTraceLog::WaitWritable(size_t size) {
-    pollfd fds[2] = {{m_nWake, POLLIN, 0}, {-1, POLLOUT, 0}};
+bool TraceLog::WaitWritable(size_t size) {
+    pollfd fds[2] = {{m_wake, POLLIN, 0}, {-1, POLLOUT, 0}};
     int timeout = -1;
     if (size > 0) {
-        if (m_nReserve == 0 || PipeHasRoom(size)) {
-            fds[1].fd = m_nFd;
+        if (m_reserve == 0 || PipeHasRoom(size)) {
+            fds[1].fd = m_fd;
         } else {
             timeout = kRecheckMs;
         }
@@ -205,17 +205,17 @@ bool CTraceLog::WaitWritable(size_t size) {
     if (::poll(fds, 2, timeout) < 0) return false;
     if (fds[0].revents != 0) {
         uint64_t count = 0;
-        [[maybe_unused]] const ssize_t n = ::read(m_nWake, &count, sizeof count);
+        [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
     }
     return fds[1].revents != 0;
 }
 
 // The writer thread: the front line, once the reader can take it now. Only this thread pops, and
 // a deque keeps its elements where they are while others push, so the front is read unlocked.
-void CTraceLog::Writer() {
+void TraceLog::Writer() {
     size_t done = 0;  // bytes of the front line already written (a terminal may take part of one)
     std::unique_lock lock(m_mutex);
-    while (!m_bQuit) {
+    while (!m_quit) {
         if (m_queue.empty()) {
             m_drained.notify_all();
             lock.unlock();
@@ -228,42 +228,42 @@ void CTraceLog::Writer() {
         ssize_t n = -1;
         int error = EAGAIN;
         if (WaitWritable(line.size() - done)) {
-            n = ::write(m_nFd, line.data() + done, line.size() - done);
+            n = ::write(m_fd, line.data() + done, line.size() - done);
             error = errno;
         }
         lock.lock();
         if (n > 0) {
             done += static_cast<size_t>(n);
             if (done < line.size()) continue;
-            m_nQueuedBytes -= line.size();
+            m_queuedBytes -= line.size();
             m_queue.pop_front();
             done = 0;
         } else if (n < 0 && error != EAGAIN && error != EINTR) {
             // The reader is gone: that is a failure to report, not lines dropped.
-            m_nError = error;
+            m_error = error;
             m_queue.clear();
-            m_nQueuedBytes = 0;
+            m_queuedBytes = 0;
         }
     }
 }
 
-size_t CTraceLog::Close() {
+size_t TraceLog::Close() {
     std::unique_lock lock(m_mutex);
-    if (!m_writer.joinable()) return m_nDropped;
+    if (!m_writer.joinable()) return m_dropped;
     m_drained.wait_for(lock, kFlushBound, [&] { return m_queue.empty(); });
-    m_bQuit = true;
+    m_quit = true;
     lock.unlock();
-    Poke(m_nWake);
+    Poke(m_wake);
     m_writer.join();
     lock.lock();
-    m_nDropped += m_queue.size();
+    m_dropped += m_queue.size();
     m_queue.clear();
-    m_nQueuedBytes = 0;
-    return m_nDropped;
+    m_queuedBytes = 0;
+    return m_dropped;
 }
 
-std::optional<std::string> CTraceLog::Failure() {
+std::optional<std::string> TraceLog::Failure() {
     std::lock_guard lock(m_mutex);
-    if (m_nError == 0) return std::nullopt;
-    return CannotWrite(m_strTarget, std::strerror(m_nError));
+    if (m_error == 0) return std::nullopt;
+    return CannotWrite(m_target, std::strerror(m_error));
 }

@@ -1,4 +1,4 @@
-// --trace[=FILE]: every line sent and received, one trace line each (protocol/line_description.h),
+// --trace[=FILE]: every line sent and received, one trace line each (presentation/line_description.h),
 // to standard error or to FILE. The file is written as the lines come, not renamed at the end:
 // a trace is most wanted from a run that hangs or is killed.
 //
@@ -20,14 +20,14 @@
 #include <string_view>
 #include <thread>
 
-#include "protocol/line_description.h"
+#include "presentation/line_description.h"
 
-class CTraceLog {
+class TraceLog {
 public:
-    CTraceLog() = default;
-    CTraceLog(const CTraceLog&) = delete;
-    CTraceLog& operator=(const CTraceLog&) = delete;
-    ~CTraceLog();
+    TraceLog() = default;
+    TraceLog(const TraceLog&) = delete;
+    TraceLog& operator=(const TraceLog&) = delete;
+    ~TraceLog();
 
     // Empty or "-": standard error. Else FILE: a regular file, created or emptied; a FIFO that a
     // program reads; a terminal. Never blocks. False with `error` set, before anything is written,
@@ -57,18 +57,18 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_drained;
-    int m_nFd = -1;
-    bool m_bOwned = false;
-    std::string m_strTarget;  // "standard error" or the file's name
-    int m_nError = 0;         // errno of the first line that could not be written
+    int m_fd = -1;
+    bool m_owned = false;
+    std::string m_target;  // "standard error" or the file's name
+    int m_error = 0;         // errno of the first line that could not be written
 
     // A pipe, a FIFO or a terminal: the queue and its writer.
-    bool m_bQueued = false;
-    size_t m_nReserve = 0;  // bytes of standard error's pipe left for the command's own messages
+    bool m_queued = false;
+    size_t m_reserve = 0;  // bytes of standard error's pipe left for the command's own messages
     std::deque<std::string> m_queue;
-    size_t m_nQueuedBytes = 0;
-    size_t m_nDropped = 0;
-    bool m_bQuit = false;
-    int m_nWake = -1;  // eventfd: a line queued, or the end
+    size_t m_queuedBytes = 0;
+    size_t m_dropped = 0;
+    bool m_quit = false;
+    int m_wake = -1;  // eventfd: a line queued, or the end
     std::thread m_writer;
 };

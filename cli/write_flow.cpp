@@ -12,7 +12,7 @@ FieldSet FieldsSetBy(const std::vector<FieldEdit>& edits) {
     return set;
 }
 
-WriteFlowOutcome RunWriteFlow(COnAirSession& session, const std::vector<FieldEdit>& edits,
+WriteFlowOutcome RunWriteFlow(OnAirSession& session, const std::vector<FieldEdit>& edits,
                               std::chrono::milliseconds timeout, int onAirSeconds) {
     WriteFlowOutcome out;
     // What the unit holds now: the fields not set, and its voyage data, go back as it said them.

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "cli/on_air_check.h"
-#include "codec/record_json.h"
+#include "text/record_json.h"
 #include "protocol/device_config.h"
 #include "protocol/writable_fields.h"
 
-class COnAirSession;
+class OnAirSession;
 
 enum class WriteResult : uint8_t {
     kOk,           // every field read back whole and as written
@@ -52,7 +52,7 @@ struct WriteFlowOutcome {
 
 // Runs the flow with each VSD wait bounded by `timeout`; with `onAirSeconds`, a read-back that
 // holds is followed by listening for the written MMSI.
-WriteFlowOutcome RunWriteFlow(COnAirSession& session, const std::vector<FieldEdit>& edits,
+WriteFlowOutcome RunWriteFlow(OnAirSession& session, const std::vector<FieldEdit>& edits,
                               std::chrono::milliseconds timeout, int onAirSeconds);
 
 // The fields that `edits` set.

@@ -1,5 +1,5 @@
 // Connect, Read and Write, the cycles' time-outs, and the end of a cycle on the VSD reply.
-#include "commands.h"
+#include "dialog/commands.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,11 +13,11 @@
 #include <memory>
 #include <thread>
 
-#include "cvelmor_dlg.h"
-#include "field_boxes.h"
+#include "dialog/cvelmor_dlg.h"
+#include "dialog/field_boxes.h"
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
-#include "serial/port_map.h"
+#include "link/port_map.h"
 
 int32_t g_nReadTicks = 0;
 int32_t g_nWriteTicks = 0;
@@ -115,7 +115,7 @@ void CvelmorDlg::OnWriteClicked() {
     }
     // A box whose reply was missing or damaged still shows what it held before (another unit's
     // value, say): sending it would write what neither the unit nor the user said.
-    if (const FieldSet unread = m_nUnreadFields.load(); unread != 0) {
+    if (const FieldSet unread = m_unreadFields.load(); unread != 0) {
         AfxMessageBox(Text("Not written: the last Read did not bring these fields whole: ") +
                       QString::fromStdString(FieldKeys(unread)) +
                       Text(". Read again, or enter them yourself.\n（未写入：上次读取未完整得到这些字段，请重新读取或自行输入。）"));
@@ -191,7 +191,7 @@ namespace {
 void CvelmorDlg::WatchUserEdits() {
     for (const FieldBoxes& f : kFieldBoxes) {
         const FieldSet bit = FieldSet{1} << f.field;
-        const auto setByUser = [this, bit] { m_nUnreadFields.fetch_and(~bit); };
+        const auto setByUser = [this, bit] { m_unreadFields.fetch_and(~bit); };
         for (const int id : f.ids) {
             QWidget* box = id != 0 ? GetDlgItem(id) : nullptr;
             if (auto* edit = qobject_cast<QLineEdit*>(box)) {
@@ -224,7 +224,7 @@ void CvelmorDlg::OnVoyageData() {
     const int n = std::snprintf(text, sizeof text, "%u", unsigned{DeviceSnapshot().shipType});
     SetDlgItemText(IDC_SHIPTYPE, std::string_view(text, n > 0 ? static_cast<size_t>(n) : 0));
     if (g_bWriting.load() == 0) {
-        m_nUnreadFields.store(kAllWritableFields & ~Receipt().confirmed);
+        m_unreadFields.store(kAllWritableFields & ~Receipt().confirmed);
         KillTimer(kReadTimerId);
         MessageBox(Text("Successful Reading!"));
         return;

@@ -1,5 +1,5 @@
 // The main dialog's life: construction, initialisation, the window menu and closing.
-#include "cvelmor_dlg.h"
+#include "dialog/cvelmor_dlg.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -10,11 +10,11 @@
 
 #include <cstdio>
 
-#include "dialog_tools.h"
-#include "form_builder.h"
-#include "resource.h"
-#include "resource_strings.h"
-#include "serial/port_map.h"
+#include "tools/dialog_tools.h"
+#include "form/form_builder.h"
+#include "res/resource.h"
+#include "res/resource_strings.h"
+#include "link/port_map.h"
 
 // Resources compiled into a static library are registered by hand.
 static void InitArtwork() { Q_INIT_RESOURCE(velmor); }
@@ -31,14 +31,14 @@ CvelmorDlg::CvelmorDlg(QWidget* pParent) : QDialog(pParent) {
     m_hIcon = QIcon(QString::fromUtf8(kIconPath));
 
     // Qt cannot add items to a window manager's window menu, so the dialog keeps its own.
-    m_pSysMenu = new QMenu(this);
-    QAction* close = m_pSysMenu->addAction(QString::fromUtf8("关闭(&C)"));
+    m_sysMenu = new QMenu(this);
+    QAction* close = m_sysMenu->addAction(QString::fromUtf8("关闭(&C)"));
     close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(close, &QAction::triggered, this, [this] { OnSysCommand(SC_CLOSE); });
     auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(altSpace, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
     ConnectCommands();
-    m_pTools = std::make_unique<CDialogTools>(*this);
+    m_tools = std::make_unique<DialogTools>(*this);
 }
 
 CvelmorDlg::~CvelmorDlg() {
@@ -49,11 +49,11 @@ CvelmorDlg::~CvelmorDlg() {
 int CvelmorDlg::DoModal() { return exec(); }
 
 void CvelmorDlg::OnLineReceived(std::string_view line) {
-    if (m_pTools) m_pTools->LineReceived(line);
+    if (m_tools) m_tools->LineReceived(line);
 }
 
 void CvelmorDlg::OnLineSent(std::string_view sentence) {
-    if (m_pTools) m_pTools->LineSent(sentence);
+    if (m_tools) m_tools->LineSent(sentence);
 }
 
 bool CvelmorDlg::OnInitDialog() {
@@ -110,8 +110,8 @@ std::string CvelmorDlg::GetPortEntryText(int index) {
 }
 
 void CvelmorDlg::showEvent(QShowEvent* event) {
-    if (!m_bInitDone) {
-        m_bInitDone = true;
+    if (!m_initDone) {
+        m_initDone = true;
         if (OnInitDialog()) {
             if (QWidget* first = m_form.FirstTabStop()) first->setFocus(Qt::TabFocusReason);
         }
@@ -148,7 +148,7 @@ void CvelmorDlg::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-void CvelmorDlg::ShowSystemMenu(const QPoint& globalPos) { m_pSysMenu->exec(globalPos); }
+void CvelmorDlg::ShowSystemMenu(const QPoint& globalPos) { m_sysMenu->exec(globalPos); }
 
 void CvelmorDlg::OnSysCommand(unsigned nID, intptr_t /*lParam*/) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {

@@ -17,18 +17,19 @@
 #include <string>
 #include <string_view>
 
-#include "control_ids.h"
-#include "form_controls.h"
-#include "message_box.h"
-#include "reply_form.h"
-#include "serial/receive_loop.h"
+#include "res/control_ids.h"
+#include "form/form_controls.h"
+#include "form/form_window.h"
+#include "form/message_box.h"
+#include "dialog/reply_form.h"
+#include "link/receive_loop.h"
 
 class QComboBox;
 class QMenu;
 class CDataExchange;
-class CDialogTools;
+class DialogTools;
 
-class CvelmorDlg : public QDialog, public ReceiveHost {
+class CvelmorDlg : public QDialog, public FormWindow, public ReceiveHost {
     Q_OBJECT
 public:
     explicit CvelmorDlg(QWidget* pParent = nullptr);
@@ -41,13 +42,13 @@ public:
     bool UpdateData(bool bSaveAndValidate = true);
 
     // The control with this ID; use it on the user-interface thread only.
-    QWidget* GetDlgItem(int id) const { return m_form.Item(id); }
+    QWidget* GetDlgItem(int id) const override { return m_form.Item(id); }
 
     // Form operations by control ID. Texts are code page 936 bytes.
-    bool SetDlgItemText(int id, std::string_view text);
+    bool SetDlgItemText(int id, std::string_view text) override;
     // Copies at most n - 1 bytes and a NUL, never half a double-byte character; returns the
     // bytes copied.
-    int GetDlgItemText(int id, char* buffer, int n);
+    int GetDlgItemText(int id, char* buffer, int n) override;
     void CheckDlgButton(int id, int check);
     int IsDlgButtonChecked(int id);
     // The selected entry of the port list, or -1 while its text names no entry.
@@ -56,7 +57,7 @@ public:
     std::string GetPortEntryText(int index);
 
     int MessageBox(const QString& text);
-    int AfxMessageBox(const QString& text, MsgIcon icon = MsgIcon::Exclamation);
+    int AfxMessageBox(const QString& text, MsgIcon icon = MsgIcon::Exclamation) override;
 
     // Window timers: starting a running timer restarts it. Ticks arrive as timerElapsed(id) on
     // the user-interface thread.
@@ -64,7 +65,7 @@ public:
     void KillTimer(int id);
 
     // The window menu (the dialog offers it on a right-click and on Alt+Space).
-    QMenu* GetSystemMenu() const { return m_pSysMenu; }
+    QMenu* GetSystemMenu() const { return m_sysMenu; }
     void OnSysCommand(unsigned nID, intptr_t lParam = 0);
 
     // The commands (buttons 1008, 1001, 1002) and the end of their cycles.
@@ -86,7 +87,7 @@ public:
     void OnLineSent(std::string_view sentence) override;
 
     // The tools beside the form: port presence, Find, Traffic, Save and Open, hints.
-    CDialogTools* Tools() const { return m_pTools.get(); }
+    DialogTools* Tools() const { return m_tools.get(); }
 
 signals:
     // The commands take the buttons' clicked signals (IDC_CONNECT, IDC_READ, IDC_WRITE) and this.
@@ -128,7 +129,7 @@ public:
     int32_t m_bConnected = 0;
     // The writable fields that the last Read to end did not bring whole and that the user has not
     // set since: their boxes hold what the unit did not say, so a Write would send it.
-    std::atomic<FieldSet> m_nUnreadFields{0};
+    std::atomic<FieldSet> m_unreadFields{0};
     int32_t m_nMMSI = 0;
     int32_t m_nIMO = 0;
     int32_t m_nDimension[4] = {};
@@ -153,12 +154,12 @@ private:
     void ShowSystemMenu(const QPoint& globalPos);
 
     FormControls m_form;
-    QMenu* m_pSysMenu = nullptr;
-    bool m_bInitDone = false;
+    QMenu* m_sysMenu = nullptr;
+    bool m_initDone = false;
     std::map<int, QBasicTimer> m_timers;
     std::mutex m_uiJobsMutex;
     std::deque<std::shared_ptr<UiJob>> m_uiJobs;  // posted by other threads, run in order
-    int m_nUiWaits = 0;  // guarded by the host's wake lock
+    int m_uiWaits = 0;  // guarded by the host's wake lock
     // Last, so it goes first: the receive thread has ended by then (the destructor's Shutdown).
-    std::unique_ptr<CDialogTools> m_pTools;
+    std::unique_ptr<DialogTools> m_tools;
 };

@@ -1,6 +1,6 @@
 // The form's data exchange: the one place that maps controls and members.
-#include "cvelmor_dlg.h"
-#include "data_exchange.h"
+#include "dialog/cvelmor_dlg.h"
+#include "form/data_exchange.h"
 #include "protocol/writable_fields.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "control_ids.h"
+#include "res/control_ids.h"
 #include "protocol/writable_fields.h"
 
 struct FieldBoxes {

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "cp936_text.h"
-#include "cvelmor_dlg.h"
+#include "form/cp936_text.h"
+#include "dialog/cvelmor_dlg.h"
 
 // The work travels in our own queue, under our own lock, so that its hand-over is visible to
 // the thread checkers; the posted call only says that there is work.
@@ -30,7 +30,7 @@ bool CvelmorDlg::RunOnUiThread(std::function<void()> work) {
     // The predicate is first tested under the wake lock just before the caller blocks.
     return WaitFor(
         [this, &job, counted = false]() mutable {
-            if (!counted) ++m_nUiWaits;
+            if (!counted) ++m_uiWaits;
             counted = true;
             return job->done;
         },
@@ -39,7 +39,7 @@ bool CvelmorDlg::RunOnUiThread(std::function<void()> work) {
 
 int CvelmorDlg::UiCallsThatWaited() {
     int count = 0;
-    Wake([&] { count = m_nUiWaits; });
+    Wake([&] { count = m_uiWaits; });
     return count;
 }
 

@@ -1,7 +1,7 @@
 // IDD_MAIN_DIALOG, 399 x 349 units.
-#include "form_template.h"
-#include "resource.h"
-#include "control_ids.h"
+#include "form/form_template.h"
+#include "res/resource.h"
+#include "res/control_ids.h"
 
 namespace {
 

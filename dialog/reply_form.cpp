@@ -1,8 +1,8 @@
-#include "reply_form.h"
+#include "dialog/reply_form.h"
 
 #include <cstdio>
 
-#include "control_ids.h"
+#include "res/control_ids.h"
 #include "protocol/record_text.h"
 
 namespace {

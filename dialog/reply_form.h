@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/receive_loop.h"
+#include "link/receive_loop.h"
 
 struct FormUpdate {
     int id;

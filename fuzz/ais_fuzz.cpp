@@ -15,8 +15,8 @@
 #include <memory>
 #include <string_view>
 
-#include "protocol/ais_decoder.h"
-#include "protocol/ais_encoder.h"
+#include "ais/ais_decoder.h"
+#include "ais/ais_encoder.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void CheckRoundTrip(const AisMessage& m) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    CAisDecoder decoder;
+    AisDecoder decoder;
     AisMessage message;
     const std::unique_ptr<char[]> block(new char[size + 1]);
     char* const blockEnd = block.get() + size + 1;

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "codec/record_json.h"
+#include "text/record_json.h"
 #include "protocol/wire_text.h"
 
 namespace {

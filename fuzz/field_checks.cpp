@@ -3,7 +3,7 @@
 #include <charconv>
 #include <climits>
 
-#include "fuzz_checks.h"
+#include "fuzz/fuzz_checks.h"
 
 namespace {
 

@@ -30,15 +30,15 @@ class FuzzedDataProvider;
 class HeapLine {
 public:
     explicit HeapLine(std::string_view text, std::string_view suffix = {})
-        : m_nSize(text.size() + suffix.size()), m_pBytes(new char[m_nSize]) {
-        if (!text.empty()) std::memcpy(m_pBytes.get(), text.data(), text.size());
-        if (!suffix.empty()) std::memcpy(m_pBytes.get() + text.size(), suffix.data(), suffix.size());
+        : m_size(text.size() + suffix.size()), m_bytes(new char[m_size]) {
+        if (!text.empty()) std::memcpy(m_bytes.get(), text.data(), text.size());
+        if (!suffix.empty()) std::memcpy(m_bytes.get() + text.size(), suffix.data(), suffix.size());
     }
-    std::string_view view() const { return {m_pBytes.get(), m_nSize}; }
+    std::string_view view() const { return {m_bytes.get(), m_size}; }
 
 private:
-    size_t m_nSize;
-    std::unique_ptr<char[]> m_pBytes;
+    size_t m_size;
+    std::unique_ptr<char[]> m_bytes;
 };
 
 template <size_t N>

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "protocol/on_air_tracker.h"
+#include "ais/on_air_tracker.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr OnAirLimits kLimits{.maxVessels = 4, .maxAlarms = 3, .maxTexts = 2, .m
                               .vesselMaxAgeMs = 60'000, .ownMaxAgeMs = 20'000, .alarmMaxAgeMs = 30'000,
                               .textMaxAgeMs = 40'000};
 
-void Check(const COnAirTracker& tracker, int64_t now) {
+void Check(const OnAirTracker& tracker, int64_t now) {
     const OnAirSnapshot s = tracker.Snapshot(now);
     const OnAirCounts& c = s.counts;
     ON_AIR_REQUIRE(c.badChecksum <= c.lines);
@@ -70,7 +70,7 @@ void Check(const COnAirTracker& tracker, int64_t now) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    COnAirTracker tracker(kLimits);
+    OnAirTracker tracker(kLimits);
     std::unique_ptr<char[]> block(new char[size + 1]);
     int64_t now = 0;
     size_t start = 0;

@@ -5,7 +5,7 @@
 //   $AIVSD,30,5.2,12,SHANGHAI,123000,15,06,0,*6D
 #include <optional>
 
-#include "fuzz_checks.h"
+#include "fuzz/fuzz_checks.h"
 #include "protocol/framing.h"
 #include "protocol/parsers.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz_checks.h"
+#include "fuzz/fuzz_checks.h"
 #include "protocol/framing.h"
 
 namespace {

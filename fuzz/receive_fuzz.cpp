@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "dialog/reply_form.h"
-#include "fuzz_checks.h"
+#include "fuzz/fuzz_checks.h"
 #include "protocol/parsers.h"
-#include "serial/line_assembler.h"
-#include "serial/receive_loop.h"
+#include "link/line_assembler.h"
+#include "link/receive_loop.h"
 
 namespace {
 

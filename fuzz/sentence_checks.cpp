@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_checks.h"
+#include "fuzz/fuzz_checks.h"
 #include "protocol/framing.h"
 #include "protocol/parsers.h"
 #include "protocol/sentences.h"

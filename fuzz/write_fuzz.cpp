@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "fuzz_checks.h"
+#include "fuzz/fuzz_checks.h"
 
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=4"; }
 

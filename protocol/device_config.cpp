@@ -1,6 +1,6 @@
-#include "device_config.h"
+#include "protocol/device_config.h"
 
-#include "writable_fields.h"
+#include "protocol/writable_fields.h"
 
 DeviceConfig g_lastWritten = [] {
     DeviceConfig snapshot;

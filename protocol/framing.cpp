@@ -1,4 +1,4 @@
-#include "framing.h"
+#include "protocol/framing.h"
 
 #include <cstring>
 
@@ -17,21 +17,21 @@ const char* Next(const char* from, const char* end, char c) {
 class Separators {
 public:
     Separators(const char* begin, const char* end)
-        : m_pEnd(end), m_pComma(Next(begin, end, ',')), m_pStar(Next(begin, end, '*')) {}
+        : m_end(end), m_comma(Next(begin, end, ',')), m_star(Next(begin, end, '*')) {}
     // The next separator not yet taken, or the end.
-    const char* Peek() const { return m_pComma < m_pStar ? m_pComma : m_pStar; }
+    const char* Peek() const { return m_comma < m_star ? m_comma : m_star; }
     void Take(const char* separator) {
-        if (separator == m_pComma) {
-            m_pComma = Next(separator + 1, m_pEnd, ',');
+        if (separator == m_comma) {
+            m_comma = Next(separator + 1, m_end, ',');
         } else {
-            m_pStar = Next(separator + 1, m_pEnd, '*');
+            m_star = Next(separator + 1, m_end, '*');
         }
     }
 
 private:
-    const char* m_pEnd;
-    const char* m_pComma;
-    const char* m_pStar;
+    const char* m_end;
+    const char* m_comma;
+    const char* m_star;
 };
 
 // Index just past the k-th separator (k >= 1), or the line's length when there are fewer.

@@ -1,10 +1,10 @@
-#include "parsers.h"
+#include "protocol/parsers.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "framing.h"
-#include "record_text.h"
+#include "protocol/framing.h"
+#include "protocol/record_text.h"
 
 namespace {
 

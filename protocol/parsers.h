@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "device_config.h"
+#include "protocol/device_config.h"
 
 // What a $PAMC reply was about, by the first three characters of field 2.
 enum PamcKind : int {

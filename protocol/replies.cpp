@@ -1,9 +1,9 @@
-#include "replies.h"
+#include "protocol/replies.h"
 
 #include <cstring>
 
-#include "framing.h"
-#include "parsers.h"
+#include "protocol/framing.h"
+#include "protocol/parsers.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "device_config.h"
-#include "reply_kind.h"
-#include "writable_fields.h"
+#include "protocol/device_config.h"
+#include "protocol/reply_kind.h"
+#include "protocol/writable_fields.h"
 
 // "MID", "SSD", ...
 std::string_view ReplyName(ReplyKind kind);

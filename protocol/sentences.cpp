@@ -1,12 +1,12 @@
-#include "sentences.h"
+#include "protocol/sentences.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "framing.h"
-#include "record_text.h"
-#include "wire_text.h"
+#include "protocol/framing.h"
+#include "protocol/record_text.h"
+#include "protocol/wire_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "device_config.h"
+#include "protocol/device_config.h"
 
 inline constexpr size_t kSentenceBufferSize = 100;
 using SentenceBuffer = char[kSentenceBufferSize];

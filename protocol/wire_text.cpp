@@ -1,4 +1,4 @@
-#include "wire_text.h"
+#include "protocol/wire_text.h"
 
 #include <cstdio>
 

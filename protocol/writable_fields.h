@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "device_config.h"
-#include "record_text.h"
-#include "reply_kind.h"
+#include "protocol/device_config.h"
+#include "protocol/record_text.h"
+#include "protocol/reply_kind.h"
 
 enum class FieldKind : uint8_t {
     kNumber,  // decimal, 0..max

@@ -1,11 +1,11 @@
-#include "air_traffic.h"
+#include "sim/air_traffic.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
-#include "protocol/ais_encoder.h"
+#include "ais/ais_encoder.h"
 #include "protocol/record_text.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr const char* kNames[] = {"HAI XING 7",  "DONG FANG HONG", "CHANG JIANG 
                                   "YANGTZE PEARL", "HUA YANG 3",    "PACIFIC DAWN",   "BLUE HERON",   "MING YUE"};
 constexpr const char* kDestinations[] = {"SHANGHAI", "NINGBO", "BUSAN", "QINGDAO", "KAOHSIUNG", "SINGAPORE"};
 
-double Seconds(CAirTraffic::Duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(AirTraffic::Duration d) { return std::chrono::duration<double>(d).count(); }
 
 // "$" + body + "*hh\r\n".
 std::string Framed(const std::string& body) {
@@ -41,10 +41,10 @@ std::string TimeOfDay(double utcSeconds) {
 
 }  // namespace
 
-CAirTraffic::CAirTraffic(const AirTrafficOptions& options)
+AirTraffic::AirTraffic(const AirTrafficOptions& options)
     : m_options(options),
       m_rate(std::clamp(options.linesPerSecond, 0.1, 1000.0)),
-      m_nRandom(0x9E3779B97F4A7C15ull ^ options.seed) {
+      m_random(0x9E3779B97F4A7C15ull ^ options.seed) {
     const size_t vessels = std::size(kNames);
     for (size_t i = 0; i < vessels; ++i) {
         Vessel v;
@@ -72,16 +72,16 @@ CAirTraffic::CAirTraffic(const AirTrafficOptions& options)
 }
 
 // Slot k is due at k / rate seconds, worked out whole so that no rounding adds up.
-CAirTraffic::Duration CAirTraffic::NextDue() const {
-    return Duration(static_cast<int64_t>(std::ceil(static_cast<double>(m_nSlot) * 1e9 / m_rate)));
+AirTraffic::Duration AirTraffic::NextDue() const {
+    return Duration(static_cast<int64_t>(std::ceil(static_cast<double>(m_slot) * 1e9 / m_rate)));
 }
 
-void CAirTraffic::CatchUp(Duration now, Duration lag) {
-    if (now - NextDue() > lag) m_nSlot = static_cast<uint64_t>(Seconds(now) * m_rate);
+void AirTraffic::CatchUp(Duration now, Duration lag) {
+    if (now - NextDue() > lag) m_slot = static_cast<uint64_t>(Seconds(now) * m_rate);
 }
 
-std::string CAirTraffic::Take(Duration now, const DeviceConfig& own, double utcSeconds) {
-    ++m_nSlot;
+std::string AirTraffic::Take(Duration now, const DeviceConfig& own, double utcSeconds) {
+    ++m_slot;
     if (m_queue.empty()) {
         Timed* due = nullptr;
         for (Timed& t : m_timed) {
@@ -105,7 +105,7 @@ std::string CAirTraffic::Take(Duration now, const DeviceConfig& own, double utcS
     return line;
 }
 
-std::string CAirTraffic::OwnPositionLine(Duration, const DeviceConfig& own, double utcSeconds) {
+std::string AirTraffic::OwnPositionLine(Duration, const DeviceConfig& own, double utcSeconds) {
     AisMessage m;
     m.type = 18;
     m.Set(F::kMmsi, own.mmsi);
@@ -130,7 +130,7 @@ std::string CAirTraffic::OwnPositionLine(Duration, const DeviceConfig& own, doub
     return lines.empty() ? std::string{} : lines.front();
 }
 
-void CAirTraffic::QueueOwnStatic(const DeviceConfig& own) {
+void AirTraffic::QueueOwnStatic(const DeviceConfig& own) {
     AisMessage a;
     a.type = 24;
     a.Set(F::kMmsi, own.mmsi);
@@ -155,19 +155,19 @@ void CAirTraffic::QueueOwnStatic(const DeviceConfig& own) {
     Queue(EncodeAisSentences(b, {.origin = AisOrigin::kOwn, .channel = channel}));
 }
 
-void CAirTraffic::QueueAlarm(double utcSeconds) {
+void AirTraffic::QueueAlarm(double utcSeconds) {
     // Without a position the alarm is active; otherwise a periodic "not active" status.
     const char* alarm = m_options.noGps ? "026,A,V,AIS: no sensor position in use" : "002,V,V,AIS: antenna VSWR exceeds limit";
     m_queue.push_back(Framed("$AIALR," + TimeOfDay(utcSeconds) + "," + alarm));
 }
 
-void CAirTraffic::QueueText() {
+void AirTraffic::QueueText() {
     const bool gnss = !m_options.noGps && Random() % 2 == 0;
     m_queue.push_back(Framed(gnss ? "$AITXT,01,01,25,AIS: internal GNSS in use"
                                   : "$AITXT,01,01,36,AIS: channel management parameters changed"));
 }
 
-void CAirTraffic::QueueHeard(Duration now, double utcSeconds) {
+void AirTraffic::QueueHeard(Duration now, double utcSeconds) {
     // Class A ships report several times as often as Class B boats.
     const bool wantClassA = Random() % 4 != 0;
     size_t pick = static_cast<size_t>(Random() % m_vessels.size());
@@ -252,21 +252,21 @@ void CAirTraffic::QueueHeard(Duration now, double utcSeconds) {
     Queue(EncodeAisSentences(m, envelope));
 }
 
-void CAirTraffic::Queue(const std::vector<std::string>& lines) {
+void AirTraffic::Queue(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) m_queue.push_back(line);
 }
 
-uint64_t CAirTraffic::Random() {
+uint64_t AirTraffic::Random() {
     // splitmix64: the same numbers for the same seed on every platform.
-    uint64_t z = (m_nRandom += 0x9E3779B97F4A7C15ull);
+    uint64_t z = (m_random += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
 
-char CAirTraffic::NextChannel() { return m_nChannel++ % 2 ? 'B' : 'A'; }
+char AirTraffic::NextChannel() { return m_channel++ % 2 ? 'B' : 'A'; }
 
-int CAirTraffic::NextSequence() {
-    m_nSequence = (m_nSequence + 1) % 10;
-    return m_nSequence;
+int AirTraffic::NextSequence() {
+    m_sequence = (m_sequence + 1) % 10;
+    return m_sequence;
 }

@@ -4,7 +4,7 @@
 // ships (!AIVDM types 1, 3, 18, 5 in two sentences, 24), and now and then $AIALR and $AITXT.
 // Plain text and arithmetic, no I/O: the caller says what time it is.
 //
-//   CAirTraffic traffic({.linesPerSecond = 20, .seed = 7});
+//   AirTraffic traffic({.linesPerSecond = 20, .seed = 7});
 //   while (traffic.NextDue() <= elapsed) send(traffic.Take(elapsed, config, utcSeconds));
 //
 // The line rate is the whole rate: the unit's own lines take their slots on their own periods,
@@ -34,11 +34,11 @@ struct AirTrafficOptions {
 inline constexpr double kHarbourLat = 31.2400;
 inline constexpr double kHarbourLon = 121.4900;
 
-class CAirTraffic {
+class AirTraffic {
 public:
     using Duration = std::chrono::nanoseconds;
 
-    explicit CAirTraffic(const AirTrafficOptions& options);
+    explicit AirTraffic(const AirTrafficOptions& options);
 
     // When the next line is due, from the start of the traffic.
     Duration NextDue() const;
@@ -81,12 +81,12 @@ private:
 
     AirTrafficOptions m_options;
     double m_rate;        // lines a second
-    uint64_t m_nSlot = 0;
-    uint64_t m_nRandom;
+    uint64_t m_slot = 0;
+    uint64_t m_random;
     std::vector<Vessel> m_vessels;
     std::vector<Timed> m_timed;
     std::deque<std::string> m_queue;   // lines of a message in several sentences, in order
     double m_ownDriftLat = 0, m_ownDriftLon = 0;
-    uint32_t m_nChannel = 0;
-    int m_nSequence = 0;
+    uint32_t m_channel = 0;
+    int m_sequence = 0;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "serial/standard_descriptors.h"
+#include "process/standard_descriptors.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    CSimUnit unit(options);
+    SimUnit unit(options);
     for (const SimFaultName& f : kSimFaultNames) {
         if (faults & static_cast<uint32_t>(f.fault)) unit.SetFault(f.fault);
     }

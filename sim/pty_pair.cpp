@@ -1,4 +1,4 @@
-#include "pty_pair.h"
+#include "sim/pty_pair.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -7,35 +7,35 @@
 
 #include <utility>
 
-CPtyPair::~CPtyPair() { Close(); }
+PtyPair::~PtyPair() { Close(); }
 
-bool CPtyPair::Open() {
+bool PtyPair::Open() {
     Close();
-    m_nController = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    m_controller = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     char path[128] = {};
-    if (m_nController < 0 || ::grantpt(m_nController) != 0 || ::unlockpt(m_nController) != 0 ||
-        ::ptsname_r(m_nController, path, sizeof path) != 0) {
+    if (m_controller < 0 || ::grantpt(m_controller) != 0 || ::unlockpt(m_controller) != 0 ||
+        ::ptsname_r(m_controller, path, sizeof path) != 0) {
         Close();
         return false;
     }
-    m_strPath = path;
-    m_nTerminal = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    m_path = path;
+    m_terminal = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios tio{};
-    if (m_nTerminal < 0 || ::tcgetattr(m_nTerminal, &tio) != 0) {
+    if (m_terminal < 0 || ::tcgetattr(m_terminal, &tio) != 0) {
         Close();
         return false;
     }
     ::cfmakeraw(&tio);
     ::cfsetispeed(&tio, B38400);
     ::cfsetospeed(&tio, B38400);
-    if (::tcsetattr(m_nTerminal, TCSANOW, &tio) != 0) {
+    if (::tcsetattr(m_terminal, TCSANOW, &tio) != 0) {
         Close();
         return false;
     }
     return true;
 }
 
-void CPtyPair::Close() {
-    if (const int fd = std::exchange(m_nTerminal, -1); fd >= 0) ::close(fd);
-    if (const int fd = std::exchange(m_nController, -1); fd >= 0) ::close(fd);
+void PtyPair::Close() {
+    if (const int fd = std::exchange(m_terminal, -1); fd >= 0) ::close(fd);
+    if (const int fd = std::exchange(m_controller, -1); fd >= 0) ::close(fd);
 }

@@ -4,12 +4,12 @@
 
 #include <string>
 
-class CPtyPair {
+class PtyPair {
 public:
-    CPtyPair() = default;
-    CPtyPair(const CPtyPair&) = delete;
-    CPtyPair& operator=(const CPtyPair&) = delete;
-    ~CPtyPair();
+    PtyPair() = default;
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+    ~PtyPair();
 
     // Creates the pair with the terminal end raw from the start, so nothing is echoed or
     // translated before the tool's own set-up, and keeps a descriptor of the terminal end open:
@@ -17,15 +17,15 @@ public:
     // The controller end is non-blocking. False when the system has no pseudo-terminal to give.
     bool Open();
 
-    int Controller() const { return m_nController; }
-    int Terminal() const { return m_nTerminal; }
-    const std::string& TerminalPath() const { return m_strPath; }
+    int Controller() const { return m_controller; }
+    int Terminal() const { return m_terminal; }
+    const std::string& TerminalPath() const { return m_path; }
 
     // Closing both ends hangs the line up for the tool, as a pulled-out adapter does.
     void Close();
 
 private:
-    int m_nController = -1;
-    int m_nTerminal = -1;
-    std::string m_strPath;
+    int m_controller = -1;
+    int m_terminal = -1;
+    std::string m_path;
 };

@@ -1,4 +1,4 @@
-#include "sim_unit.h"
+#include "sim/sim_unit.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 
 #include "protocol/framing.h"
 #include "protocol/record_text.h"
-#include "serial/line_mode.h"
+#include "link/line_mode.h"
 #include "sim/unit_sentences.h"
 
 namespace {
@@ -95,135 +95,135 @@ DeviceConfig DefaultSimConfig() {
     return c;
 }
 
-CSimUnit::CSimUnit(SimOptions options)
+SimUnit::SimUnit(SimOptions options)
     : m_options(std::move(options)), m_config(DefaultSimConfig()), m_traffic(TrafficOptions(m_options)) {}
 
-CSimUnit::~CSimUnit() { Stop(); }
+SimUnit::~SimUnit() { Stop(); }
 
-bool CSimUnit::Start() {
-    if (m_thread.joinable() || m_nWake >= 0) {
-        m_strError = "already started";
+bool SimUnit::Start() {
+    if (m_thread.joinable() || m_wake >= 0) {
+        m_error = "already started";
         return false;
     }
-    m_bStop.store(false);
-    m_nWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_nWake < 0) {
-        m_strError = Reason("eventfd");
+    m_stop.store(false);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0) {
+        m_error = Reason("eventfd");
         return false;
     }
     if (m_options.devicePath.empty()) {
         if (!m_pty.Open()) {
-            m_strError = Reason("cannot create a pseudo-terminal");
+            m_error = Reason("cannot create a pseudo-terminal");
             Stop();
             return false;
         }
-        m_nLine = m_pty.Controller();
-        m_strPath = m_pty.TerminalPath();
+        m_line = m_pty.Controller();
+        m_path = m_pty.TerminalPath();
     } else {
-        m_strPath = m_options.devicePath;
-        m_nDevice = ::open(m_strPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        m_path = m_options.devicePath;
+        m_device = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         termios tio{};
-        if (m_nDevice < 0 || ::tcgetattr(m_nDevice, &tio) != 0 || !ApplyLineMode(LineMode{}, tio) ||
-            ::tcsetattr(m_nDevice, TCSANOW, &tio) != 0) {
-            m_strError = Reason(("cannot use " + m_strPath).c_str());
+        if (m_device < 0 || ::tcgetattr(m_device, &tio) != 0 || !ApplyLineMode(LineMode{}, tio) ||
+            ::tcsetattr(m_device, TCSANOW, &tio) != 0) {
+            m_error = Reason(("cannot use " + m_path).c_str());
             Stop();
             return false;
         }
-        m_nLine = m_nDevice;
+        m_line = m_device;
     }
     if (!m_options.linkPath.empty()) {
         struct stat st{};
         if (::lstat(m_options.linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(m_options.linkPath.c_str());
-        if (::symlink(m_strPath.c_str(), m_options.linkPath.c_str()) != 0) {
-            m_strError = Reason(("cannot make the link " + m_options.linkPath).c_str());
+        if (::symlink(m_path.c_str(), m_options.linkPath.c_str()) != 0) {
+            m_error = Reason(("cannot make the link " + m_options.linkPath).c_str());
             Stop();
             return false;
         }
-        m_bLinked = true;
+        m_linked = true;
     }
     m_trafficStart = Clock::now();
-    m_thread = std::thread(&CSimUnit::Run, this);
+    m_thread = std::thread(&SimUnit::Run, this);
     return true;
 }
 
-void CSimUnit::Stop() {
-    m_bStop.store(true);
-    if (m_nWake >= 0) {
+void SimUnit::Stop() {
+    m_stop.store(true);
+    if (m_wake >= 0) {
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(m_nWake, &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
     }
     if (m_thread.joinable()) m_thread.join();
     CloseLine();
-    if (m_nWake >= 0) ::close(std::exchange(m_nWake, -1));
-    if (m_bLinked) {
+    if (m_wake >= 0) ::close(std::exchange(m_wake, -1));
+    if (m_linked) {
         // Only our own link goes: someone may have put something else there meanwhile.
         char target[4096];
         const ssize_t n = ::readlink(m_options.linkPath.c_str(), target, sizeof target);
-        if (n >= 0 && std::string_view(target, static_cast<size_t>(n)) == m_strPath) {
+        if (n >= 0 && std::string_view(target, static_cast<size_t>(n)) == m_path) {
             ::unlink(m_options.linkPath.c_str());
         }
-        m_bLinked = false;
+        m_linked = false;
     }
 }
 
-void CSimUnit::SetFault(SimFault fault, bool on) {
+void SimUnit::SetFault(SimFault fault, bool on) {
     if (on) {
-        m_nFaults.fetch_or(static_cast<uint32_t>(fault));
+        m_faults.fetch_or(static_cast<uint32_t>(fault));
     } else {
-        m_nFaults.fetch_and(~static_cast<uint32_t>(fault));
+        m_faults.fetch_and(~static_cast<uint32_t>(fault));
     }
 }
 
-bool CSimUnit::HasFault(SimFault fault) const { return (m_nFaults.load() & static_cast<uint32_t>(fault)) != 0; }
+bool SimUnit::HasFault(SimFault fault) const { return (m_faults.load() & static_cast<uint32_t>(fault)) != 0; }
 
-DeviceConfig CSimUnit::Config() const {
+DeviceConfig SimUnit::Config() const {
     std::lock_guard lock(m_configMutex);
     return m_config;
 }
 
-void CSimUnit::SetConfig(const DeviceConfig& config) {
+void SimUnit::SetConfig(const DeviceConfig& config) {
     std::lock_guard lock(m_configMutex);
     m_config = config;
 }
 
-std::string CSimUnit::ReceivedBytes() const {
+std::string SimUnit::ReceivedBytes() const {
     std::lock_guard lock(m_logMutex);
     return m_received;
 }
 
-std::vector<std::string> CSimUnit::ReceivedLines() const {
+std::vector<std::string> SimUnit::ReceivedLines() const {
     std::lock_guard lock(m_logMutex);
     return m_lines;
 }
 
-std::vector<std::chrono::steady_clock::time_point> CSimUnit::ReceivedLineTimes() const {
+std::vector<std::chrono::steady_clock::time_point> SimUnit::ReceivedLineTimes() const {
     std::lock_guard lock(m_logMutex);
     return m_lineTimes;
 }
 
-bool CSimUnit::WaitForLines(size_t count, std::chrono::milliseconds timeout) const {
+bool SimUnit::WaitForLines(size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_logMutex);
     return m_logChanged.wait_for(lock, timeout, [&] { return m_lines.size() >= count; });
 }
 
-void CSimUnit::Run() {
+void SimUnit::Run() {
     char buf[512];
-    while (!m_bStop.load() && m_nLine >= 0) {
+    while (!m_stop.load() && m_line >= 0) {
         EmitDueTraffic();
-        if (m_nLine < 0) break;
+        if (m_line < 0) break;
         // Wake for the next traffic line, or now and then to see whether traffic was switched on.
         auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
             HasFault(SimFault::kBusy) ? m_traffic.NextDue() - TrafficTime() : kIdleWake);
         wait = std::clamp<std::chrono::nanoseconds>(wait, 0ns, kIdleWake);
         const timespec ts{static_cast<time_t>(wait.count() / 1'000'000'000), static_cast<long>(wait.count() % 1'000'000'000)};
-        pollfd fds[2] = {{m_nLine, POLLIN, 0}, {m_nWake, POLLIN, 0}};
+        pollfd fds[2] = {{m_line, POLLIN, 0}, {m_wake, POLLIN, 0}};
         if (::ppoll(fds, 2, &ts, nullptr) < 0) {
             if (errno == EINTR) continue;
             break;
         }
         if (fds[1].revents != 0) break;
         if (fds[0].revents == 0) continue;
-        const ssize_t n = ::read(m_nLine, buf, sizeof buf);
+        const ssize_t n = ::read(m_line, buf, sizeof buf);
         if (n > 0) {
             TakeBytes(buf, static_cast<size_t>(n));
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -232,7 +232,7 @@ void CSimUnit::Run() {
     }
 }
 
-void CSimUnit::TakeBytes(const char* data, size_t n) {
+void SimUnit::TakeBytes(const char* data, size_t n) {
     const Clock::time_point arrived = Clock::now();
     std::vector<std::string> complete;
     {
@@ -240,13 +240,13 @@ void CSimUnit::TakeBytes(const char* data, size_t n) {
         if (m_options.keepLog) m_received.append(data, n);
         for (size_t i = 0; i < n; ++i) {
             if (data[i] == '\n') {
-                if (!m_bPartialOverflow) complete.push_back(m_partial);
+                if (!m_partialOverflow) complete.push_back(m_partial);
                 m_partial.clear();
-                m_bPartialOverflow = false;
+                m_partialOverflow = false;
             } else if (m_partial.size() < kMaxLine) {
                 m_partial.push_back(data[i]);
             } else {
-                m_bPartialOverflow = true;
+                m_partialOverflow = true;
             }
         }
     }
@@ -267,10 +267,10 @@ void CSimUnit::TakeBytes(const char* data, size_t n) {
     }
 }
 
-void CSimUnit::HandleLine(std::string_view line) {
+void SimUnit::HandleLine(std::string_view line) {
     switch (ClassifyLine(line)) {
         case UnitSentence::kConfig: {
-            m_bConfigured.store(true);
+            m_configured.store(true);
             if (HasFault(SimFault::kIgnoreConfig)) return;
             std::lock_guard lock(m_configMutex);
             DeviceConfig next = m_config;
@@ -287,7 +287,7 @@ void CSimUnit::HandleLine(std::string_view line) {
             std::string reply = BuildReply(line, Config());
             const bool vsd = reply.starts_with("$AIVSD,");
             if (reply.empty() || (HasFault(SimFault::kNoVsd) && vsd)) return;
-            if (HasFault(SimFault::kMuteAfterConfig) && m_bConfigured.load() && !vsd) return;
+            if (HasFault(SimFault::kMuteAfterConfig) && m_configured.load() && !vsd) return;
             if (HasFault(SimFault::kStrayByte) && reply.starts_with("$PAMC,R,MID,")) reply.insert(0, 1, '\x7f');
             if (HasFault(SimFault::kBadChecksum) && reply.starts_with("$AISSD,")) {
                 const size_t star = reply.rfind('*');
@@ -295,8 +295,8 @@ void CSimUnit::HandleLine(std::string_view line) {
             }
             // In the same write as the reply, so that the tool reads both in one window: a report
             // from before a configuration that must not pass for one after it.
-            if (vsd && HasFault(SimFault::kEarlyReport) && !m_bEarlyReported) {
-                m_bEarlyReported = true;
+            if (vsd && HasFault(SimFault::kEarlyReport) && !m_earlyReported) {
+                m_earlyReported = true;
                 reply += m_traffic.OwnPositionLine(TrafficTime(), Config(), UtcSeconds());
             }
             Answer(reply);
@@ -309,7 +309,7 @@ void CSimUnit::HandleLine(std::string_view line) {
     }
 }
 
-void CSimUnit::Answer(const std::string& reply) {
+void SimUnit::Answer(const std::string& reply) {
     if (HasFault(SimFault::kSlow) && !IdleUntil(Clock::now() + m_options.slowDelay)) return;
     EmitDueTraffic();
     if (HasFault(SimFault::kNoise) && !Emit(kNoise)) return;
@@ -328,34 +328,34 @@ void CSimUnit::Answer(const std::string& reply) {
     Emit(bytes);
 }
 
-void CSimUnit::EmitDueTraffic() {
+void SimUnit::EmitDueTraffic() {
     if (!HasFault(SimFault::kBusy)) {
         // Keep the timetable at the present, so switching traffic on starts no rush of lines.
-        m_traffic.CatchUp(TrafficTime(), CAirTraffic::Duration::zero());
+        m_traffic.CatchUp(TrafficTime(), AirTraffic::Duration::zero());
         return;
     }
     m_traffic.CatchUp(TrafficTime());
-    for (int i = 0; i < kTrafficBurst && m_nLine >= 0 && m_traffic.NextDue() <= TrafficTime(); ++i) {
+    for (int i = 0; i < kTrafficBurst && m_line >= 0 && m_traffic.NextDue() <= TrafficTime(); ++i) {
         const std::string line = m_traffic.Take(TrafficTime(), Config(), UtcSeconds());
         if (!line.empty() && !EmitTrafficLine(line)) return;
     }
 }
 
-bool CSimUnit::EmitTrafficLine(std::string_view line) {
+bool SimUnit::EmitTrafficLine(std::string_view line) {
     // What nobody reads is lost, as on a real wire: a line that finds the line's buffer full is
     // dropped whole. One that has begun is finished, so no line is ever cut short.
-    pollfd out{m_nLine, POLLOUT, 0};
+    pollfd out{m_line, POLLOUT, 0};
     if (::poll(&out, 1, 0) == 0) return true;
     return Emit(line);
 }
 
-void CSimUnit::EmitCutLine() {
+void SimUnit::EmitCutLine() {
     const std::string line = m_traffic.OwnPositionLine(TrafficTime(), Config(), UtcSeconds());
     Emit(std::string_view(line).substr(0, line.size() / 2));
 }
 
-bool CSimUnit::IdleUntil(Clock::time_point until) {
-    while (HasFault(SimFault::kBusy) && m_nLine >= 0) {
+bool SimUnit::IdleUntil(Clock::time_point until) {
+    while (HasFault(SimFault::kBusy) && m_line >= 0) {
         const Clock::time_point due = m_trafficStart + m_traffic.NextDue();
         if (due >= until) break;
         if (!WaitUntil(due)) return false;
@@ -364,7 +364,7 @@ bool CSimUnit::IdleUntil(Clock::time_point until) {
     return WaitUntil(until);
 }
 
-bool CSimUnit::Emit(std::string_view bytes) {
+bool SimUnit::Emit(std::string_view bytes) {
     if (m_options.instant) return WriteAll(bytes);
     for (size_t at = 0; at < bytes.size(); at += kPaceChunk) {
         const std::string_view chunk = bytes.substr(at, kPaceChunk);
@@ -377,10 +377,10 @@ bool CSimUnit::Emit(std::string_view bytes) {
     return true;
 }
 
-bool CSimUnit::WriteAll(std::string_view bytes) {
+bool SimUnit::WriteAll(std::string_view bytes) {
     while (!bytes.empty()) {
-        if (m_nLine < 0 || m_bStop.load()) return false;
-        const ssize_t n = ::write(m_nLine, bytes.data(), bytes.size());
+        if (m_line < 0 || m_stop.load()) return false;
+        const ssize_t n = ::write(m_line, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<size_t>(n));
             continue;
@@ -391,32 +391,32 @@ bool CSimUnit::WriteAll(std::string_view bytes) {
             return false;
         }
         // The tool is not reading and the line's buffer is full: wait for room, or for Stop.
-        pollfd fds[2] = {{m_nLine, POLLOUT, 0}, {m_nWake, POLLIN, 0}};
+        pollfd fds[2] = {{m_line, POLLOUT, 0}, {m_wake, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
         if (fds[1].revents != 0) return false;
     }
     return true;
 }
 
-bool CSimUnit::WaitUntil(Clock::time_point until) {
+bool SimUnit::WaitUntil(Clock::time_point until) {
     for (;;) {
-        if (m_bStop.load()) return false;
+        if (m_stop.load()) return false;
         const auto left = until - Clock::now();
         if (left <= Clock::duration::zero()) return true;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         const timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-        pollfd wake{m_nWake, POLLIN, 0};
+        pollfd wake{m_wake, POLLIN, 0};
         if (::ppoll(&wake, 1, &ts, nullptr) > 0) return false;
     }
 }
 
-void CSimUnit::Vanish() {
+void SimUnit::Vanish() {
     CloseLine();
-    m_bVanished.store(true);
+    m_vanished.store(true);
 }
 
-void CSimUnit::CloseLine() {
-    m_nLine = -1;
+void SimUnit::CloseLine() {
+    m_line = -1;
     m_pty.Close();
-    if (m_nDevice >= 0) ::close(std::exchange(m_nDevice, -1));
+    if (m_device >= 0) ::close(std::exchange(m_device, -1));
 }

@@ -2,7 +2,7 @@
 // burst from its own configuration, takes configuration sentences, and can misbehave on demand.
 // Tests start it in-process; the velmor-sim program wraps it for the demo.
 //
-//   CSimUnit unit({.instant = true});
+//   SimUnit unit({.instant = true});
 //   unit.Start();                          // unit.TerminalPath() is the port to open
 //   unit.SetFault(SimFault::kNoVsd);
 //   ... drive the tool ...
@@ -44,12 +44,12 @@ struct SimOptions {
 // What the unit holds when it starts: plausible values for every field the tool reads.
 DeviceConfig DefaultSimConfig();
 
-class CSimUnit {
+class SimUnit {
 public:
-    explicit CSimUnit(SimOptions options = {});
-    CSimUnit(const CSimUnit&) = delete;
-    CSimUnit& operator=(const CSimUnit&) = delete;
-    ~CSimUnit();
+    explicit SimUnit(SimOptions options = {});
+    SimUnit(const SimUnit&) = delete;
+    SimUnit& operator=(const SimUnit&) = delete;
+    ~SimUnit();
 
     // Opens the line and starts answering. False, with LastError() saying why, when the line or
     // the link cannot be made.
@@ -58,8 +58,8 @@ public:
     void Stop();
 
     // The port to open: the pseudo-terminal's /dev/pts path, or the device given.
-    const std::string& TerminalPath() const { return m_strPath; }
-    const std::string& LastError() const { return m_strError; }
+    const std::string& TerminalPath() const { return m_path; }
+    const std::string& LastError() const { return m_error; }
 
     void SetFault(SimFault fault, bool on = true);
     bool HasFault(SimFault fault) const;
@@ -77,7 +77,7 @@ public:
     bool WaitForLines(size_t count, std::chrono::milliseconds timeout) const;
 
     // The line has been closed by the kVanish fault or hung up by the device.
-    bool Vanished() const { return m_bVanished.load(); }
+    bool Vanished() const { return m_vanished.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -93,7 +93,7 @@ private:
     void EmitCutLine();
     // As WaitUntil, but the traffic goes on meanwhile (no reply is under way).
     bool IdleUntil(Clock::time_point until);
-    CAirTraffic::Duration TrafficTime() const { return Clock::now() - m_trafficStart; }
+    AirTraffic::Duration TrafficTime() const { return Clock::now() - m_trafficStart; }
     // Sends bytes at the line's rate; false when stopping or when the line failed.
     bool Emit(std::string_view bytes);
     bool WriteAll(std::string_view bytes);
@@ -103,19 +103,19 @@ private:
     void CloseLine();
 
     SimOptions m_options;
-    CPtyPair m_pty;
-    int m_nDevice = -1;      // the real device, in device mode
-    int m_nLine = -1;        // what the unit reads and writes: the controller end or the device
-    int m_nWake = -1;        // eventfd that Stop() signals
-    std::string m_strPath;
-    std::string m_strError;
-    bool m_bLinked = false;
+    PtyPair m_pty;
+    int m_device = -1;      // the real device, in device mode
+    int m_line = -1;        // what the unit reads and writes: the controller end or the device
+    int m_wake = -1;        // eventfd that Stop() signals
+    std::string m_path;
+    std::string m_error;
+    bool m_linked = false;
 
-    std::atomic<uint32_t> m_nFaults{0};
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bVanished{false};
-    std::atomic<bool> m_bConfigured{false};  // a configuration sentence has arrived
-    bool m_bEarlyReported = false;  // the unit's thread's: kEarlyReport has sent its one report
+    std::atomic<uint32_t> m_faults{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_vanished{false};
+    std::atomic<bool> m_configured{false};  // a configuration sentence has arrived
+    bool m_earlyReported = false;  // the unit's thread's: kEarlyReport has sent its one report
     std::thread m_thread;
 
     mutable std::mutex m_configMutex;
@@ -127,10 +127,10 @@ private:
     std::vector<std::string> m_lines;
     std::vector<Clock::time_point> m_lineTimes;  // one for each of m_lines
     std::string m_partial;       // the line being received (bounded)
-    bool m_bPartialOverflow = false;
+    bool m_partialOverflow = false;
 
     Clock::time_point m_lineFree{};  // when the bytes already sent have left the simulated wire
 
-    CAirTraffic m_traffic;           // used by the unit's thread only
+    AirTraffic m_traffic;           // used by the unit's thread only
     Clock::time_point m_trafficStart{};
 };

@@ -1,4 +1,4 @@
-#include "unit_sentences.h"
+#include "sim/unit_sentences.h"
 
 #include <cstdarg>
 #include <cstdio>

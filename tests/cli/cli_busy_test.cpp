@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/holding_process.h"
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ pid_t DeadPid() {
 
 // This process's own descriptor on the terminal end with the exclusive flag set: root's open gets
 // through it, anyone else's is refused by the system.
-class CExclusiveHolder {
+class ExclusiveHolder {
 public:
-    explicit CExclusiveHolder(const std::string& device)
+    explicit ExclusiveHolder(const std::string& device)
         : m_fd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
-    ~CExclusiveHolder() {
+    ~ExclusiveHolder() {
         if (m_fd >= 0) {
             ::ioctl(m_fd, TIOCNXCL);  // the unit keeps the terminal open: the flag would outlive us
             ::close(m_fd);
@@ -95,7 +95,7 @@ TEST_F(CliBusyTest, EveryCommandLeavesAHeldPortAloneAndNamesTheHolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::unique_ptr<SleepingHolder> sleeper;
-        std::unique_ptr<CExclusiveHolder> exclusive;
+        std::unique_ptr<ExclusiveHolder> exclusive;
         std::string named;  // what each message must say about the holder
         switch (c.holder) {
             case Holder::kOpenElsewhere:
@@ -110,7 +110,7 @@ TEST_F(CliBusyTest, EveryCommandLeavesAHeldPortAloneAndNamesTheHolder) {
                 named = "locked by sleep (pid " + std::to_string(sleeper->Pid()) + ") in " + lockFile;
                 break;
             case Holder::kExclusive:
-                exclusive = std::make_unique<CExclusiveHolder>(Port());
+                exclusive = std::make_unique<ExclusiveHolder>(Port());
                 ASSERT_TRUE(exclusive->Set());
                 named = "another program holds it exclusively";
                 break;

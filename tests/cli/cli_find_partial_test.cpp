@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli_process.h"
+#include "support/cli_process.h"
 #include "protocol/sentences.h"
 #include "sim/sim_unit.h"
 
@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
 // One configuration sentence, written straight to the terminal end: the unit counts as configured.
-bool Configure(CSimUnit& unit) {
+bool Configure(SimUnit& unit) {
     SentenceBuffer mid;
     BuildMidSentence(unit.Config(), mid);
     const int fd = ::open(unit.TerminalPath().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -55,7 +55,7 @@ TEST(CliFindPartialTest, OnlyValuesFromWholeRepliesAreShownAndTheRestAreNamedMis
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        CSimUnit unit;
+        SimUnit unit;
         ASSERT_TRUE(unit.Start()) << unit.LastError();
         if (c.fault != SimFault{}) unit.SetFault(c.fault);
         if (c.configured) {

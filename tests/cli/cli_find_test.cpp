@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli_process.h"
-#include "serial/serial_port.h"
+#include "support/cli_process.h"
+#include "link/serial_port.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -29,7 +29,7 @@ protected:
     }
     const std::string& Path(size_t i) const { return m_units[i].TerminalPath(); }
 
-    CSimUnit m_units[5];
+    SimUnit m_units[5];
 };
 
 TEST_F(CliFindTest, ThreeUnitsASilentOneABusyOneAndAMissingDeviceInOneTimeOut) {

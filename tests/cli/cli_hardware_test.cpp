@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli_process.h"
+#include "support/cli_process.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -14,7 +14,7 @@ using Json = nlohmann::ordered_json;
 TEST(CliHardwareTest, ReadAndWriteAreRightAmidTheUnitsOwnTraffic) {
     for (const int rate : {20, 60}) {
         SCOPED_TRACE(rate);
-        CSimUnit unit(SimOptions{.trafficRate = rate});
+        SimUnit unit(SimOptions{.trafficRate = rate});
         unit.SetFault(SimFault::kBusy);
         ASSERT_TRUE(unit.Start()) << unit.LastError();
 
@@ -36,7 +36,7 @@ TEST(CliHardwareTest, ReadAndWriteAreRightAmidTheUnitsOwnTraffic) {
 TEST(CliHardwareTest, ARefusedFieldIsReportedAfterACutSentence) {
     for (int run = 0; run < 5; ++run) {
         SCOPED_TRACE(run);
-        CSimUnit unit;
+        SimUnit unit;
         unit.SetFault(SimFault::kCut);
         unit.SetFault(SimFault::kRefuseTx);
         ASSERT_TRUE(unit.Start()) << unit.LastError();

@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 
 namespace {
 
@@ -41,13 +41,13 @@ TEST_F(CliInterruptTest, EveryCommandReleasesItsPortAndEndsWith130Or143) {
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
         // A unit of its own for each case, so that its lines count from zero.
-        CSimUnit unit;
+        SimUnit unit;
         ASSERT_TRUE(unit.Start()) << unit.LastError();
         unit.SetFault(SimFault::kSilent, c.silent);
         const std::string plan = WriteFile("plan.csv", "port,groupId\n" + unit.TerminalPath() + ",7\n");
         std::vector<std::string> argv{VELMOR_CLI_PATH};
         for (const std::string& a : c.args) argv.push_back(a == "PORT" ? unit.TerminalPath() : a == "PLAN" ? plan : a);
-        CBackgroundProgram cli(argv, m_dir.Path().string());
+        BackgroundProgram cli(argv, m_dir.Path().string());
         ASSERT_TRUE(cli.Started());
 
         if (c.linesFirst > 0) {

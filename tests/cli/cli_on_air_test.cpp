@@ -19,9 +19,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli_process.h"
-#include "scratch_dir.h"
-#include "protocol/ais_encoder.h"
+#include "support/cli_process.h"
+#include "support/scratch_dir.h"
+#include "ais/ais_encoder.h"
 #include "sim/pty_pair.h"
 #include "sim/sim_unit.h"
 
@@ -44,12 +44,12 @@ public:
         m_started = m_unit.Start();
     }
     ~OnAirUnit() { m_unit.Stop(); }
-    CSimUnit& operator*() { return m_unit; }
-    CSimUnit* operator->() { return &m_unit; }
+    SimUnit& operator*() { return m_unit; }
+    SimUnit* operator->() { return &m_unit; }
     bool Started() const { return m_started; }
 
 private:
-    CSimUnit m_unit;
+    SimUnit m_unit;
     bool m_started = false;
 };
 
@@ -232,7 +232,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 // Runs velmor-cli on the terminal end and, once it has the port open and set up, writes `lines`.
-CliRun RunAgainstRecording(CPtyPair& pty, std::vector<std::string> args, const std::vector<std::string>& lines) {
+CliRun RunAgainstRecording(PtyPair& pty, std::vector<std::string> args, const std::vector<std::string>& lines) {
     std::future<CliRun> run = std::async(std::launch::async, [args] { return RunCli(args); });
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!OpenedElsewhere(pty.TerminalPath()) && std::chrono::steady_clock::now() < deadline) {
@@ -247,7 +247,7 @@ CliRun RunAgainstRecording(CPtyPair& pty, std::vector<std::string> args, const s
 }
 
 TEST(CliMonitor, DecodesRecordedTrafficFieldByField) {
-    CPtyPair pty;
+    PtyPair pty;
     ASSERT_TRUE(pty.Open());
 
     std::vector<std::string> lines;
@@ -375,7 +375,7 @@ TEST(CliVerifyOnAir, AReportFromBeforeTheConfigurationDoesNotCount) {
     OnAirUnit other({}, /*busy=*/false);
     ASSERT_TRUE(other.Started()) << other->LastError();
     other->SetFault(SimFault::kEarlyReport);
-    CScratchDir dir("velmor-early-report");
+    ScratchDir dir("velmor-early-report");
     ASSERT_FALSE(dir.Path().empty());
     const std::string plan = (dir.Path() / "plan.csv").string();
     std::ofstream(plan) << "port,mmsi\n" << other->TerminalPath() << "," << mmsi << "\n";
@@ -387,9 +387,9 @@ TEST(CliVerifyOnAir, AReportFromBeforeTheConfigurationDoesNotCount) {
 TEST(CliVerifyOnAir, AStopWhileListeningSaysSoAndNotNotHeard) {
     OnAirUnit unit({}, /*busy=*/false);
     ASSERT_TRUE(unit.Started()) << unit->LastError();
-    CScratchDir dir("velmor-on-air-stop");
+    ScratchDir dir("velmor-on-air-stop");
     ASSERT_FALSE(dir.Path().empty());
-    CBackgroundCli cli({"--trace", "write", "--port", unit->TerminalPath(), "--set", "mmsi=413999999", "--verify-on-air=60"},
+    BackgroundCli cli({"--trace", "write", "--port", unit->TerminalPath(), "--set", "mmsi=413999999", "--verify-on-air=60"},
                        dir.Path().string());
     ASSERT_TRUE(cli.Started());
     // The trace shows the read-back's VSD reply come in: what follows it at once is the listening.
@@ -425,7 +425,7 @@ TEST(CliVerifyOnAir, ProvisionChecksEachUnitOnTheAir) {
     OnAirUnit busy(OnAir());
     OnAirUnit quiet({}, /*busy=*/false);
     ASSERT_TRUE(busy.Started() && quiet.Started());
-    CScratchDir dir("velmor-on-air");
+    ScratchDir dir("velmor-on-air");
     ASSERT_FALSE(dir.Path().empty());
     const std::string plan = (dir.Path() / "plan.csv").string();
     std::ofstream(plan) << "port,mmsi\n" << busy->TerminalPath() << ",413000001\n" << quiet->TerminalPath() << ",413000002\n";

@@ -16,7 +16,7 @@
 #include <functional>
 #include <thread>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 
 extern char** environ;
 
@@ -121,7 +121,7 @@ TEST_F(OutputFilesTest, AReportWhosePlaceChangesDuringTheRunStaysAtItsTemporaryN
         SCOPED_TRACE(c.label);
         const std::string report = WriteFile("report.csv", "an old report\n");
         const size_t sent = m_unit.ReceivedLines().size();
-        CBackgroundCli cli({"provision", plan, "--report", report, "--timeout-ms", "20000"}, m_dir.Path().string());
+        BackgroundCli cli({"provision", plan, "--report", report, "--timeout-ms", "20000"}, m_dir.Path().string());
         ASSERT_TRUE(cli.Started());
         // The first query of the read-back: the run cannot end before the unit answers it.
         ASSERT_TRUE(m_unit.WaitForLines(sent + 16, 60s));
@@ -194,9 +194,9 @@ TEST_F(OutputFilesTest, ATraceThatCannotBeUsedIsRefusedAtOnceAndEmptiesNothing) 
 }
 
 // velmor-cli with standard error on `errFd`, standard output on a file.
-class CChildWithStderr {
+class ChildWithStderr {
 public:
-    CChildWithStderr(const std::vector<std::string>& args, int errFd, const std::string& outPath) {
+    ChildWithStderr(const std::vector<std::string>& args, int errFd, const std::string& outPath) {
         std::vector<std::string> texts{VELMOR_CLI_PATH};
         texts.insert(texts.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -210,14 +210,14 @@ public:
         if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
-    ~CChildWithStderr() {
+    ~ChildWithStderr() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGKILL);
             Wait(10s);
         }
     }
-    CChildWithStderr(const CChildWithStderr&) = delete;
-    CChildWithStderr& operator=(const CChildWithStderr&) = delete;
+    ChildWithStderr(const ChildWithStderr&) = delete;
+    ChildWithStderr& operator=(const ChildWithStderr&) = delete;
 
     bool Started() const { return m_pid > 0; }
     void Signal(int sig) const { ::kill(m_pid, sig); }
@@ -290,7 +290,7 @@ TEST_F(OutputFilesTest, ATraceWhoseReaderStopsIsDroppedAndCountedNotWaitedFor) {
         const StalledPipe pipe;
         ASSERT_GE(pipe.write, 0);
         pipe.Fill(8192);
-        CChildWithStderr cli({"--trace", "read", "--port", Port()}, pipe.write, Path("out.txt"));
+        ChildWithStderr cli({"--trace", "read", "--port", Port()}, pipe.write, Path("out.txt"));
         ASSERT_TRUE(cli.Started());
         EXPECT_EQ(cli.Wait(60s), 0);
         const std::string err = pipe.Drain();
@@ -323,7 +323,7 @@ TEST_F(OutputFilesTest, SignalsEndACommandWhoseTraceReaderHasStopped) {
     for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
         SCOPED_TRACE(status);
         const size_t sent = m_unit.ReceivedLines().size();
-        CBackgroundCli cli({"--trace=" + fifo, "read", "--port", Port(), "--timeout-ms", "600000"}, m_dir.Path().string());
+        BackgroundCli cli({"--trace=" + fifo, "read", "--port", Port(), "--timeout-ms", "600000"}, m_dir.Path().string());
         ASSERT_TRUE(cli.Started());
         ASSERT_TRUE(m_unit.WaitForLines(sent + 8, 30s)) << "the queries went out, traced or not";
         cli.Signal(signal);

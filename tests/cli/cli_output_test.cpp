@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         ChildStdio stdio;
         stdio.outPath = "/dev/full";
-        CBackgroundProgram cli(argv, m_dir.Path().string(), stdio);
+        BackgroundProgram cli(argv, m_dir.Path().string(), stdio);
         CliRun run;
         run.status = cli.Wait();
         run.err = cli.Err();
@@ -77,7 +77,7 @@ TEST_F(CliOutputTest, AClosedPipeEndsWith74AfterTheWholeCycle) {
     ::close(pipeFds[0]);
     ChildStdio stdio;
     stdio.outFd = pipeFds[1];
-    CBackgroundProgram cli({VELMOR_CLI_PATH, "write", "--port", Port(), "--set", "groupId=9"}, m_dir.Path().string(), stdio);
+    BackgroundProgram cli({VELMOR_CLI_PATH, "write", "--port", Port(), "--set", "groupId=9"}, m_dir.Path().string(), stdio);
     ::close(pipeFds[1]);
     ASSERT_TRUE(cli.Started());
     EXPECT_EQ(cli.Wait(), 74) << cli.Err();
@@ -93,11 +93,11 @@ TEST_F(CliOutputTest, AClosedStandardDescriptorNeverBecomesThePort) {
     const std::vector<int> closings[] = {{0, 1, 2}, {0, 1}, {1}, {1, 2}};
     for (const std::vector<int>& closed : closings) {
         SCOPED_TRACE(::testing::PrintToString(closed));
-        CSimUnit unit;
+        SimUnit unit;
         ASSERT_TRUE(unit.Start()) << unit.LastError();
         ChildStdio stdio;
         stdio.closed = closed;
-        CBackgroundProgram cli({VELMOR_CLI_PATH, "read", "--port", unit.TerminalPath(), "--json"}, m_dir.Path().string(),
+        BackgroundProgram cli({VELMOR_CLI_PATH, "read", "--port", unit.TerminalPath(), "--json"}, m_dir.Path().string(),
                                stdio);
         ASSERT_TRUE(cli.Started());
         EXPECT_EQ(cli.Wait(), 0) << cli.Err();

@@ -20,10 +20,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/plan_csv.h"
-#include "cli_process.h"
+#include "cli/provision/plan_csv.h"
+#include "support/cli_process.h"
 #include "protocol/record_text.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "sim/sim_unit.h"
 #include "sim/unit_sentences.h"
 
@@ -41,8 +41,8 @@ protected:
 
     // A unit of its own on a fresh pseudo-terminal; replies at the line's real rate unless
     // `instant`.
-    CSimUnit& AddUnit(bool instant = true) {
-        m_units.push_back(std::make_unique<CSimUnit>(SimOptions{.instant = instant}));
+    SimUnit& AddUnit(bool instant = true) {
+        m_units.push_back(std::make_unique<SimUnit>(SimOptions{.instant = instant}));
         EXPECT_TRUE(m_units.back()->Start()) << m_units.back()->LastError();
         return *m_units.back();
     }
@@ -62,8 +62,8 @@ protected:
         return all.str();
     }
 
-    CScratchDir m_dir{"velmor-provision-test"};
-    std::vector<std::unique_ptr<CSimUnit>> m_units;
+    ScratchDir m_dir{"velmor-provision-test"};
+    std::vector<std::unique_ptr<SimUnit>> m_units;
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -94,7 +94,7 @@ std::map<int, Json> RowsByNumber(const std::vector<Json>& lines) {
 }
 
 // The configuration sentences' MMSIs a unit received, in order.
-std::vector<std::string> WrittenMmsis(const CSimUnit& unit) {
+std::vector<std::string> WrittenMmsis(const SimUnit& unit) {
     std::vector<std::string> out;
     for (const std::string& line : unit.ReceivedLines()) {
         if (line.starts_with("$PAMC,C,MID,")) out.push_back(line.substr(12, 9));
@@ -106,10 +106,10 @@ std::vector<std::string> WrittenMmsis(const CSimUnit& unit) {
 // Five rows: two on one unit, one on a unit that ignores configuration, one on a silent unit,
 // one on a port that does not exist; with a template under every row, JSON lines and a report.
 TEST_F(ProvisionTest, APlanOverUnitsThatTakeItRefuseItStaySilentOrAreMissing) {
-    CSimUnit& good = AddUnit();
-    CSimUnit& other = AddUnit();
-    CSimUnit& refusing = AddUnit();
-    CSimUnit& silent = AddUnit();
+    SimUnit& good = AddUnit();
+    SimUnit& other = AddUnit();
+    SimUnit& refusing = AddUnit();
+    SimUnit& silent = AddUnit();
     refusing.SetFault(SimFault::kIgnoreConfig);
     silent.SetFault(SimFault::kSilent);
     const std::string missing = Path("no-such-adapter");
@@ -210,8 +210,8 @@ TEST_F(ProvisionTest, APlanOverUnitsThatTakeItRefuseItStaySilentOrAreMissing) {
 }
 
 TEST_F(ProvisionTest, TextLinesNameRowPortMmsiResultAndSecondsAndTheWorstStatusWins) {
-    CSimUnit& good = AddUnit();
-    CSimUnit& silent = AddUnit();
+    SimUnit& good = AddUnit();
+    SimUnit& silent = AddUnit();
     silent.SetFault(SimFault::kSilent);
     const std::string missing = Path("gone");
     struct Case {
@@ -288,7 +288,7 @@ TEST_F(ProvisionTest, RowsOnDifferentPortsRunSideBySide) {
 }
 
 TEST_F(ProvisionTest, PlanFaultsAreAllNamedAndNothingIsSent) {
-    CSimUnit& unit = AddUnit();
+    SimUnit& unit = AddUnit();
     const std::string port = unit.TerminalPath();
     const std::string good = "port,mmsi\n" + port + ",413000001\n";
     struct Case {
@@ -350,7 +350,7 @@ TEST_F(ProvisionTest, PlanFaultsAreAllNamedAndNothingIsSent) {
 }
 
 TEST_F(ProvisionTest, ImplausibleValuesWarnWithoutStrictAndAreWritten) {
-    CSimUnit& unit = AddUnit();
+    SimUnit& unit = AddUnit();
     const CliRun run = RunCli({"provision", File("plan.csv", "port,imo\n" + unit.TerminalPath() + ",1234568\n")});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("warning: "), std::string::npos) << run.err;
@@ -361,12 +361,12 @@ TEST_F(ProvisionTest, ImplausibleValuesWarnWithoutStrictAndAreWritten) {
 // Ctrl+C while the first rows are under way: they finish, no further row starts, what was done
 // is printed and reported, and the status is 130.
 TEST_F(ProvisionTest, CtrlCLetsRowsUnderWayFinishAndStartsNoOther) {
-    CSimUnit& first = AddUnit(false);
-    CSimUnit& second = AddUnit(false);
+    SimUnit& first = AddUnit(false);
+    SimUnit& second = AddUnit(false);
     const std::string plan = File("plan.csv", "port,groupId\n" + first.TerminalPath() + ",1\n" + second.TerminalPath() +
                                                   ",2\n" + first.TerminalPath() + ",3\n" + first.TerminalPath() + ",4\n");
     const std::string report = Path("report.csv");
-    CBackgroundCli cli({"provision", plan, "--json", "--report", report}, m_dir.Path().string());
+    BackgroundCli cli({"provision", plan, "--json", "--report", report}, m_dir.Path().string());
     ASSERT_TRUE(cli.Started());
     // Both units have their configuration: both rows are under way, in their settling time.
     ASSERT_TRUE(first.WaitForLines(9, 30s));
@@ -397,7 +397,7 @@ TEST_F(ProvisionTest, CtrlCLetsRowsUnderWayFinishAndStartsNoOther) {
 // input there stops the run as Ctrl+C does.
 // The port is the plan's text, shown escaped: here a link whose name holds a terminal's command.
 TEST_F(ProvisionTest, PromptAsksBeforeEachNextUnitOnAPort) {
-    CSimUnit& unit = AddUnit();
+    SimUnit& unit = AddUnit();
     int controller = -1;
     int terminal = -1;
     ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
@@ -407,7 +407,7 @@ TEST_F(ProvisionTest, PromptAsksBeforeEachNextUnitOnAPort) {
                                                   ",413000003\n");
     ChildStdio stdio;
     stdio.inFd = terminal;
-    CBackgroundCli cli({"provision", plan, "--prompt"}, m_dir.Path().string(), stdio);
+    BackgroundCli cli({"provision", plan, "--prompt"}, m_dir.Path().string(), stdio);
     close(terminal);
     ASSERT_TRUE(cli.Started());
 

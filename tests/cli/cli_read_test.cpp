@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "serial/serial_port.h"
-#include "unit_fixture.h"
+#include "link/serial_port.h"
+#include "support/unit_fixture.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "serial/timed_io.h"
+#include "link/timed_io.h"
 #include "sim/pty_pair.h"
 #include "sim/unit_sentences.h"
 #include "support/stalled_line.h"
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ protected:
     // Output stopped through a descriptor of another holder: it stays stopped for whoever opens the port.
     void StopOutput() { ASSERT_EQ(::tcflow(m_pty.Terminal(), TCOOFF), 0); }
 
-    CPtyPair m_pty;
-    CScratchDir m_dir{"velmor-stall-test"};
+    PtyPair m_pty;
+    ScratchDir m_dir{"velmor-stall-test"};
 };
 
 TEST_F(CliStallTest, EachCommandEndsWithinItsTimeoutNamingThePort) {
@@ -67,7 +67,7 @@ TEST_F(CliStallTest, EachCommandEndsWithinItsTimeoutNamingThePort) {
 TEST_F(CliStallTest, ASignalEndsAStalledSendAtOnce) {
     StopOutput();
     // The trace says the first query is on its way: the command is in its send, with a minute to go.
-    CBackgroundCli cli({"--trace", "read", "--port", Port(), "--timeout-ms", "60000"}, m_dir.Path().string());
+    BackgroundCli cli({"--trace", "read", "--port", Port(), "--timeout-ms", "60000"}, m_dir.Path().string());
     ASSERT_TRUE(cli.Started());
     ASSERT_TRUE(cli.WaitForErr("$PAMC,Q,DBG")) << cli.Err();
     cli.Signal(SIGTERM);

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(CliUnitWordTest, AWriteSendsNothingBackThatTheUnitDidNotSayInFull) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        CSimUnit unit;
+        SimUnit unit;
         unit.SetFault(c.fault);
         ASSERT_TRUE(unit.Start()) << unit.LastError();
         const DeviceConfig before = unit.Config();
@@ -113,7 +113,7 @@ TEST_F(CliUnitTest, AValueTheUnitReportedOutOfBoundsIsNamedAsSuch) {
 // The receive side used to stop listening after eleven empty reads (about 1.3 s), whatever
 // --timeout-ms said: a unit slow to start answering was never heard.
 TEST(CliTimeoutTest, ASlowUnitIsHeardForAsLongAsTheTimeOut) {
-    CSimUnit unit(SimOptions{.slowDelay = 1600ms});
+    SimUnit unit(SimOptions{.slowDelay = 1600ms});
     unit.SetFault(SimFault::kSlow);
     ASSERT_TRUE(unit.Start()) << unit.LastError();
     const CliRun run = RunCli({"read", "--port", unit.TerminalPath(), "--timeout-ms", "60000"});

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/plan_csv.h"
-#include "cli_process.h"
-#include "scratch_dir.h"
+#include "cli/provision/plan_csv.h"
+#include "support/cli_process.h"
+#include "support/scratch_dir.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -95,13 +95,13 @@ protected:
     // Runs velmor-cli with `args` ("PORT" and "PLAN" stand for a fresh unit's port and a plan
     // setting its groupId to 7) and does to the unit, or to the command, what `way` says.
     Ended Run(const Way& way, const std::vector<std::string>& args) {
-        CSimUnit unit(SimOptions{.instant = true});
+        SimUnit unit(SimOptions{.instant = true});
         EXPECT_TRUE(unit.Start()) << unit.LastError();
         const std::string plan = Path("plan.csv");
         std::ofstream(plan, std::ios::binary) << "port,groupId\n" << unit.TerminalPath() << ",7\n";
         std::vector<std::string> argv{VELMOR_CLI_PATH};
         for (const std::string& a : args) argv.push_back(a == "PORT" ? unit.TerminalPath() : a == "PLAN" ? plan : a);
-        CBackgroundProgram cli(argv, m_dir.Path().string());
+        BackgroundProgram cli(argv, m_dir.Path().string());
         EXPECT_TRUE(cli.Started());
 
         // The read-back's queries come only after the settle's two seconds: each change below
@@ -124,7 +124,7 @@ protected:
         return e;
     }
 
-    CScratchDir m_dir{"velmor-unverified-test"};
+    ScratchDir m_dir{"velmor-unverified-test"};
 };
 
 TEST_F(CliUnverifiedTest, WriteSaysUnverifiedWithWhatWasSent) {
@@ -190,8 +190,8 @@ TEST_F(CliUnverifiedTest, ProvisionTextLineAndSummarySayUnverified) {
 // value a whole reply of the read-back carried fills a cell: a damaged reply leaves its fields'
 // cells empty, in an unconfirmed row and in a differing one alike.
 TEST_F(CliUnverifiedTest, TheReportShowsNoValueThatWasNotReadBackWhole) {
-    CSimUnit damaged(SimOptions{.instant = true});
-    CSimUnit refusing(SimOptions{.instant = true});
+    SimUnit damaged(SimOptions{.instant = true});
+    SimUnit refusing(SimOptions{.instant = true});
     ASSERT_TRUE(damaged.Start()) << damaged.LastError();
     ASSERT_TRUE(refusing.Start()) << refusing.LastError();
     damaged.SetFault(SimFault::kStrayByte);  // every MID reply: mmsi and imo are never carried whole

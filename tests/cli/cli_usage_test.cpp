@@ -2,7 +2,7 @@
 // version answer on standard output.
 #include <gtest/gtest.h>
 
-#include "unit_fixture.h"
+#include "support/unit_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "dialog_fixture.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The exchange from the form: integer reading, bounds, prompts, and where the focus goes.
 #include <QFileInfo>
 
-#include "dialog/data_exchange.h"
-#include "dialog_fixture.h"
+#include "form/data_exchange.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 

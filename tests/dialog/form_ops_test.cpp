@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "dialog_fixture.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "app/about_dlg.h"
 #include "dialog/cvelmor_dlg.h"
-#include "dialog/dialog_tools.h"
-#include "dialog/form_controls.h"
-#include "dialog/message_box.h"
-#include "dialog/resource.h"
-#include "dialog/traffic_panel.h"
+#include "tools/dialog_tools.h"
+#include "form/form_controls.h"
+#include "form/message_box.h"
+#include "res/resource.h"
+#include "tools/traffic_panel.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         ++boxes;
         return IDOK;
     });
-    CSimUnit unit;
+    SimUnit unit;
     if (ok && unit.Start()) {
         setenv("VELMOR_COM1", unit.TerminalPath().c_str(), 1);
         {

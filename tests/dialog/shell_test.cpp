@@ -10,8 +10,8 @@
 #include "app/about_dlg.h"
 #include "app/cvelmor_app.h"
 #include "app/help.h"
-#include "dialog_fixture.h"
-#include "serial/port_map.h"
+#include "support/dialog_fixture.h"
+#include "link/port_map.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QMenu>
 #include <QRadioButton>
 
-#include "dialog/dialog_units.h"
-#include "dialog/form_template.h"
-#include "dialog_fixture.h"
-#include "serial/port_map.h"
+#include "form/dialog_units.h"
+#include "form/form_template.h"
+#include "support/dialog_fixture.h"
+#include "link/port_map.h"
 
 namespace {
 

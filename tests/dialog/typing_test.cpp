@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 
-#include "dialog_fixture.h"
+#include "support/dialog_fixture.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ class TypingTest : public DialogTest {
 protected:
     // Clicks each character of `keys` into the box, as typing does.
     QString Type(int id, const char* keys) {
-        CFormEdit* edit = Edit(id);
+        FormEdit* edit = Edit(id);
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromUtf8(keys));

@@ -1,9 +1,9 @@
 // Save... and Open... against the simulated unit, in velmor-cli's JSON.
 #include <QDir>
 
-#include "codec/record_json.h"
-#include "dialog/config_file.h"
-#include "dialog/form_hints.h"
+#include "text/record_json.h"
+#include "tools/config_file.h"
+#include "tools/form_hints.h"
 #include "protocol/record_text.h"
 #include "support/device_config_printer.h"
 #include "tools_e2e_fixture.h"

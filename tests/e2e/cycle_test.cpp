@@ -198,7 +198,7 @@ TEST(ReceiveThreadStart, ADialogWhoseThreadCannotStartKeepsRunningWithoutReceivi
         boxes.push_back(call);
         return IDOK;
     });
-    CSimUnit unit;
+    SimUnit unit;
     ASSERT_TRUE(unit.Start());
     setenv("VELMOR_COM1", unit.TerminalPath().c_str(), 1);
     {

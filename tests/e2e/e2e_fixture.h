@@ -17,9 +17,9 @@
 
 #include "dialog/commands.h"
 #include "dialog/cvelmor_dlg.h"
-#include "dialog/form_controls.h"
-#include "dialog/message_box.h"
-#include "dialog/resource.h"
+#include "form/form_controls.h"
+#include "form/message_box.h"
+#include "res/resource.h"
 #include "protocol/sentences.h"
 #include "sim/sim_unit.h"
 
@@ -31,15 +31,15 @@ protected:
 
     // A new unit and a new dialog; a test may call it again to start over with other options.
     void StartDialog(SimOptions options, uint32_t faults = 0) {
-        if (!m_bHooked) {
+        if (!m_hooked) {
             m_previousHook = SetMessageBoxHook([this](QWidget*, const MessageBoxCall& call) {
                 m_boxes.push_back(call);
                 return IDOK;
             });
-            m_bHooked = true;
+            m_hooked = true;
         }
         m_dlg.reset();
-        m_unit = std::make_unique<CSimUnit>(std::move(options));
+        m_unit = std::make_unique<SimUnit>(std::move(options));
         for (uint32_t bit = 1; bit != 0; bit <<= 1) {
             if (faults & bit) m_unit->SetFault(static_cast<SimFault>(bit));
         }
@@ -92,11 +92,11 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<CSimUnit> m_unit;
+    std::unique_ptr<SimUnit> m_unit;
     std::unique_ptr<CvelmorDlg> m_dlg;
     std::vector<MessageBoxCall> m_boxes;
 
 private:
     MessageBoxHook m_previousHook;
-    bool m_bHooked = false;
+    bool m_hooked = false;
 };

@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "dialog/unit_finder.h"
-#include "serial/serial_port.h"
+#include "tools/unit_finder.h"
+#include "link/serial_port.h"
 #include "support/holding_process.h"
 #include "tools_e2e_fixture.h"
 
@@ -31,8 +31,8 @@ protected:
     }
 
     // Another simulated unit, mapped to COM n.
-    CSimUnit& UnitOn(int n, uint32_t mmsi) {
-        auto unit = std::make_unique<CSimUnit>();
+    SimUnit& UnitOn(int n, uint32_t mmsi) {
+        auto unit = std::make_unique<SimUnit>();
         EXPECT_TRUE(unit->Start()) << unit->LastError();
         DeviceConfig config = DefaultSimConfig();
         config.mmsi = mmsi;
@@ -48,7 +48,7 @@ protected:
 
     // Presses Ctrl+F and waits until Find has shown its result.
     void Find() {
-        QSignalSpy finished(Tools().Finder(), &CUnitFinder::finished);
+        QSignalSpy finished(Tools().Finder(), &UnitFinder::finished);
         QTest::keyClick(m_dlg->GetDlgItem(IDC_MMSI), Qt::Key_F, Qt::ControlModifier);
         ASSERT_TRUE(finished.wait(15'000) || finished.count() > 0);
     }
@@ -59,7 +59,7 @@ protected:
         return nullptr;
     }
 
-    std::vector<std::unique_ptr<CSimUnit>> m_others;
+    std::vector<std::unique_ptr<SimUnit>> m_others;
     std::vector<int> m_mapped;
     std::vector<std::vector<FindOutcome>> m_choices;
     int m_pick = -1;
@@ -73,7 +73,7 @@ private:
 TEST_F(FindTest, SelectsThePortWhoseUnitAnswered) {
     m_unit->SetFault(SimFault::kSilent);
     UnitOn(3, 413000003);
-    CSimUnit& held = UnitOn(5, 413000005);
+    SimUnit& held = UnitOn(5, 413000005);
     CxSerialPort other(held.TerminalPath());
     ASSERT_TRUE(other.Open());
 
@@ -120,7 +120,7 @@ TEST_F(FindTest, SeveralUnitsAnsweringTheUserPicks) {
 // None answering: one box names every device tried and why; the selection stays as it was.
 TEST_F(FindTest, NoneAnsweringSaysWhichDevicesWereTriedAndWhy) {
     m_unit->SetFault(SimFault::kSilent);
-    CSimUnit& held = UnitOn(5, 413000005);
+    SimUnit& held = UnitOn(5, 413000005);
     CxSerialPort other(held.TerminalPath());
     ASSERT_TRUE(other.Open());
     m_dlg->m_comboPort->setCurrentIndex(1);
@@ -140,7 +140,7 @@ TEST_F(FindTest, NoneAnsweringSaysWhichDevicesWereTriedAndWhy) {
 // descriptor: the port is reported busy with the program's name and hears nothing.
 TEST_F(FindTest, APortOpenInAnotherProcessWithoutALockIsLeftAlone) {
     m_unit->SetFault(SimFault::kSilent);
-    CSimUnit& held = UnitOn(4, 413000004);
+    SimUnit& held = UnitOn(4, 413000004);
     // "sleep" with the port as its standard input: open, unlocked, never read.
     SleepingHolder holder(held.TerminalPath());
     ASSERT_TRUE(holder.Ready());

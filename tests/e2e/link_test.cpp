@@ -40,7 +40,7 @@ TEST_F(LinkTest, AUnitThatVanishesMidReplyEndsTheCycleAndAnotherUnitCanBeConnect
     EXPECT_TRUE(m_unit->Vanished());
 
     Click(IDC_CONNECT);  // release the dead line
-    m_unit = std::make_unique<CSimUnit>();
+    m_unit = std::make_unique<SimUnit>();
     ASSERT_TRUE(m_unit->Start());
     setenv("VELMOR_COM1", m_unit->TerminalPath().c_str(), 1);
     Connect();

@@ -17,7 +17,7 @@ protected:
     }
     void FillTheLine() { FillTerminalOutput(m_pty.Terminal()); }
 
-    CPtyPair m_pty;
+    PtyPair m_pty;
 };
 
 TEST_F(StallTest, EachCycleEndsWithItsOwnTimeoutBox) {

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "dialog/cvelmor_dlg.h"
-#include "dialog/form_controls.h"
-#include "dialog/message_box.h"
-#include "dialog/resource.h"
-#include "dialog/dialog_tools.h"
-#include "dialog/status_panel.h"
+#include "form/form_controls.h"
+#include "form/message_box.h"
+#include "res/resource.h"
+#include "tools/dialog_tools.h"
+#include "tools/status_panel.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -48,7 +48,7 @@ protected:
             m_boxes.push_back(call);
             return IDOK;
         });
-        m_unit = std::make_unique<CSimUnit>(std::move(options));
+        m_unit = std::make_unique<SimUnit>(std::move(options));
         m_unit->SetFault(SimFault::kBusy);
         ASSERT_TRUE(m_unit->Start()) << m_unit->LastError();
         setenv("VELMOR_COM1", m_unit->TerminalPath().c_str(), 1);
@@ -90,9 +90,9 @@ protected:
         return QTest::qWaitFor([&] { return label->accessibleName().contains(text); }, timeoutMs);
     }
 
-    std::unique_ptr<CSimUnit> m_unit;
+    std::unique_ptr<SimUnit> m_unit;
     std::unique_ptr<CvelmorDlg> m_dlg;
-    CStatusPanel* m_panel = nullptr;  // owned by the dialog
+    StatusPanel* m_panel = nullptr;  // owned by the dialog
     std::vector<MessageBoxCall> m_boxes;
     MessageBoxHook m_previousHook;
 };

@@ -12,10 +12,10 @@
 #include <cstdlib>
 
 #include "dialog/cvelmor_dlg.h"
-#include "dialog/dialog_tools.h"
-#include "dialog/message_box.h"
-#include "dialog/resource.h"
-#include "dialog/status_panel.h"
+#include "tools/dialog_tools.h"
+#include "form/message_box.h"
+#include "res/resource.h"
+#include "tools/status_panel.h"
 #include "sim/sim_unit.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         ++boxes;
         return IDOK;
     });
-    CSimUnit unit({.trafficRate = 20, .trafficSeed = 5, .ownReportPeriod = 1000ms});
+    SimUnit unit({.trafficRate = 20, .trafficSeed = 5, .ownReportPeriod = 1000ms});
     unit.SetFault(SimFault::kBusy);
     if (!unit.Start()) return 1;
     setenv("VELMOR_COM1", unit.TerminalPath().c_str(), 1);
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_READ))->click();
     ok = ok && QTest::qWaitFor([&] { return boxes > 0; }, 10'000);
     // The own static report comes a second after the unit starts; give the ships time to be heard.
-    CStatusPanel* panel = dlg.Tools()->Status();
+    StatusPanel* panel = dlg.Tools()->Status();
     ok = ok && QTest::qWaitFor([&] { return panel->NameMarkLabel()->text().contains(QStringLiteral("same")); }, 10'000);
     QTest::qWait(4000);
     panel->Refresh();

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "dialog/dialog_tools.h"
-#include "dialog/file_prompt.h"
+#include "tools/dialog_tools.h"
+#include "form/file_prompt.h"
 #include "e2e_fixture.h"
 
 class ToolsEndToEndTest : public EndToEndTest {
@@ -23,7 +23,7 @@ protected:
         SetFilePromptHook(std::move(m_previousPrompt));
     }
 
-    CDialogTools& Tools() const { return *m_dlg->Tools(); }
+    DialogTools& Tools() const { return *m_dlg->Tools(); }
     QString PathIn(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
     static QByteArray ReadAll(const QString& path) {
         QFile file(path);

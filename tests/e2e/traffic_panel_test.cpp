@@ -1,14 +1,14 @@
 // The Traffic panel against the simulated unit: the exchange as it was on the wire.
 #include <QListView>
 
-#include "dialog/traffic_panel.h"
+#include "tools/traffic_panel.h"
 #include "tools_e2e_fixture.h"
 
 namespace {
 
 using TrafficPanelTest = ToolsEndToEndTest;
 
-QStringList Rows(const CTrafficPanel& panel) {
+QStringList Rows(const TrafficPanel& panel) {
     QStringList rows;
     for (int i = 0; i < panel.Model().rowCount(); ++i) rows << panel.Model().index(i).data().toString();
     return rows;
@@ -26,7 +26,7 @@ TEST_F(TrafficPanelTest, ShowsTheReadAsItWasOnTheWire) {
     QTest::keyClick(m_dlg->GetDlgItem(IDC_MMSI), Qt::Key_T, Qt::ControlModifier);
     Connect();
     ReadUnit();
-    CTrafficPanel& panel = *Tools().Traffic();
+    TrafficPanel& panel = *Tools().Traffic();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Matching(Rows(panel), QStringLiteral(" < ")).size() >= 8; }, 5000));
     const QStringList rows = Rows(panel);
 
@@ -57,7 +57,7 @@ TEST_F(TrafficPanelTest, TheUnitsOwnTrafficIsShownPlainly) {
     m_unit->SetFault(SimFault::kBusy);
     Connect();
     ReadUnit();
-    CTrafficPanel& panel = *Tools().Traffic();
+    TrafficPanel& panel = *Tools().Traffic();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Matching(Rows(panel), QStringLiteral("!AIVDM")).isEmpty(); }, 5000));
     const QStringList ais = Matching(Rows(panel), QStringLiteral("!AIVDM"));
     EXPECT_FALSE(ais[0].contains(QStringLiteral("reply"))) << ais[0].toStdString();

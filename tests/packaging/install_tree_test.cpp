@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_process.h"
-#include "scratch_dir.h"
+#include "support/cli_process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ protected:
         return names;
     }
 
-    CScratchDir m_scratch{"velmor-packaging-test"};
+    ScratchDir m_scratch{"velmor-packaging-test"};
     const fs::path& m_dir = m_scratch.Path();
 };
 

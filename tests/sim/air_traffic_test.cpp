@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ais_decoder.h"
+#include "ais/ais_decoder.h"
 #include "protocol/record_text.h"
 #include "sim/air_traffic.h"
 #include "sim/sim_unit.h"
@@ -17,18 +17,18 @@ using namespace std::chrono_literals;
 using F = AisField;
 
 struct Sent {
-    CAirTraffic::Duration at;
+    AirTraffic::Duration at;
     std::string line;
 };
 
 // Every line due in `span`, taken at its due time, with `change` applied to the configuration
 // at `changeAt`.
 std::vector<Sent> Play(const AirTrafficOptions& options, std::chrono::seconds span, DeviceConfig config,
-                      CAirTraffic::Duration changeAt = CAirTraffic::Duration::max(), uint32_t newMmsi = 0) {
-    CAirTraffic traffic(options);
+                      AirTraffic::Duration changeAt = AirTraffic::Duration::max(), uint32_t newMmsi = 0) {
+    AirTraffic traffic(options);
     std::vector<Sent> sent;
     while (traffic.NextDue() < span) {
-        const CAirTraffic::Duration now = traffic.NextDue();
+        const AirTraffic::Duration now = traffic.NextDue();
         if (now >= changeAt) config.mmsi = newMmsi;
         sent.push_back({now, traffic.Take(now, config, 43200.0 + std::chrono::duration<double>(now).count())});
     }
@@ -48,13 +48,13 @@ bool WholeAndChecksummed(const std::string& line) {
 }
 
 struct Decoded {
-    CAirTraffic::Duration at;
+    AirTraffic::Duration at;
     AisMessage message;
 };
 
 // Decodes every AIS line; fails the test for any that does not decode.
 std::vector<Decoded> DecodeAll(const std::vector<Sent>& sent, std::map<std::string, size_t>* others = nullptr) {
-    CAisDecoder decoder;
+    AisDecoder decoder;
     std::vector<Decoded> out;
     for (const Sent& s : sent) {
         EXPECT_TRUE(WholeAndChecksummed(s.line)) << s.line;
@@ -80,7 +80,7 @@ TEST(AirTraffic, TwoMinutesInAHarbourAtTwentyLinesASecond) {
     const std::vector<Decoded> messages = DecodeAll(sent, &others);
 
     std::map<int, size_t> heard;  // by type
-    std::vector<CAirTraffic::Duration> ownReports;
+    std::vector<AirTraffic::Duration> ownReports;
     size_t ownStaticA = 0, ownStaticB = 0;
     for (const Decoded& d : messages) {
         const AisMessage& m = d.message;
@@ -182,7 +182,7 @@ TEST(AirTraffic, SixtyLinesASecondFitTheLine) {
 }
 
 TEST(AirTraffic, CatchingUpGivesUpLateSlotsButNotTheOwnReport) {
-    CAirTraffic traffic({.linesPerSecond = 20});
+    AirTraffic traffic({.linesPerSecond = 20});
     traffic.CatchUp(10s);
     EXPECT_GE(traffic.NextDue(), 9s);
     const std::string line = traffic.Take(10s, DefaultSimConfig(), 0);

@@ -22,7 +22,7 @@ bool HasLineStarting(const std::vector<std::string>& lines, std::string_view pre
 class SimFaultTest : public ::testing::Test {
 protected:
     void StartWith(SimFault fault, SimOptions options = Instant()) {
-        m_unit = std::make_unique<CSimUnit>(options);
+        m_unit = std::make_unique<SimUnit>(options);
         m_unit->SetFault(fault);
         ASSERT_TRUE(m_unit->Start()) << m_unit->LastError();
         m_tool = std::make_unique<ToolSide>(m_unit->TerminalPath());
@@ -43,7 +43,7 @@ protected:
         return wanted;
     }
 
-    std::unique_ptr<CSimUnit> m_unit;  // declared first: the tool's port closes before the unit goes
+    std::unique_ptr<SimUnit> m_unit;  // declared first: the tool's port closes before the unit goes
     std::unique_ptr<ToolSide> m_tool;
 };
 

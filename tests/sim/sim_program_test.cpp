@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/ais_decoder.h"
+#include "ais/ais_decoder.h"
 #include "tool_side.h"
 
 extern char** environ;
@@ -87,7 +87,7 @@ TEST(SimProgram, OnTheAirWithoutAPositionFromTheCommandLine) {
         // One own report every three seconds (the first may have gone before the port was open).
         const std::vector<std::string> lines = tool.Lines(SIZE_MAX, std::chrono::milliseconds(3500));
         ASSERT_GE(lines.size(), 100u);
-        CAisDecoder decoder;
+        AisDecoder decoder;
         size_t own = 0;
         for (const std::string& line : lines) {
             AisMessage m;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ais_decoder.h"
+#include "ais/ais_decoder.h"
 #include "protocol/sentences.h"
 #include "sim/sim_unit.h"
 #include "tool_side.h"
@@ -23,7 +23,7 @@ bool IsReply(const std::string& line) {
 }
 
 // A traffic line: an AIS sentence our decoder takes, or an alarm or text, checksum right.
-::testing::AssertionResult IsTraffic(const std::string& line, CAisDecoder& decoder, AisMessage& m,
+::testing::AssertionResult IsTraffic(const std::string& line, AisDecoder& decoder, AisMessage& m,
                                      AisResult& result) {
     if (line.starts_with("$AIALR,") || line.starts_with("$AITXT,")) {
         result = AisResult::kNotAis;
@@ -44,7 +44,7 @@ bool IsLaterPart(const std::string& line) {
 class SimTrafficTest : public ::testing::Test {
 protected:
     void Start(SimOptions options, std::initializer_list<SimFault> faults) {
-        m_unit = std::make_unique<CSimUnit>(options);
+        m_unit = std::make_unique<SimUnit>(options);
         for (SimFault f : faults) m_unit->SetFault(f);
         ASSERT_TRUE(m_unit->Start()) << m_unit->LastError();
         m_tool = std::make_unique<ToolSide>(m_unit->TerminalPath());
@@ -53,13 +53,13 @@ protected:
     // Reads complete lines for `span`, returns the ones not yet returned.
     std::vector<std::string> LinesFor(std::chrono::milliseconds span) {
         const std::vector<std::string> all = m_tool->Lines(SIZE_MAX, span);
-        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(m_nSeen), all.end());
-        if (m_nSeen == 0) {
+        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(m_seen), all.end());
+        if (m_seen == 0) {
             // Opening the port flushes its input: a message whose first part came before that
             // starts the stream with its later parts, which no unit can avoid.
             while (!fresh.empty() && IsLaterPart(fresh.front())) fresh.erase(fresh.begin());
         }
-        m_nSeen = all.size();
+        m_seen = all.size();
         return fresh;
     }
     // MMSIs of the own reports (type 18, VDO) among `lines`; fails on any line that is not whole
@@ -75,10 +75,10 @@ protected:
         return mmsis;
     }
 
-    std::unique_ptr<CSimUnit> m_unit;
+    std::unique_ptr<SimUnit> m_unit;
     std::unique_ptr<ToolSide> m_tool;
-    CAisDecoder m_decoder;
-    size_t m_nSeen = 0;
+    AisDecoder m_decoder;
+    size_t m_seen = 0;
 };
 
 TEST_F(SimTrafficTest, BusyStreamsWholeLinesAndTheOwnReportFollowsAConfigurationWrite) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "protocol/parsers.h"
-#include "serial/timed_io.h"
+#include "link/timed_io.h"
 #include "sim/pty_pair.h"
 #include "sim/sim_unit.h"
 #include "tool_side.h"
@@ -38,7 +38,7 @@ DeviceConfig ParseReplies(const std::vector<std::string>& lines) {
 }
 
 TEST(SimUnit, AnswersTheBurstInOrderAndEveryValueReadsBack) {
-    CSimUnit unit(Instant());
+    SimUnit unit(Instant());
     ASSERT_TRUE(unit.Start()) << unit.LastError();
     ToolSide tool(unit.TerminalPath());
     ASSERT_TRUE(tool.IsOpen());
@@ -65,7 +65,7 @@ TEST(SimUnit, AnswersTheBurstInOrderAndEveryValueReadsBack) {
 }
 
 TEST(SimUnit, StoresWhatIsConfiguredAndReadsItBack) {
-    CSimUnit unit(Instant());
+    SimUnit unit(Instant());
     ASSERT_TRUE(unit.Start()) << unit.LastError();
     ToolSide tool(unit.TerminalPath());
     ASSERT_TRUE(tool.IsOpen());
@@ -96,7 +96,7 @@ TEST(SimUnit, StoresWhatIsConfiguredAndReadsItBack) {
 }
 
 TEST(SimUnit, PacesItsRepliesAtTheLineRate) {
-    CSimUnit unit;  // paced by default
+    SimUnit unit;  // paced by default
     ASSERT_TRUE(unit.Start()) << unit.LastError();
     ToolSide tool(unit.TerminalPath());
     ASSERT_TRUE(tool.IsOpen());
@@ -112,11 +112,11 @@ TEST(SimUnit, PacesItsRepliesAtTheLineRate) {
 }
 
 TEST(SimUnit, ServesADeviceItIsGiven) {
-    CPtyPair line;  // its terminal end stands in for a real serial device
+    PtyPair line;  // its terminal end stands in for a real serial device
     ASSERT_TRUE(line.Open());
     SimOptions options = Instant();
     options.devicePath = line.TerminalPath();
-    CSimUnit unit(options);
+    SimUnit unit(options);
     ASSERT_TRUE(unit.Start()) << unit.LastError();
     EXPECT_EQ(unit.TerminalPath(), line.TerminalPath());
     const std::string_view query = kQueryBurst[3];

@@ -14,7 +14,7 @@
 
 #include "protocol/framing.h"
 #include "protocol/sentences.h"
-#include "serial/serial_port.h"
+#include "link/serial_port.h"
 #include "sim/sim_unit.h"
 
 // Record texts compare whole, so nothing of the old text may stay behind the new one.
@@ -33,9 +33,9 @@ inline SimOptions Instant() {
 class ToolSide {
 public:
     explicit ToolSide(const std::string& path) : m_port(path) {
-        m_bOpen = m_port.Open() && m_port.Setup(nullptr) == 1;
+        m_open = m_port.Open() && m_port.Setup(nullptr) == 1;
     }
-    bool IsOpen() const { return m_bOpen; }
+    bool IsOpen() const { return m_open; }
     CxSerialPort& Port() { return m_port; }
 
     bool Send(std::string_view text) {
@@ -61,7 +61,7 @@ public:
 
 private:
     CxSerialPort m_port;
-    bool m_bOpen = false;
+    bool m_open = false;
     std::string m_raw;
     std::vector<std::string> m_lines;
 };

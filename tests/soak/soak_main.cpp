@@ -20,8 +20,8 @@
 
 #include "dialog/commands.h"
 #include "dialog/cvelmor_dlg.h"
-#include "dialog/message_box.h"
-#include "dialog/resource.h"
+#include "form/message_box.h"
+#include "res/resource.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -133,7 +133,7 @@ private:
         options.slowDelay = std::chrono::milliseconds(120);
         options.splitPause = std::chrono::milliseconds(60);
         options.trafficRate = 30;
-        m_unit = std::make_unique<CSimUnit>(options);
+        m_unit = std::make_unique<SimUnit>(options);
         if (!m_unit->Start()) return false;
         setenv("VELMOR_COM1", m_unit->TerminalPath().c_str(), 1);
         return true;
@@ -152,7 +152,7 @@ private:
     }
     void SetText(int id, const QString& text) { m_dlg->SetDlgItemText(id, text.toStdString()); }
 
-    std::unique_ptr<CSimUnit> m_unit;
+    std::unique_ptr<SimUnit> m_unit;
     std::unique_ptr<CvelmorDlg> m_dlg;
     QStringList m_boxes;
 };

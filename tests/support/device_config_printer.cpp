@@ -1,4 +1,4 @@
-#include "device_config_printer.h"
+#include "support/device_config_printer.h"
 
 #include "protocol/record_text.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "serial/timed_io.h"
+#include "link/timed_io.h"
 
 inline void FillTerminalOutput(int terminalFd) {
     ::fcntl(terminalFd, F_SETFL, ::fcntl(terminalFd, F_GETFL) | O_NONBLOCK);

@@ -1,0 +1,113 @@
+#include "ais/ais_decoder.h"
+
+#include <algorithm>
+
+#include "ais/ais_sixbit.h"
+
+namespace {
+
+void DecodeText(const AisBits& bits, const AisFieldRow& row, size_t chars, AisText& out) {
+    out = AisText{};
+    size_t n = std::min(chars, out.chars.size() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        out.chars[i] = AisTextChar(static_cast<uint32_t>(bits.Unsigned(row.offset + i * 6, 6)));
+    }
+    // '@' pads a text to its field's width; spaces often do too.
+    while (n > 0 && (out.chars[n - 1] == '@' || out.chars[n - 1] == ' ')) out.chars[--n] = '\0';
+    out.size = static_cast<uint8_t>(n);
+}
+
+void DecodeField(const AisBits& bits, const AisFieldRow& row, AisMessage& out) {
+    const auto index = static_cast<size_t>(row.field);
+    const uint64_t mark = AisMessage::Bit(row.field);
+    switch (row.kind) {
+        case AisFieldKind::kText:
+        case AisFieldKind::kTrailingText: {
+            if (index >= kAisTextFieldCount) return;
+            size_t width = row.width;
+            if (row.kind == AisFieldKind::kTrailingText) {
+                if (bits.Size() <= row.offset) return;
+                width = std::min<size_t>(width, bits.Size() - row.offset) / 6 * 6;
+            }
+            if (!bits.Has(row.offset, width)) return;
+            DecodeText(bits, row, width / 6, out.texts[index]);
+            // Padding alone after a message's fixed part is no extension.
+            if (row.kind == AisFieldKind::kTrailingText && out.texts[index].size == 0) return;
+            out.present |= mark;
+            if (out.texts[index].size == 0) out.missing |= mark;
+            return;
+        }
+        case AisFieldKind::kUnsigned:
+        case AisFieldKind::kSigned: {
+            if (!bits.Has(row.offset, row.width)) return;
+            const int64_t raw = row.kind == AisFieldKind::kSigned
+                                    ? bits.Signed(row.offset, row.width)
+                                    : static_cast<int64_t>(bits.Unsigned(row.offset, row.width));
+            out.values[index] = static_cast<double>(raw) / row.scale;
+            out.present |= mark;
+            if (row.notAvailable != kAisNoSentinel && raw == row.notAvailable) out.missing |= mark;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+AisResult DecodeAisPayload(std::string_view payload, unsigned fillBits, AisMessage& out) {
+    out = AisMessage{};
+    AisBits bits;
+    if (!bits.Load(payload, fillBits)) return AisResult::kMalformed;
+    out.bits = static_cast<uint16_t>(bits.Size());
+    if (bits.Size() < 6) return AisResult::kTruncated;
+    out.type = static_cast<uint8_t>(bits.Unsigned(0, 6));
+    if (bits.Has(8, 30)) {
+        out.Set(AisField::kRepeat, static_cast<double>(bits.Unsigned(6, 2)));
+        out.Set(AisField::kMmsi, static_cast<double>(bits.Unsigned(8, 30)));
+    }
+    int part = -1;
+    bool auxiliary = false;
+    if (out.type == 24) {
+        if (!bits.Has(38, 2)) return AisResult::kTruncated;
+        part = static_cast<int>(bits.Unsigned(38, 2));
+        auxiliary = AisIsAuxiliaryMmsi(out.Mmsi());
+    }
+    const AisLayout* layout = FindAisLayout(out.type, part, auxiliary);
+    if (layout == nullptr) return AisResult::kUnsupported;
+    if (bits.Size() < layout->minBits) return AisResult::kTruncated;
+    for (const AisFieldRow& row : layout->fields) DecodeField(bits, row, out);
+    return AisResult::kMessage;
+}
+
+AisResult AisDecoder::Decode(std::string_view line, AisMessage& out) {
+    ++m_stats.lines;
+    AisSentence sentence;
+    const AisResult parsed = ParseAisSentence(line, sentence);
+    if (parsed != AisResult::kMessage) return Count(parsed);
+    std::string_view payload;
+    unsigned fillBits = 0;
+    const AisResult joined = m_assembler.Add(sentence, payload, fillBits);
+    if (joined != AisResult::kMessage) return Count(joined);
+    const AisResult decoded = DecodeAisPayload(payload, fillBits, out);
+    out.origin = sentence.origin;
+    out.channel = sentence.channel;
+    return Count(decoded);
+}
+
+void AisDecoder::Reset() {
+    m_assembler.Clear();
+    m_stats = AisDecoderStats{};
+}
+
+AisResult AisDecoder::Count(AisResult result) {
+    switch (result) {
+        case AisResult::kMessage: ++m_stats.messages; break;
+        case AisResult::kPartStored: ++m_stats.partsStored; break;
+        case AisResult::kNotAis: ++m_stats.notAis; break;
+        case AisResult::kBadChecksum: ++m_stats.badChecksum; break;
+        case AisResult::kMalformed: ++m_stats.malformed; break;
+        case AisResult::kOrphanPart: ++m_stats.orphanParts; break;
+        case AisResult::kTruncated: ++m_stats.truncated; break;
+        case AisResult::kUnsupported: ++m_stats.unsupported; break;
+    }
+    return result;
+}

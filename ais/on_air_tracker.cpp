@@ -1,0 +1,298 @@
+#include "ais/on_air_tracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using F = AisField;
+
+bool IsPositionReport(uint8_t type) {
+    return type == 1 || type == 2 || type == 3 || type == 18 || type == 19 || type == 21;
+}
+
+// A position a chart could show: both carried, neither "not available", both on the globe.
+bool ValidPosition(const AisMessage& m) {
+    if (!m.Available(F::kLat) || !m.Available(F::kLon)) return false;
+    return std::fabs(m.Value(F::kLat)) <= 90.0 && std::fabs(m.Value(F::kLon)) <= 180.0;
+}
+
+double ValueOr(const AisMessage& m, F field, double notAvailable) { return m.Has(field) ? m.Value(field) : notAvailable; }
+
+// The station's name as the message gives it; a type 21 name runs on into its extension.
+std::string NameOf(const AisMessage& m) {
+    std::string name(m.Text(F::kName));
+    if (m.type == 21 && m.Has(F::kNameExtension)) name += m.Text(F::kNameExtension);
+    return name;
+}
+
+bool CarriesName(const AisMessage& m) {
+    return (m.type == 5 || m.type == 19 || m.type == 21 || m.type == 24) && m.Has(F::kName);
+}
+bool CarriesCallSign(const AisMessage& m) { return (m.type == 5 || m.type == 24) && m.Has(F::kCallSign); }
+
+int64_t FloorSecond(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+bool Older(int64_t lastMs, int64_t nowMs, int64_t maxAgeMs) { return nowMs - lastMs > maxAgeMs; }
+
+// Drops the least recently heard until `items` is within `cap`.
+template <class T, class LastOf>
+void Cap(std::vector<T>& items, size_t cap, LastOf lastOf) {
+    while (items.size() > cap) {
+        auto oldest = std::min_element(items.begin(), items.end(),
+                                       [&](const T& a, const T& b) { return lastOf(a) < lastOf(b); });
+        items.erase(oldest);
+    }
+}
+
+}  // namespace
+
+std::string_view GpsStateName(GpsState state) {
+    switch (state) {
+        case GpsState::kFix: return "fix";
+        case GpsState::kNoFix: return "no-fix";
+        case GpsState::kUnknown: break;
+    }
+    return "unknown";
+}
+
+size_t OnAirSnapshot::ActiveAlarms() const {
+    return static_cast<size_t>(std::count_if(alarms.begin(), alarms.end(), [](const OnAirAlarm& a) { return a.active; }));
+}
+
+OnAirTracker::OnAirTracker(const OnAirLimits& limits) : m_limits(limits) {}
+
+void OnAirTracker::AddLine(std::string_view line, int64_t nowMs) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.empty()) return;
+    ++m_counts.lines;
+
+    AisMessage message;
+    const uint64_t droppedBefore = m_decoder.Dropped();
+    const AisResult ais = m_decoder.Decode(line, message);
+    m_counts.partsDropped += m_decoder.Dropped() - droppedBefore;
+    switch (ais) {
+        case AisResult::kMessage: AddMessage(message, nowMs); break;
+        case AisResult::kBadChecksum: ++m_counts.badChecksum; break;
+        case AisResult::kMalformed:
+        case AisResult::kTruncated: ++m_counts.malformed; break;
+        case AisResult::kPartStored:
+        case AisResult::kOrphanPart:
+        case AisResult::kUnsupported: break;
+        case AisResult::kNotAis: {
+            AlarmSentence alarm;
+            TextSentence text;
+            AlertParse r = ParseAlarmSentence(line, alarm);
+            if (r == AlertParse::kOk) {
+                AddAlarm(alarm, nowMs);
+            } else if (r == AlertParse::kNotThis && (r = ParseTextSentence(line, text)) == AlertParse::kOk) {
+                AddText(text, nowMs);
+            } else if (r == AlertParse::kNotThis) {
+                const SentenceChecksum sum = CheckSentenceChecksum(line);
+                if (sum == SentenceChecksum::kBad) ++m_counts.badChecksum;
+                if (sum == SentenceChecksum::kGood) ++m_counts.otherSentences;
+            }
+            if (r == AlertParse::kBadChecksum) ++m_counts.badChecksum;
+            if (r == AlertParse::kMalformed) ++m_counts.malformed;
+            break;
+        }
+    }
+    Prune(nowMs);
+}
+
+void OnAirTracker::AddMessage(const AisMessage& m, int64_t nowMs) {
+    ++m_counts.aisMessages;
+    if (m.origin == AisOrigin::kOwn) {
+        ++m_counts.ownMessages;
+        AddOwn(m, nowMs);
+    } else {
+        ++m_counts.heardMessages;
+        AddHeard(m, nowMs);
+    }
+    CountMinute(m.origin == AisOrigin::kHeard, nowMs);
+}
+
+void OnAirTracker::AddOwn(const AisMessage& m, int64_t nowMs) {
+    if (IsPositionReport(m.type) && m.Has(F::kLat) && m.Has(F::kLon)) {
+        m_ownHeard = true;
+        m_own.mmsi = m.Mmsi();
+        m_own.lat = m.Value(F::kLat);
+        m_own.lon = m.Value(F::kLon);
+        m_own.sog = ValueOr(m, F::kSog, kAisSogNotAvailable);
+        m_own.cog = ValueOr(m, F::kCog, kAisCogNotAvailable);
+        ++m_own.reports;
+        m_own.lastReportMs = nowMs;
+        m_own.lastHadFix = ValidPosition(m);
+        if (m_own.lastHadFix) {
+            m_own.hasFix = true;
+            m_own.fixLat = m_own.lat;
+            m_own.fixLon = m_own.lon;
+            m_own.fixMs = nowMs;
+        }
+        auto it = std::find_if(m_ownMmsis.begin(), m_ownMmsis.end(), [&](const OnAirOwnMmsi& o) { return o.mmsi == m.Mmsi(); });
+        if (it == m_ownMmsis.end()) {
+            m_ownMmsis.push_back({m.Mmsi(), 0, nowMs, nowMs});
+            it = m_ownMmsis.end() - 1;
+        }
+        ++it->reports;
+        it->lastMs = nowMs;
+        Cap(m_ownMmsis, m_limits.maxOwnMmsis, [](const OnAirOwnMmsi& o) { return o.lastMs; });
+    }
+    if (CarriesName(m) || CarriesCallSign(m)) {
+        m_ownHeard = true;
+        if (m_own.hasStatic && m_own.staticMmsi != m.Mmsi()) {
+            // A new identity: what the old one was called says nothing about it.
+            m_own.name.clear();
+            m_own.callSign.clear();
+        }
+        m_own.hasStatic = true;
+        m_own.staticMmsi = m.Mmsi();
+        m_own.staticMs = nowMs;
+        if (CarriesName(m)) m_own.name = NameOf(m);
+        if (CarriesCallSign(m)) m_own.callSign = std::string(m.Text(F::kCallSign));
+    }
+}
+
+void OnAirTracker::AddHeard(const AisMessage& m, int64_t nowMs) {
+    auto it = std::find_if(m_vessels.begin(), m_vessels.end(), [&](const OnAirVessel& v) { return v.mmsi == m.Mmsi(); });
+    if (it == m_vessels.end()) {
+        OnAirVessel v;
+        v.mmsi = m.Mmsi();
+        v.firstMs = nowMs;
+        m_vessels.push_back(std::move(v));
+        it = m_vessels.end() - 1;
+    }
+    OnAirVessel& v = *it;
+    ++v.messages;
+    v.lastMs = nowMs;
+    v.lastType = m.type;
+    if (IsPositionReport(m.type) && m.Has(F::kLat) && m.Has(F::kLon)) {
+        v.hasPosition = true;
+        v.lat = m.Value(F::kLat);
+        v.lon = m.Value(F::kLon);
+        v.sog = ValueOr(m, F::kSog, kAisSogNotAvailable);
+        v.cog = ValueOr(m, F::kCog, kAisCogNotAvailable);
+    }
+    // An auxiliary craft's part B carries its mothership, not a call sign of its own.
+    if (CarriesName(m)) v.name = NameOf(m);
+    if (CarriesCallSign(m)) v.callSign = std::string(m.Text(F::kCallSign));
+    Cap(m_vessels, m_limits.maxVessels, [](const OnAirVessel& x) { return x.lastMs; });
+}
+
+void OnAirTracker::AddAlarm(const AlarmSentence& alarm, int64_t nowMs) {
+    ++m_counts.alarms;
+    auto it = std::find_if(m_alarms.begin(), m_alarms.end(), [&](const OnAirAlarm& a) { return a.id == alarm.id; });
+    if (it == m_alarms.end()) {
+        m_alarms.push_back({});
+        it = m_alarms.end() - 1;
+        it->id = alarm.id;
+    }
+    it->active = alarm.active;
+    it->acknowledged = alarm.acknowledged;
+    it->text = alarm.text;
+    it->time = alarm.time;
+    ++it->reports;
+    it->lastMs = nowMs;
+    Cap(m_alarms, m_limits.maxAlarms, [](const OnAirAlarm& a) { return a.lastMs; });
+}
+
+void OnAirTracker::AddText(const TextSentence& part, int64_t nowMs) {
+    ++m_counts.texts;
+    if (part.total == 1) {
+        KeepText(part.text, part.id, nowMs);
+        return;
+    }
+    // Parts join when they come in order with the same id and count; anything else starts over,
+    // so two texts are never mixed and a text with a part lost is not shown.
+    PendingText& p = m_pendingText;
+    const bool continues = p.used && p.id == part.id && p.total == part.total && p.next == part.number;
+    if (!continues) {
+        p = {};
+        if (part.number != 1) return;
+        p.used = true;
+        p.id = part.id;
+        p.total = part.total;
+        p.next = 1;
+    }
+    if (p.text.size() < 4 * kAlertMaxText) p.text += part.text;
+    if (part.number == part.total) {
+        KeepText(std::move(p.text), p.id, nowMs);
+        p = {};
+    } else {
+        ++p.next;
+    }
+}
+
+void OnAirTracker::KeepText(std::string text, uint8_t id, int64_t nowMs) {
+    auto it = std::find_if(m_texts.begin(), m_texts.end(), [&](const OnAirText& t) { return t.text == text; });
+    OnAirText entry{std::move(text), id, 0, nowMs};
+    if (it != m_texts.end()) {
+        entry.count = it->count;
+        m_texts.erase(it);
+    }
+    ++entry.count;
+    m_texts.push_back(std::move(entry));
+    if (m_texts.size() > m_limits.maxTexts) m_texts.erase(m_texts.begin());
+}
+
+void OnAirTracker::CountMinute(bool heard, int64_t nowMs) {
+    const int64_t second = FloorSecond(nowMs);
+    MinuteBucket& b = m_minute[static_cast<size_t>(((second % 60) + 60) % 60)];
+    if (b.second != second) b = {second, 0, 0};
+    ++b.all;
+    if (heard) ++b.heard;
+}
+
+void OnAirTracker::Prune(int64_t nowMs) {
+    std::erase_if(m_vessels, [&](const OnAirVessel& v) { return Older(v.lastMs, nowMs, m_limits.vesselMaxAgeMs); });
+    std::erase_if(m_alarms, [&](const OnAirAlarm& a) { return Older(a.lastMs, nowMs, m_limits.alarmMaxAgeMs); });
+    std::erase_if(m_texts, [&](const OnAirText& t) { return Older(t.lastMs, nowMs, m_limits.textMaxAgeMs); });
+}
+
+bool OnAirTracker::OwnCurrent(int64_t nowMs) const {
+    return m_own.reports > 0 && !Older(m_own.lastReportMs, nowMs, m_limits.ownMaxAgeMs);
+}
+
+OnAirSnapshot OnAirTracker::Snapshot(int64_t nowMs) const {
+    OnAirSnapshot s;
+    s.nowMs = nowMs;
+    s.counts = m_counts;
+    if (m_ownHeard) s.own = m_own;
+    s.ownMmsis = m_ownMmsis;
+    std::sort(s.ownMmsis.begin(), s.ownMmsis.end(),
+              [](const OnAirOwnMmsi& a, const OnAirOwnMmsi& b) { return a.firstMs < b.firstMs; });
+    if (OwnCurrent(nowMs)) s.gps = m_own.lastHadFix ? GpsState::kFix : GpsState::kNoFix;
+
+    // Distances only from a fix that is still current.
+    const bool ownFix = s.gps == GpsState::kFix;
+    for (const OnAirVessel& v : m_vessels) {
+        if (Older(v.lastMs, nowMs, m_limits.vesselMaxAgeMs)) continue;
+        OnAirVessel copy = v;
+        const bool vesselPosition = v.hasPosition && std::fabs(v.lat) <= 90.0 && std::fabs(v.lon) <= 180.0;
+        if (ownFix && vesselPosition) copy.fromOwn = GreatCircleBetween(m_own.fixLat, m_own.fixLon, v.lat, v.lon);
+        s.vessels.push_back(std::move(copy));
+    }
+    std::sort(s.vessels.begin(), s.vessels.end(), [](const OnAirVessel& a, const OnAirVessel& b) { return a.mmsi < b.mmsi; });
+
+    for (const OnAirAlarm& a : m_alarms) {
+        if (!Older(a.lastMs, nowMs, m_limits.alarmMaxAgeMs)) s.alarms.push_back(a);
+    }
+    std::sort(s.alarms.begin(), s.alarms.end(), [](const OnAirAlarm& a, const OnAirAlarm& b) { return a.id < b.id; });
+    for (const OnAirText& t : m_texts) {
+        if (!Older(t.lastMs, nowMs, m_limits.textMaxAgeMs)) s.texts.push_back(t);
+    }
+
+    const int64_t second = FloorSecond(nowMs);
+    for (const MinuteBucket& b : m_minute) {
+        if (b.second <= second && b.second > second - 60) {
+            s.messagesPerMinute += b.all;
+            s.heardPerMinute += b.heard;
+        }
+    }
+    return s;
+}
+
+bool OnAirTracker::OwnMmsiHeard(uint32_t mmsi, int64_t sinceMs) const {
+    return std::any_of(m_ownMmsis.begin(), m_ownMmsis.end(),
+                       [&](const OnAirOwnMmsi& o) { return o.mmsi == mmsi && o.lastMs >= sinceMs; });
+}

@@ -1,0 +1,51 @@
+// velmor-cli ports: the COM map in force.
+#include <sys/stat.h>
+
+#include <memory>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "cli/arguments.h"
+#include "cli/command_registry.h"
+#include "cli/output.h"
+#include "cli/record_view.h"
+#include "text/escaped_text.h"
+#include "link/port_map.h"
+
+namespace {
+
+struct PortsOptions {
+    bool json = false;
+};
+
+bool DeviceExists(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+int RunPorts(const PortsOptions& options) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    std::string text;
+    for (int n = 1; n <= kPortCount; ++n) {
+        const std::string port = "COM" + std::to_string(n);
+        const std::string device = ComDevicePath(n);
+        list.push_back({{"port", port}, {"device", device}, {"present", DeviceExists(device)}});
+        text += port + "\t" + EscapeControls(device) + "\n";
+    }
+    PrintOut(options.json ? JsonLine(list) : text);
+    return kExitOk;
+}
+
+CliCommand MakePorts(CLI::App& command) {
+    auto options = std::make_shared<PortsOptions>();
+    command.description("Prints one line per port, COMn, a tab and its device path, for n from 1 to " +
+                        std::to_string(kPortCount) + ".\nVELMOR_COM<n> in the environment overrides entry n.");
+    AddJsonFlag(command, options->json, "an array of {\"port\": \"COMn\", \"device\": PATH, \"present\": true|false}");
+    command.footer("Exit status: 0 listed; 64 usage error.");
+    return {"velmor-cli ports [--json]", [options](const CliContext&) { return RunPorts(*options); }};
+}
+
+const CliCommandRegistration kPorts{{10, "ports", "list COM1..COM20 and the device each one stands for", MakePorts}};
+
+}  // namespace

@@ -1,0 +1,77 @@
+// velmor-cli read: the query burst and the record it brings back.
+#include <memory>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/arguments.h"
+#include "cli/command_registry.h"
+#include "cli/hints_view.h"
+#include "cli/output.h"
+#include "cli/record_view.h"
+#include "cli/session.h"
+#include "protocol/replies.h"
+
+namespace {
+
+struct ReadOptions {
+    std::string port;
+    bool json = false;
+    bool explain = false;
+    bool complete = false;
+    int timeoutMs = kDefaultReadTimeoutMs;
+};
+
+int RunRead(const ReadOptions& options, const CliContext& context) {
+    CliSession session;
+    session.SetTrace(context.trace);
+    if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
+    if (std::optional<CliFailure> f = session.Read(std::chrono::milliseconds(options.timeoutMs))) return Fail(*f);
+    const DeviceConfig device = session.ReadRecord();
+    // The record is printed as the replies left it; what the unit did not say in full is named.
+    const std::string missing = MissingReplies(session.ReadReceipt(), kAllReplies, kAllWritableFields);
+    if (!missing.empty()) Warn(missing);  // a line for each reply
+    const FieldSet outOfBounds = FieldsOutOfBounds(device);
+    for (const WritableField& f : kWritableFields) {
+        if ((outOfBounds & (FieldSet{1} << static_cast<size_t>(&f - kWritableFields.data()))) == 0) continue;
+        Warn("the unit reported " + std::string(f.key) + " " + std::to_string(f.number(device)) + ", beyond its bound " +
+             std::to_string(f.max) + ": write refuses that value until " + std::string(f.key) + " is set");
+    }
+    if (options.json) {
+        nlohmann::ordered_json out = DeviceToJson(device);
+        if (options.explain) out[kHintsKey] = HintsToJson(RecordHints(device));
+        PrintOut(JsonLine(out));
+    } else {
+        PrintOut(DeviceToText(device) + (options.explain ? HintsToText(RecordHints(device)) : std::string()));
+    }
+    if (options.complete && !missing.empty()) return Fail({kExitTimeout, "the unit did not say every field in full (--complete)"});
+    return kExitOk;
+}
+
+CliCommand MakeRead(CLI::App& command) {
+    auto options = std::make_shared<ReadOptions>();
+    command.description(
+        "Sends the query burst and prints the unit's configuration, one 'field: value' line per field\n"
+        "in record order. Texts are decoded from code page 936 (GBK) to UTF-8.");
+    AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
+    AddJsonFlag(command, options->json, "one JSON object keyed by field name");
+    AddPlainFlag(command, "--explain", options->explain,
+                 "add what the values say and which look implausible: a \"hints\" object keyed\n"
+                 "by field with --json, a \"hints:\" section after the fields without");
+    AddPlainFlag(command, "--complete", options->complete,
+                 "exit 2 when a reply did not arrive whole with a correct checksum");
+    AddTimeoutOption(command, options->timeoutMs,
+                     "how long to wait for the VSD reply that ends the read (default " +
+                         std::to_string(kDefaultReadTimeoutMs) + ")");
+    command.footer(
+        "A reply that did not arrive whole with a correct checksum, and the fields it leaves unread,\n"
+        "are named in 'warning:' lines on standard error; the record is printed as the replies left it.\n"
+        "A value beyond a writable field's bounds is named too: write refuses it until it is set.\n"
+        "Exit status: 0 read; 1 the port did not open; 2 no VSD reply in time, or with --complete a\n"
+        "reply not whole; 64 usage error.");
+    return {"velmor-cli read  --port PORT [--json] [--explain] [--complete] [--timeout-ms N]",
+            [options](const CliContext& context) { return RunRead(*options, context); }};
+}
+
+const CliCommandRegistration kRead{{20, "read", "ask the unit for its configuration and print it", MakeRead}};
+
+}  // namespace

@@ -1,0 +1,37 @@
+# velmor_room(NAME [OBJECT] SOURCES ... USES room... LIBS ...): the folder this is called from as
+# one library, velmor_NAME. It exposes only its own headers: each is linked into
+# <build>/rooms/NAME/<folder>/, and that tree is the library's one include directory, so
+# "folder/header.h" is found only by code that links the room. USES names the rooms it may use
+# (docs/architecture.md); the include check (tests/architecture) holds the code to the same list.
+function(velmor_room name)
+  cmake_parse_arguments(ARG "OBJECT" "" "SOURCES;USES;LIBS" ${ARGN})
+  set(target velmor_${name})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(exposed ${CMAKE_BINARY_DIR}/rooms/${name})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(REMOVE_RECURSE ${exposed})
+  file(MAKE_DIRECTORY ${exposed}/${folder})
+  foreach(header ${headers})
+    get_filename_component(file ${header} NAME)
+    file(CREATE_LINK ${header} ${exposed}/${folder}/${file} SYMBOLIC)
+  endforeach()
+
+  if(ARG_SOURCES)
+    if(ARG_OBJECT)
+      add_library(${target} OBJECT ${ARG_SOURCES})
+    else()
+      add_library(${target} STATIC ${ARG_SOURCES})
+    endif()
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} ${exposed})
+  foreach(room ${ARG_USES})
+    target_link_libraries(${target} ${scope} velmor_${room})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(${target} ${scope} ${ARG_LIBS})
+  endif()
+endfunction()

@@ -1,0 +1,69 @@
+#include "link/port_map.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "text/escaped_text.h"
+
+namespace {
+
+struct DeviceRange {
+    int firstCom;
+    int count;
+    const char* prefix;
+};
+
+// The fixed table; see port_map.h.
+constexpr DeviceRange kRanges[] = {
+    {1, 8, "/dev/ttyUSB"},
+    {9, 4, "/dev/ttyACM"},
+    {13, 8, "/dev/ttyS"},
+};
+
+std::string FixedDevicePath(int n) {
+    for (const DeviceRange& r : kRanges) {
+        if (n >= r.firstCom && n < r.firstCom + r.count) return r.prefix + std::to_string(n - r.firstCom);
+    }
+    return {};
+}
+
+// Each refused override is named once a run, however often the map is looked at.
+std::atomic<bool> g_bWarned[kPortCount + 1] = {};
+
+}  // namespace
+
+std::string ComDevicePath(int n) {
+    if (n < 1 || n > kPortCount) return {};
+    const std::string var = "VELMOR_COM" + std::to_string(n);
+    const char* over = std::getenv(var.c_str());
+    if (over == nullptr || *over == '\0') return FixedDevicePath(n);
+    // A line feed would forge a line in a list of ports, an escape sequence would reach the
+    // terminal: such a value is nobody's device path.
+    if (HasControls(over)) {
+        const std::string fixed = FixedDevicePath(n);
+        if (!g_bWarned[n].exchange(true)) {
+            std::fprintf(stderr, "%s: warning: %s='%s' is ignored: it holds a control character or a byte that is not UTF-8; COM%d is %s\n",
+                         program_invocation_short_name, var.c_str(), EscapeControls(over).c_str(), n, fixed.c_str());
+        }
+        return fixed;
+    }
+    return over;
+}
+
+std::optional<int> ParseComName(std::string_view text) {
+    if (text.size() < 4) return std::nullopt;
+    for (size_t i = 0; i < 3; ++i) {
+        if ((text[i] & ~0x20) != "COM"[i]) return std::nullopt;
+    }
+    const std::string_view digits = text.substr(3);
+    if (digits.front() < '0' || digits.front() > '9') return std::nullopt;  // no sign, no blank
+    int n = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return n;
+}
+
+bool LooksLikeDevicePath(std::string_view text) { return !text.empty() && text.front() == '/'; }

@@ -1,0 +1,102 @@
+// One serial port on a POSIX terminal device: exclusive open, raw 8N1 set-up, and reads and
+// writes bounded by a total time-out that persists across calls and is shared by both threads.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "link/port_lock.h"
+#include "link/timed_io.h"
+
+// How a bounded send or drain ended.
+enum class SendOutcome : uint8_t {
+    kSent,       // every byte was taken (a drain: every byte has left)
+    kStalled,    // the deadline passed first: the line takes nothing (flow stopped, nobody reading)
+    kCancelled,  // the cancel event was set
+    kFailed,     // the port is closed, or the device reported an error or went away
+};
+
+struct SerialSettings {
+    int32_t mode = 0;  // 0: apply baudRate with 8N1; anything else: ignored
+    int32_t baudRate = 38400;
+};
+
+class CxSerialPort {
+public:
+    // COM number 1..20, resolved through the port map when opened.
+    explicit CxSerialPort(int32_t nPort);
+    // A device path that no COM number names (a /dev/serial/by-id link, a pseudo-terminal).
+    // The diagnostic lines then name the path.
+    explicit CxSerialPort(std::string devicePath);
+    CxSerialPort(const CxSerialPort&) = delete;
+    CxSerialPort& operator=(const CxSerialPort&) = delete;
+
+    virtual ~CxSerialPort();
+    virtual bool Open();
+    virtual int32_t Read(uint8_t* buffer, uint32_t size, int32_t timeout);
+    virtual int32_t Write(const uint8_t* buffer, uint32_t size, int32_t timeout);
+    virtual int32_t Setup(const SerialSettings* settings);
+    virtual void Close();
+    virtual void Control(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    virtual bool IsReady();
+    virtual int32_t GetBaudRate();
+
+    // The name printed in the diagnostic lines: "COM%d", or the device path.
+    const std::string& DisplayName() const { return m_strName; }
+    // The device node that Open uses.
+    const std::string& DevicePath() const { return m_device; }
+    // errno of the last failed Open (0 after a successful one), for tools that explain failures.
+    int LastOpenError() const { return m_openError; }
+    // When the last Open found the port held by another program (LastOpenError() is then EBUSY):
+    // who holds it and what to do, in a few words; empty otherwise.
+    const std::string& BusyReason() const { return m_busy; }
+    // Ends the read in progress at once (with what it has gathered), and every later read until
+    // the port is opened again: the release of a port does not wait out a read window. Safe from
+    // any thread while the port object exists.
+    void CancelReads();
+    // Ends the read in progress at once, or else the next one; later reads wait as usual.
+    void InterruptRead();
+
+    // Sends all `size` bytes before `deadline`, whatever time-outs are in force, or ends at once
+    // when `cancelFd` (an eventfd, -1 for none) is set. A send that does not finish drops what it
+    // left in the output queue, so that a stalled line holds no half sentence for later.
+    SendOutcome Send(const uint8_t* buffer, uint32_t size, IoClock::time_point deadline, int cancelFd);
+    // Waits until everything sent has left the port, bounded in the same way.
+    SendOutcome Drain(IoClock::time_point deadline, int cancelFd);
+
+    // When the bytes of the last Read arrived (see ReadArrivals): for the reading thread alone,
+    // between one Read and the next.
+    const ReadArrivals& LastReadArrivals() const { return m_arrivals; }
+
+    // Bytes received and not yet read (0 when closed or unknown).
+    uint32_t PendingInput() const;
+
+    // Where Open's two diagnostic lines go: standard output unless a tool whose standard output
+    // carries data (JSON) moves them to standard error.
+    static void SetDiagnosticStream(FILE* stream);
+
+protected:
+    std::atomic<int> m_hCom{-1};  // descriptor; -1 while closed
+    int32_t m_nBaudRate = 38400;
+    uint8_t m_nDataBits = 8;
+    char m_cParity = 'N';
+    uint8_t m_nStopBits = 1;
+    int32_t m_nPort = 0;
+    int32_t m_nDefaultBaudRate = 38400;
+
+private:
+    std::string m_strName;
+    std::string m_device;
+    int m_openError = 0;
+    std::string m_busy;
+    PortLock m_lock;  // the UUCP lock on the device while it is open, when one could be taken
+    bool m_byNumber = false;  // m_device comes from the port map, looked up again at each Open
+    // Total time-out in milliseconds for reads and writes alike; 0 means none (wait for all).
+    std::atomic<int32_t> m_timeoutMs{0};
+    int m_cancel = -1;  // eventfd that CancelReads and InterruptRead set; lives as long as the object
+    std::atomic<bool> m_readsCancelled{false};  // CancelReads until the next Open: the event stays set
+    ReadArrivals m_arrivals;  // the reader's: Read and Setup (which empties the input) write it
+};

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ais/ais_encoder.h"
+#include "ais/on_air_tracker.h"
+
+namespace {
+
+using F = AisField;
+
+std::string Framed(const std::string& body) {
+    uint8_t sum = 0;
+    for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<uint8_t>(body[i]);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X", sum);
+    return body + tail;
+}
+
+AisMessage Position(uint8_t type, uint32_t mmsi, double lat, double lon, double sog = 0.1, double cog = 45.0) {
+    AisMessage m;
+    m.type = type;
+    m.Set(F::kMmsi, mmsi);
+    m.Set(F::kLat, lat);
+    m.Set(F::kLon, lon);
+    m.Set(F::kSog, sog);
+    m.Set(F::kCog, cog);
+    return m;
+}
+
+AisMessage Static5(uint32_t mmsi, const char* name, const char* callSign) {
+    AisMessage m;
+    m.type = 5;
+    m.Set(F::kMmsi, mmsi);
+    m.SetText(F::kName, name);
+    m.SetText(F::kCallSign, callSign);
+    return m;
+}
+
+AisMessage Static24(uint32_t mmsi, int part, const char* text) {
+    AisMessage m;
+    m.type = 24;
+    m.Set(F::kMmsi, mmsi);
+    m.Set(F::kPartNumber, part);
+    m.SetText(part == 0 ? F::kName : F::kCallSign, text);
+    return m;
+}
+
+std::vector<std::string> Lines(const AisMessage& m, AisOrigin origin = AisOrigin::kHeard, char channel = 'A',
+                               int sequenceId = 0) {
+    return EncodeAisSentences(m, {.origin = origin, .channel = channel, .sequenceId = sequenceId});
+}
+
+void Feed(OnAirTracker& t, const std::vector<std::string>& lines, int64_t ms) {
+    for (const std::string& line : lines) t.AddLine(line, ms);
+}
+
+const OnAirVessel* FindVessel(const OnAirSnapshot& s, uint32_t mmsi) {
+    for (const OnAirVessel& v : s.vessels) {
+        if (v.mmsi == mmsi) return &v;
+    }
+    return nullptr;
+}
+
+TEST(OnAirTracker, OwnStationFromItsReportsAndTheGpsState) {
+    OnAirTracker t;
+    EXPECT_EQ(t.Snapshot(0).gps, GpsState::kUnknown);
+    EXPECT_FALSE(t.Snapshot(0).own.has_value());
+
+    Feed(t, Lines(Position(18, 412345678, 31.2401, 121.4902, 0.3, 127.5), AisOrigin::kOwn), 1000);
+    Feed(t, Lines(Position(18, 412345678, 31.2402, 121.4903, 0.2, 128.0), AisOrigin::kOwn), 4000);
+    Feed(t, Lines(Static24(412345678, 0, "HAI XING 7"), AisOrigin::kOwn), 4100);
+    Feed(t, Lines(Static24(412345678, 1, "BVAB7"), AisOrigin::kOwn), 4200);
+
+    OnAirSnapshot s = t.Snapshot(5000);
+    ASSERT_TRUE(s.own.has_value());
+    EXPECT_EQ(s.gps, GpsState::kFix);
+    EXPECT_EQ(s.own->mmsi, 412345678u);
+    EXPECT_NEAR(s.own->lat, 31.2402, 1e-6);
+    EXPECT_NEAR(s.own->lon, 121.4903, 1e-6);
+    EXPECT_NEAR(s.own->sog, 0.2, 1e-9);
+    EXPECT_NEAR(s.own->cog, 128.0, 1e-9);
+    EXPECT_EQ(s.own->reports, 2u);
+    EXPECT_EQ(s.own->lastReportMs, 4000);
+    EXPECT_EQ(s.own->name, "HAI XING 7");
+    EXPECT_EQ(s.own->callSign, "BVAB7");
+    EXPECT_EQ(s.own->staticMmsi, 412345678u);
+    EXPECT_TRUE(s.vessels.empty()) << "own reports are not ships heard";
+    EXPECT_EQ(s.counts.ownMessages, 4u);
+
+    // The fix is lost: the report says "not available", kept as such; the last fix stays known.
+    Feed(t, Lines(Position(18, 412345678, kAisLatNotAvailable, kAisLonNotAvailable, kAisSogNotAvailable,
+                           kAisCogNotAvailable), AisOrigin::kOwn), 7000);
+    s = t.Snapshot(7000);
+    EXPECT_EQ(s.gps, GpsState::kNoFix);
+    EXPECT_EQ(s.own->lat, 91.0);
+    EXPECT_EQ(s.own->lon, 181.0);
+    EXPECT_NEAR(s.own->sog, 102.3, 1e-9);
+    EXPECT_EQ(s.own->cog, 360.0);
+    EXPECT_TRUE(s.own->hasFix);
+    EXPECT_EQ(s.own->fixMs, 4000);
+    EXPECT_EQ(s.own->reports, 3u);
+
+    // Silence: the state is no longer known, though the last report is still there with its time.
+    s = t.Snapshot(7000 + OnAirLimits{}.ownMaxAgeMs + 1);
+    EXPECT_EQ(s.gps, GpsState::kUnknown);
+    ASSERT_TRUE(s.own.has_value());
+    EXPECT_EQ(s.own->lastReportMs, 7000);
+}
+
+TEST(OnAirTracker, AUnitWithoutGpsNeverHasAFix) {
+    OnAirTracker t;
+    Feed(t, Lines(Position(18, 412000001, kAisLatNotAvailable, kAisLonNotAvailable), AisOrigin::kOwn), 0);
+    Feed(t, Lines(Position(1, 412000002, 31.25, 121.5), AisOrigin::kHeard), 10);
+    const OnAirSnapshot s = t.Snapshot(20);
+    EXPECT_EQ(s.gps, GpsState::kNoFix);
+    EXPECT_FALSE(s.own->hasFix);
+    ASSERT_EQ(s.vessels.size(), 1u);
+    EXPECT_FALSE(s.vessels[0].fromOwn.has_value()) << "no distance without an own position";
+}
+
+TEST(OnAirTracker, WhichMmsisTheOwnReportsCarried) {
+    OnAirTracker t;
+    Feed(t, Lines(Position(18, 412345678, 31.24, 121.49), AisOrigin::kOwn), 1000);
+    Feed(t, Lines(Static24(412345678, 0, "OLD NAME"), AisOrigin::kOwn), 1100);
+    // A write of a new MMSI: the unit transmits it from now on.
+    Feed(t, Lines(Position(18, 413999999, 31.24, 121.49), AisOrigin::kOwn), 5000);
+    Feed(t, Lines(Position(18, 413999999, 31.24, 121.49), AisOrigin::kOwn), 8000);
+    // Another ship with the MMSI asked for is no own report.
+    Feed(t, Lines(Position(18, 414000000, 31.3, 121.5), AisOrigin::kHeard), 8000);
+
+    EXPECT_TRUE(t.OwnMmsiHeard(412345678, 0));
+    EXPECT_FALSE(t.OwnMmsiHeard(412345678, 1001));
+    EXPECT_TRUE(t.OwnMmsiHeard(413999999, 8000));
+    EXPECT_FALSE(t.OwnMmsiHeard(414000000, 0));
+    const OnAirSnapshot s = t.Snapshot(8000);
+    ASSERT_EQ(s.ownMmsis.size(), 2u);
+    EXPECT_EQ(s.ownMmsis[0].mmsi, 412345678u);
+    EXPECT_EQ(s.ownMmsis[1].mmsi, 413999999u);
+    EXPECT_EQ(s.ownMmsis[1].reports, 2u);
+    EXPECT_EQ(s.own->mmsi, 413999999u);
+    // The old name stays with the old MMSI until the unit sends a static report for the new one.
+    EXPECT_EQ(s.own->staticMmsi, 412345678u);
+    Feed(t, Lines(Static24(413999999, 1, "BNEW1"), AisOrigin::kOwn), 9000);
+    const OnAirSnapshot after = t.Snapshot(9000);
+    EXPECT_EQ(after.own->staticMmsi, 413999999u);
+    EXPECT_EQ(after.own->name, "") << "the old identity's name is not the new one's";
+    EXPECT_EQ(after.own->callSign, "BNEW1");
+}
+
+TEST(OnAirTracker, ShipsHeardWithNamesPositionsAndDistances) {
+    OnAirTracker t;
+    Feed(t, Lines(Position(18, 412345678, 31.24, 121.49), AisOrigin::kOwn), 0);
+    Feed(t, Lines(Position(1, 413000001, 31.34, 121.49, 11.2, 200.0)), 100);
+    Feed(t, Lines(Static5(413000001, "ZHE YU 1234", "BZY12")), 200);   // two sentences
+    Feed(t, Lines(Position(3, 413000001, 31.24, 121.59, 10.9, 201.0)), 300);
+    Feed(t, Lines(Static24(413000002, 0, "LITTLE BOAT")), 400);
+    Feed(t, Lines(Position(18, 413000003, kAisLatNotAvailable, kAisLonNotAvailable)), 500);
+    AisMessage aid;
+    aid.type = 21;
+    aid.Set(F::kMmsi, 993000001);
+    aid.Set(F::kLat, 31.23);
+    aid.Set(F::kLon, 121.48);
+    aid.SetText(F::kName, "HUANGPU NO 3 LIGHT B");
+    aid.SetText(F::kNameExtension, "UOY");
+    Feed(t, Lines(aid), 600);
+
+    const OnAirSnapshot s = t.Snapshot(1000);
+    ASSERT_EQ(s.vessels.size(), 4u);
+    EXPECT_EQ(s.vessels[0].mmsi, 413000001u) << "ordered by MMSI";
+
+    const OnAirVessel* a = FindVessel(s, 413000001);
+    EXPECT_EQ(a->name, "ZHE YU 1234");
+    EXPECT_EQ(a->callSign, "BZY12");
+    EXPECT_EQ(a->messages, 3u) << "a message in two sentences is one message";
+    EXPECT_NEAR(a->lat, 31.24, 1e-6);
+    EXPECT_NEAR(a->lon, 121.59, 1e-6);
+    EXPECT_NEAR(a->sog, 10.9, 1e-9);
+    ASSERT_TRUE(a->fromOwn.has_value());
+    EXPECT_NEAR(a->fromOwn->distanceNm, 5.133, 0.005);
+    EXPECT_NEAR(a->fromOwn->bearingDeg, 90.0, 0.1);
+    EXPECT_EQ(a->lastMs, 300);
+
+    const OnAirVessel* b = FindVessel(s, 413000002);
+    EXPECT_EQ(b->name, "LITTLE BOAT");
+    EXPECT_FALSE(b->hasPosition);
+    EXPECT_FALSE(b->fromOwn.has_value());
+
+    const OnAirVessel* c = FindVessel(s, 413000003);
+    EXPECT_TRUE(c->hasPosition);
+    EXPECT_EQ(c->lat, 91.0) << "not available, kept as such";
+    EXPECT_FALSE(c->fromOwn.has_value());
+    EXPECT_EQ(c->name, "");
+
+    const OnAirVessel* d = FindVessel(s, 993000001);
+    EXPECT_EQ(d->name, "HUANGPU NO 3 LIGHT BUOY");
+    ASSERT_TRUE(d->fromOwn.has_value());
+    EXPECT_NEAR(d->fromOwn->distanceNm, 0.79, 0.01);
+
+    EXPECT_EQ(s.counts.heardMessages, 6u);
+    EXPECT_EQ(s.heardPerMinute, 6u);
+    EXPECT_EQ(s.messagesPerMinute, 7u);
+}
+
+TEST(OnAirTracker, PartsLostOrInterleavedNeverMixTwoMessages) {
+    OnAirTracker t;
+    const std::vector<std::string> first = Lines(Static5(413000011, "FIRST", "AAAA1"), AisOrigin::kHeard, 'A', 1);
+    const std::vector<std::string> second = Lines(Static5(413000012, "SECOND", "BBBB2"), AisOrigin::kHeard, 'B', 2);
+    const std::vector<std::string> third = Lines(Static5(413000013, "THIRD", "CCCC3"), AisOrigin::kHeard, 'A', 1);
+    ASSERT_EQ(first.size(), 2u);
+
+    // Interleaved on two sequence IDs: both whole.
+    t.AddLine(first[0], 0);
+    t.AddLine(second[0], 1);
+    t.AddLine(first[1], 2);
+    t.AddLine(second[1], 3);
+    // Part 2 of "third" lost, and part 1 of "first" again with the same sequence ID and channel:
+    // "third" is dropped, never joined to "first"'s second part.
+    t.AddLine(third[0], 4);
+    t.AddLine(first[0], 5);
+    t.AddLine(first[1], 6);
+    // A second part with nothing before it.
+    t.AddLine(third[1], 7);
+
+    const OnAirSnapshot s = t.Snapshot(10);
+    ASSERT_NE(FindVessel(s, 413000011), nullptr);
+    EXPECT_EQ(FindVessel(s, 413000011)->name, "FIRST");
+    EXPECT_EQ(FindVessel(s, 413000011)->messages, 2u);
+    ASSERT_NE(FindVessel(s, 413000012), nullptr);
+    EXPECT_EQ(FindVessel(s, 413000012)->name, "SECOND");
+    EXPECT_EQ(FindVessel(s, 413000013), nullptr);
+    EXPECT_EQ(s.counts.partsDropped, 1u);
+    EXPECT_EQ(s.counts.lines, 8u);
+    EXPECT_EQ(s.counts.aisMessages, 3u);
+}
+
+TEST(OnAirTracker, AlarmsKeepTheirLastStateAndTextsJoinTheirParts) {
+    OnAirTracker t;
+    t.AddLine(Framed("$AIALR,081500.00,026,A,V,AIS: no sensor position in use"), 0);
+    t.AddLine(Framed("$AIALR,081500.00,002,V,V,AIS: antenna VSWR exceeds limit"), 10);
+    t.AddLine(Framed("$AITXT,01,01,25,AIS: internal GNSS in use"), 20);
+    t.AddLine(Framed("$AITXT,02,01,40,first half, "), 30);
+    t.AddLine(Framed("$AITXT,02,02,40,second half"), 40);
+    // Part 1 of 2 lost: the second part alone shows nothing.
+    t.AddLine(Framed("$AITXT,02,02,41,orphan"), 50);
+    // A text again is not a new line.
+    t.AddLine(Framed("$AITXT,01,01,25,AIS: internal GNSS in use"), 60);
+
+    OnAirSnapshot s = t.Snapshot(100);
+    ASSERT_EQ(s.alarms.size(), 2u);
+    EXPECT_EQ(s.alarms[0].id, "002");
+    EXPECT_FALSE(s.alarms[0].active);
+    EXPECT_EQ(s.alarms[1].id, "026");
+    EXPECT_TRUE(s.alarms[1].active);
+    EXPECT_EQ(s.alarms[1].text, "AIS: no sensor position in use");
+    EXPECT_EQ(s.ActiveAlarms(), 1u);
+    ASSERT_EQ(s.texts.size(), 2u);
+    EXPECT_EQ(s.texts[0].text, "first half, second half");
+    EXPECT_EQ(s.texts[1].text, "AIS: internal GNSS in use");
+    EXPECT_EQ(s.texts[1].count, 2u);
+    EXPECT_EQ(s.texts[1].lastMs, 60);
+
+    // The alarm clears.
+    t.AddLine(Framed("$AIALR,081530.00,026,V,A,AIS: no sensor position in use"), 30'000);
+    s = t.Snapshot(30'000);
+    EXPECT_EQ(s.ActiveAlarms(), 0u);
+    EXPECT_TRUE(s.alarms[1].acknowledged);
+    EXPECT_EQ(s.alarms[1].reports, 2u);
+
+    // An alarm not repeated for longer than its limit is no longer shown as current.
+    s = t.Snapshot(30'000 + OnAirLimits{}.alarmMaxAgeMs + 1);
+    EXPECT_TRUE(s.alarms.empty());
+}
+
+TEST(OnAirTracker, CountsLinesAndBadChecksums) {
+    OnAirTracker t;
+    const std::string own = Lines(Position(18, 412345678, 31.24, 121.49), AisOrigin::kOwn)[0];
+    std::string badAis = own.substr(0, own.find('*')) + "*00\r\n";
+    const std::vector<std::string> lines = {
+        own,
+        badAis,                                                          // bad
+        "!AIVDM,1,1,,A,B52K>;h00Fc>jpUlNV@ikwpUoP06,0",                 // missing: bad
+        Framed("$AIALR,,026,A,V,x").substr(0, 17) + "*FF",               // bad
+        "$AITXT,01,01,25,no checksum",                                   // bad
+        Framed("$PAMC,R,NET,00123,"),                                    // another sentence, good
+        "$PAMC,R,NET,00123,*00",                                         // bad
+        "line noise without a sentence",
+        "\r",                                                            // empty: not a line
+        "",
+        Framed("!AIVDM,1,1,,A,~~~~,0"),                                 // right checksum, not armour
+    };
+    for (const std::string& line : lines) t.AddLine(line, 0);
+    const OnAirCounts& c = t.Counts();
+    EXPECT_EQ(c.lines, 9u);
+    EXPECT_EQ(c.badChecksum, 5u);
+    EXPECT_EQ(c.aisMessages, 1u);
+    EXPECT_EQ(c.otherSentences, 1u);
+    EXPECT_EQ(c.malformed, 1u);
+    EXPECT_EQ(c.alarms, 0u);
+    EXPECT_EQ(c.texts, 0u);
+}
+
+TEST(OnAirTracker, MemoryStaysBoundedAndOldShipsGo) {
+    const OnAirLimits limits{.maxVessels = 16, .maxTexts = 4};
+    OnAirTracker t(limits);
+    for (uint32_t i = 0; i < 1000; ++i) {
+        Feed(t, Lines(Position(1, 413000000 + i, 31.0, 121.0)), static_cast<int64_t>(i));
+        t.AddLine(Framed("$AITXT,01,01,01,text " + std::to_string(i)), static_cast<int64_t>(i));
+    }
+    OnAirSnapshot s = t.Snapshot(1000);
+    ASSERT_EQ(s.vessels.size(), 16u);
+    EXPECT_EQ(s.vessels.front().mmsi, 413000984u) << "the most recently heard are kept";
+    EXPECT_EQ(s.vessels.back().mmsi, 413000999u);
+    ASSERT_EQ(s.texts.size(), 4u);
+    EXPECT_EQ(s.texts.back().text, "text 999");
+
+    // Heard once, then silent past the limit: gone from a snapshot, and from memory on the next line.
+    s = t.Snapshot(999 + limits.vesselMaxAgeMs + 1);
+    EXPECT_TRUE(s.vessels.empty());
+    EXPECT_EQ(s.messagesPerMinute, 0u);
+}
+
+TEST(OnAirTracker, MessagesPerMinuteCountsTheLastSixtySeconds) {
+    OnAirTracker t;
+    // One message a second for 90 s.
+    for (int64_t second = 0; second < 90; ++second) {
+        Feed(t, Lines(Position(1, 413000001, 31.0, 121.0)), second * 1000 + 500);
+    }
+    EXPECT_EQ(t.Snapshot(89'900).messagesPerMinute, 60u);
+    EXPECT_EQ(t.Snapshot(89'900).heardPerMinute, 60u);
+    EXPECT_EQ(t.Snapshot(119'900).messagesPerMinute, 30u);
+    EXPECT_EQ(t.Snapshot(150'000).messagesPerMinute, 0u);
+}
+
+}  // namespace

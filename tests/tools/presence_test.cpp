@@ -1,0 +1,136 @@
+// The port list's presence marks: which COM entries have a device now, the adapter in the
+// tooltip, and a refresh (a plug or an unplug) that keeps the user's selection and typed text.
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/dialog_tools.h"
+#include "tools/port_list_presence.h"
+#include "support/dialog_fixture.h"
+
+namespace {
+
+// The controller end of a pseudo-terminal; its terminal end is a character device while it is open.
+class Pty {
+public:
+    Pty() {
+        m_fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_fd >= 0 && ::grantpt(m_fd) == 0 && ::unlockpt(m_fd) == 0) m_path = ::ptsname(m_fd);
+    }
+    ~Pty() { Close(); }
+    void Close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+TEST(PresenceOf, NamesWhatIsThereAndWhatUdevSaysOfIt) {
+    Pty pty;
+    ASSERT_FALSE(pty.Path().empty());
+    SerialDeviceScan none{true, {}, {}};
+    SerialDeviceScan adapter{true, {}, {SerialDevice{pty.Path(), "/dev/serial/by-id/usb-Example_UART_A1-if00-port0",
+                                                     "Example", "UART", "", "ftdi_sio"}}};
+    struct Case {
+        const char* label;
+        std::string device;
+        const SerialDeviceScan& scan;
+        bool present;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"a pseudo-terminal", pty.Path(), none, true, ""},
+        {"an adapter udev knows", pty.Path(), adapter, true, "usb-Example_UART_A1-if00-port0"},
+        {"nothing there", "/dev/velmor-no-such-device", none, false, ""},
+        {"a regular file", "/etc/hostname", none, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const PortPresence p = PresenceOf(c.device, c.scan);
+        EXPECT_EQ(p.device, c.device);
+        EXPECT_EQ(p.present, c.present);
+        EXPECT_EQ(p.description, c.description);
+    }
+}
+
+class PresenceTest : public DialogTest {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_pty.Path().empty());
+        setenv("VELMOR_COM3", m_pty.Path().c_str(), 1);
+        setenv("VELMOR_COM4", "/dev/velmor-no-such-device", 1);
+        DialogTest::SetUp();
+    }
+    void TearDown() override {
+        DialogTest::TearDown();
+        unsetenv("VELMOR_COM3");
+        unsetenv("VELMOR_COM4");
+    }
+    QComboBox* Combo() const { return m_dlg->m_comboPort; }
+    bool Bold(int index) const { return Combo()->itemData(index, Qt::FontRole).value<QFont>().bold(); }
+    bool Greyed(int index) const { return Combo()->itemData(index, Qt::ForegroundRole).isValid(); }
+
+    Pty m_pty;
+};
+
+TEST_F(PresenceTest, PresentEntriesAreMarkedAbsentOnesGreyedAndStillSelectable) {
+    ASSERT_NE(m_dlg->Tools()->Presence(), nullptr);
+    EXPECT_TRUE(Bold(2));
+    EXPECT_FALSE(Greyed(2));
+    EXPECT_TRUE(Combo()->itemData(2, Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("present")));
+    EXPECT_FALSE(Bold(3));
+    EXPECT_TRUE(Greyed(3));
+    EXPECT_TRUE(Combo()->itemData(3, Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("absent")));
+    EXPECT_EQ(Combo()->itemData(3, Qt::ToolTipRole).toString(), QStringLiteral("/dev/velmor-no-such-device"));
+    EXPECT_TRUE(Combo()->model()->flags(Combo()->model()->index(3, 0)) & Qt::ItemIsSelectable);
+
+    Combo()->setCurrentIndex(3);
+    EXPECT_EQ(m_dlg->GetPortSelection(), 3);
+    EXPECT_EQ(Combo()->currentText(), QStringLiteral("COM4"));
+}
+
+TEST_F(PresenceTest, ARefreshFollowsTheDevicesAndKeepsSelectionAndTypedText) {
+    Combo()->setCurrentIndex(2);
+    QLineEdit* edit = Combo()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("/dev/tty"));
+    edit->setCursorPosition(3);
+
+    m_pty.Close();  // the device goes away
+    m_dlg->Tools()->Presence()->Refresh();
+
+    EXPECT_FALSE(Bold(2));
+    EXPECT_TRUE(Greyed(2));
+    EXPECT_EQ(Combo()->currentIndex(), 2);
+    EXPECT_EQ(Combo()->currentText(), QStringLiteral("/dev/tty"));
+    EXPECT_EQ(edit->cursorPosition(), 3);
+}
+
+// A real event from the kernel (root may ask for one): the list is scanned again by itself.
+TEST_F(PresenceTest, AKernelTtyEventRefreshesTheList) {
+    ASSERT_TRUE(m_dlg->Tools()->Presence()->Watching());
+    QSignalSpy refreshed(m_dlg->Tools()->Presence(), &PortListPresence::refreshed);
+    Combo()->setEditText(QStringLiteral("COM7x"));
+    const int trigger = ::open("/sys/class/tty/ptmx/uevent", O_WRONLY | O_CLOEXEC);
+    if (trigger < 0) GTEST_SKIP() << "cannot ask the kernel for a tty event without root: " << std::strerror(errno);
+    const ssize_t written = ::write(trigger, "change", 6);
+    ::close(trigger);
+    ASSERT_EQ(written, 6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshed.count() > 0; }, 10'000));
+    EXPECT_EQ(Combo()->currentText(), QStringLiteral("COM7x"));
+}
+
+}  // namespace

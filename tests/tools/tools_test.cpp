@@ -1,0 +1,151 @@
+// The tools beside the form: the tool row, its shortcuts and window-menu items, the keyboard's way
+// to the row, the area under the form, and what assistive technology is told.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include <map>
+
+#include "tools/dialog_tools.h"
+#include "tools/form_hints.h"
+#include "tools/traffic_panel.h"
+#include "support/dialog_fixture.h"
+
+namespace {
+
+class ToolsTest : public DialogTest {
+protected:
+    DialogTools& Tools() const { return *m_dlg->Tools(); }
+    QWidget* Focus() const { return QApplication::focusWidget(); }
+};
+
+constexpr Tool kAllTools[] = {Tool::kFind, Tool::kTraffic, Tool::kSave, Tool::kOpen};
+
+TEST_F(ToolsTest, EachToolHasAButtonAnItemInTheWindowMenuAShortcutAndAnAccessibleName) {
+    const QList<QAction*> menu = m_dlg->GetSystemMenu()->actions();
+    const std::map<Tool, QKeySequence> keys = {{Tool::kFind, QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                               {Tool::kTraffic, QKeySequence(Qt::CTRL | Qt::Key_T)},
+                                               {Tool::kSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                               {Tool::kOpen, QKeySequence(Qt::CTRL | Qt::Key_O)}};
+    for (Tool tool : kAllTools) {
+        QPushButton* button = Tools().Button(tool);
+        QAction* action = Tools().Action(tool);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(action, nullptr);
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        EXPECT_TRUE(button->accessibleDescription().contains(keys.at(tool).toString()));
+        EXPECT_EQ(action->shortcut(), keys.at(tool));
+        EXPECT_TRUE(menu.contains(action));
+        EXPECT_TRUE(m_dlg->actions().contains(action)) << "the shortcut works with the menu closed";
+    }
+    // The About item stays last, after its separator.
+    EXPECT_TRUE(menu[menu.size() - 2]->isSeparator());
+    EXPECT_EQ(menu.back()->text(), QString::fromUtf8("关于 velmor(&A)..."));
+}
+
+// The row sits in the free end of the Read and Write row: inside the window, clear of every
+// control of the form.
+TEST_F(ToolsTest, TheRowOverlapsNoControlOfTheForm) {
+    for (Tool tool : kAllTools) {
+        const QRect r = Tools().Button(tool)->geometry();
+        SCOPED_TRACE(Tools().Button(tool)->text().toStdString());
+        EXPECT_TRUE(m_dlg->rect().contains(r));
+        for (QWidget* control : m_dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (ControlIdOf(control) == 0 || control->inherits("QGroupBox")) continue;
+            EXPECT_FALSE(r.intersects(control->geometry())) << control->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(ToolsTest, TrafficGrowsTheDialogDownwardAndLeavesTheFormInPlace) {
+    const QSize before = m_dlg->size();
+    const QRect mmsi = m_dlg->GetDlgItem(IDC_MMSI)->geometry();
+    const QRect write = m_dlg->GetDlgItem(IDC_WRITE)->geometry();
+
+    QTest::keyClick(Edit(IDC_MMSI), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(Tools().Traffic()->isVisible());
+    EXPECT_TRUE(Tools().Button(Tool::kTraffic)->isChecked());
+    EXPECT_EQ(m_dlg->width(), before.width());
+    EXPECT_GT(m_dlg->height(), before.height());
+    EXPECT_GE(Tools().Traffic()->geometry().top(), before.height()) << "under the form";
+    EXPECT_EQ(m_dlg->GetDlgItem(IDC_MMSI)->geometry(), mmsi);
+    EXPECT_EQ(m_dlg->GetDlgItem(IDC_WRITE)->geometry(), write);
+
+    QTest::keyClick(Edit(IDC_MMSI), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(Tools().Traffic()->isVisible());
+    EXPECT_EQ(m_dlg->size(), before);
+}
+
+// The Tab cycle stays the form's; F6 moves to the tool row, the arrows along it, F6 on to the
+// next area and back to the form.
+TEST_F(ToolsTest, F6ReachesTheToolRowAndTheArrowsMoveAlongIt) {
+    QTest::keyClick(Focus(), Qt::Key_F6);
+    EXPECT_EQ(Focus(), Tools().Button(Tool::kFind));
+    QTest::keyClick(Focus(), Qt::Key_Right);
+    EXPECT_EQ(Focus(), Tools().Button(Tool::kTraffic));
+    QTest::keyClick(Focus(), Qt::Key_Space);  // a focused button is pressed with Space
+    EXPECT_TRUE(Tools().Traffic()->isVisible());
+    QTest::keyClick(Focus(), Qt::Key_Left);
+    QTest::keyClick(Focus(), Qt::Key_Left);
+    EXPECT_EQ(Focus(), Tools().Button(Tool::kOpen)) << "the row wraps round";
+
+    QTest::keyClick(Focus(), Qt::Key_F6);
+    EXPECT_EQ(Focus(), Tools().Traffic()->View());
+    QTest::keyClick(Focus(), Qt::Key_F6);
+    EXPECT_EQ(FocusId(), IDC_MMSI);
+}
+
+TEST_F(ToolsTest, RadioButtonsAreAnnouncedAsRadioButtonsOfTheirGroup) {
+    struct Case {
+        int id;
+        const char* name;
+        const char* group;
+    };
+    for (const Case& c : {Case{IDC_TX_ON, "TX_ON (开启发射)", "TX Switch(上报开关)"},
+                          Case{IDC_TX_OFF, "TX_OFF (关闭发射)", "TX Switch(上报开关)"},
+                          Case{IDC_SOTDMA, "SO-TDMA", "Mode(发射模式)"}, Case{IDC_CSTDMA, "CS-TDMA", "Mode(发射模式)"}}) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(m_dlg->GetDlgItem(c.id));
+        ASSERT_NE(radio, nullptr);
+        EXPECT_EQ(radio->role(), QAccessible::RadioButton);
+        EXPECT_EQ(radio->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(radio->text(QAccessible::Description), QString::fromUtf8(c.group));
+        EXPECT_TRUE(radio->state().checkable);
+        EXPECT_EQ(radio->state().checked, m_dlg->IsDlgButtonChecked(c.id) == 1);
+    }
+}
+
+// Assistive technology's action turns the button on and the other of its group off, as a click.
+TEST_F(ToolsTest, TheRadioButtonsActionSelectsItWithinItsGroup) {
+    QAccessibleInterface* off = QAccessible::queryAccessibleInterface(m_dlg->GetDlgItem(IDC_TX_OFF));
+    ASSERT_NE(off->actionInterface(), nullptr);
+    ASSERT_TRUE(off->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    off->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_OFF), 1);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_TX_ON), 0);
+    EXPECT_TRUE(off->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(m_dlg->GetDlgItem(IDC_TX_ON))->state().checked);
+    EXPECT_EQ(m_dlg->IsDlgButtonChecked(IDC_SOTDMA), 1) << "the other group is not touched";
+}
+
+TEST_F(ToolsTest, EveryNewControlHasAnAccessibleName) {
+    QTest::keyClick(Edit(IDC_MMSI), Qt::Key_T, Qt::ControlModifier);
+    Tools().Hints()->Activate();
+    for (QWidget* w : m_dlg->findChildren<QWidget*>()) {
+        // The form's own controls (and their parts) are named by their labels.
+        if (!w->isVisible() || ControlIdOf(w) != 0 || ControlIdOf(w->parentWidget()) != 0) continue;
+        if ((w->focusPolicy() & Qt::ClickFocus) == 0) continue;  // what the keyboard cannot reach is read with its parent
+        if (w->parentWidget() != nullptr && w->parentWidget()->inherits("QAbstractScrollArea")) continue;  // a view's viewport
+        SCOPED_TRACE(w->metaObject()->className() + std::string(" ") + w->objectName().toStdString());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+    }
+}
+
+}  // namespace

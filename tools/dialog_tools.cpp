@@ -1,0 +1,311 @@
+#include "tools/dialog_tools.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+
+#include <algorithm>
+
+#include "tools/config_file.h"
+#include "dialog/cvelmor_dlg.h"
+#include "form/dialog_units.h"
+#include "tools/form_hints.h"
+#include "tools/port_list_presence.h"
+#include "tools/status_panel.h"
+#include "tools/traffic_panel.h"
+#include "tools/unit_finder.h"
+
+namespace {
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// What a tool button needs: its caption and a little room. A push button's size hint has a floor
+// that short captions do not need, and five buttons share the row.
+int Want(const QPushButton& button) {
+    return button.fontMetrics().horizontalAdvance(button.text()) + 2 * button.fontMetrics().averageCharWidth();
+}
+
+struct ToolEntry {
+    Tool tool;
+    const char* objectName;
+    const char* caption;      // the button
+    const char* menuText;     // the window menu's item
+    const char* accessible;   // the accessible name
+    const char* description;  // tooltip and accessible description
+    QKeyCombination key;
+};
+
+const ToolEntry kTools[] = {
+    {Tool::kFind, "ToolFind", "Find(查找)", "Find unit(查找设备)", "Find unit (查找设备)",
+     "Ask every serial device at once and select the port whose unit answers (Ctrl+F)", Qt::CTRL | Qt::Key_F},
+    {Tool::kTraffic, "ToolTraffic", "Traffic(通信)", "Traffic(通信记录)", "Traffic (通信记录)",
+     "Show or hide every line sent and received (Ctrl+T)", Qt::CTRL | Qt::Key_T},
+    {Tool::kStatus, "ToolStatus", "Status(状态)", "Status on the air(发射状态)", "Status on the air (发射状态)",
+     "Show or hide what the unit transmits: GPS fix, its MMSI and name against the record, ships heard, alarms "
+     "(Ctrl+I)",
+     Qt::CTRL | Qt::Key_I},
+    {Tool::kSave, "ToolSave", "Save...(保存)", "Save configuration...(保存配置)", "Save configuration (保存配置)",
+     "Save the form to a JSON file that velmor-cli write --from takes (Ctrl+S)", Qt::CTRL | Qt::Key_S},
+    {Tool::kOpen, "ToolOpen", "Open...(打开)", "Open configuration...(打开配置)", "Open configuration (打开配置)",
+     "Fill the form from a JSON file, such as velmor-cli read --json writes; nothing is sent until Write (Ctrl+O)",
+     Qt::CTRL | Qt::Key_O},
+};
+
+// Places in dialog units: the free end of the Read and Write row, and the margins of the area
+// under the form.
+constexpr int kRowY = 321, kRowH = 16, kRowLeft = 180, kRowRight = 392, kRowGap = 4;
+constexpr int kMarginX = 7, kGap = 4, kHintsH = 58, kTrafficH = 160, kStatusH = 150;
+
+}  // namespace
+
+DialogTools::DialogTools(CvelmorDlg& dlg)
+    : m_dlg(dlg), m_recorder([this] {
+          if (m_traffic != nullptr) m_traffic->LinesWaiting();
+      }) {
+    m_recorder.StartClock();
+    m_formHeight = dlg.height();
+    MakeToolRow();
+    AddMenuItems();
+    m_traffic = new TrafficPanel(
+        m_recorder,
+        [this] {
+            const uint32_t mmsi = m_dlg.DeviceSnapshot().mmsi;
+            return mmsi != 0 ? QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')) : QString();
+        },
+        &dlg);
+    m_traffic->hide();
+    m_status = new StatusPanel(dlg, m_statusFeed, &dlg);
+    m_status->hide();
+    m_hints = new FormHints(dlg, &dlg);
+    connect(m_hints, &FormHints::activated, this, &DialogTools::Relayout);
+    m_finder = std::make_unique<UnitFinder>(dlg);
+    connect(m_finder.get(), &UnitFinder::busyChanged, this, [this](bool busy) {
+        if (m_buttons[0] != nullptr) m_buttons[0]->setEnabled(!busy);
+        if (m_actions[0] != nullptr) m_actions[0]->setEnabled(!busy);
+    });
+    WatchConnect();
+    auto* nextArea = new QShortcut(QKeySequence(Qt::Key_F6), &dlg);
+    connect(nextArea, &QShortcut::activated, this, &DialogTools::FocusNextArea);
+    dlg.installEventFilter(this);
+}
+
+DialogTools::~DialogTools() {
+    m_finder.reset();     // waits for a probe still running
+    delete m_traffic;     // it takes lines from the recorder, which goes with this object
+    m_traffic = nullptr;
+    delete m_status;      // it reads the feed, which goes with this object
+    m_status = nullptr;
+}
+
+void DialogTools::MakeToolRow() {
+    const DialogBaseUnits base = BaseUnitsOf(m_dlg.font());
+    std::vector<QPushButton*> row;
+    int wanted = 0;
+    for (const ToolEntry& entry : kTools) {
+        auto* button = new QPushButton(Utf8(entry.caption), &m_dlg);
+        button->setObjectName(QString::fromLatin1(entry.objectName));
+        button->setAutoDefault(false);
+        // Off the Tab cycle, which stays the form's own; F6 and the shortcuts reach the row.
+        button->setFocusPolicy(Qt::ClickFocus);
+        button->setAccessibleName(Utf8(entry.accessible));
+        button->setAccessibleDescription(Utf8(entry.description));
+        button->setToolTip(Utf8(entry.description));
+        button->installEventFilter(this);
+        m_buttons[static_cast<int>(entry.tool)] = button;
+        row.push_back(button);
+        wanted += Want(*button);
+    }
+    m_buttons[static_cast<int>(Tool::kTraffic)]->setCheckable(true);
+    m_buttons[static_cast<int>(Tool::kStatus)]->setCheckable(true);
+
+    const int left = UnitsToPixelsX(base, kRowLeft);
+    const int gap = UnitsToPixelsX(base, kRowGap);
+    const int room = UnitsToPixelsX(base, kRowRight) - left - gap * static_cast<int>(row.size() - 1);
+    const int y = UnitsToPixelsY(base, kRowY), h = UnitsToPixelsY(base, kRowH);
+    int x = left;
+    for (QPushButton* button : row) {
+        // Each as wide as its text asks, the rest of the row shared out.
+        const int w = wanted > 0 ? MulDiv(Want(*button), room, wanted) : room / kToolCount;
+        button->setGeometry(x, y, w, h);
+        x += w + gap;
+    }
+
+    connect(m_buttons[0], &QPushButton::clicked, this, &DialogTools::Find);
+    connect(m_buttons[1], &QPushButton::toggled, this, &DialogTools::ShowTraffic);
+    connect(m_buttons[2], &QPushButton::clicked, this, &DialogTools::SaveConfiguration);
+    connect(m_buttons[3], &QPushButton::clicked, this, &DialogTools::OpenConfiguration);
+    connect(m_buttons[4], &QPushButton::toggled, this, &DialogTools::ShowStatus);
+}
+
+// The items go before the About item, which the initialisation appends last.
+void DialogTools::AddMenuItems() {
+    QMenu* menu = m_dlg.GetSystemMenu();
+    if (menu != nullptr) menu->addSeparator();
+    for (const ToolEntry& entry : kTools) {
+        auto* action = new QAction(Utf8(entry.menuText), &m_dlg);
+        action->setObjectName(QString::fromLatin1(entry.objectName) + QStringLiteral("Action"));
+        action->setShortcut(QKeySequence(entry.key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setToolTip(Utf8(entry.description));
+        m_dlg.addAction(action);  // the shortcut works while the menu is closed
+        if (menu != nullptr) menu->addAction(action);
+        m_actions[static_cast<int>(entry.tool)] = action;
+        QPushButton* button = m_buttons[static_cast<int>(entry.tool)];
+        if (entry.tool == Tool::kTraffic || entry.tool == Tool::kStatus) {
+            action->setCheckable(true);
+            connect(action, &QAction::toggled, button, &QPushButton::setChecked);
+            connect(button, &QPushButton::toggled, action, &QAction::setChecked);
+        } else {
+            connect(action, &QAction::triggered, button, &QPushButton::click);
+        }
+    }
+}
+
+void DialogTools::WatchConnect() {
+    // Connected after the dialog's own command, so this sees the link as the command left it.
+    auto* connectButton = qobject_cast<QAbstractButton*>(m_dlg.GetDlgItem(IDC_CONNECT));
+    if (connectButton == nullptr) return;
+    connect(connectButton, &QAbstractButton::clicked, this, [this] {
+        const bool connected = m_dlg.m_bConnected != 0;
+        if (connected == m_wasConnected) return;
+        m_wasConnected = connected;
+        m_statusFeed.Reset();
+        if (connected) {
+            m_recorder.StartClock();
+            const CxSerialPort* port = m_dlg.m_pSerial.load();
+            std::string note = "Connected (已连接)";
+            if (port != nullptr) note += ": " + port->DisplayName() + " " + port->DevicePath();
+            m_recorder.Add(TrafficKind::kNote, note);
+        } else {
+            m_recorder.Add(TrafficKind::kNote, "Disconnected (未连接)");
+        }
+    });
+}
+
+void DialogTools::LineSent(std::string_view sentence) {
+    while (!sentence.empty() && (sentence.back() == '\n' || sentence.back() == '\r')) sentence.remove_suffix(1);
+    m_recorder.Add(TrafficKind::kSent, sentence);
+}
+
+bool DialogTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_dlg && event->type() == QEvent::Show && !m_initSeen) {
+        m_initSeen = true;
+        // The initialisation runs inside this show: what follows it comes after.
+        QMetaObject::invokeMethod(this, &DialogTools::AfterInit, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Along the row as it is laid out.
+        QPushButton* row[kToolCount] = {};
+        for (int i = 0; i < kToolCount; ++i) row[i] = m_buttons[static_cast<int>(kTools[i].tool)];
+        const auto* at = std::find(std::begin(row), std::end(row), watched);
+        if (at != std::end(row) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            const int i = static_cast<int>(at - std::begin(row));
+            const int next = (i + (key->key() == Qt::Key_Right ? 1 : kToolCount - 1)) % kToolCount;
+            row[next]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DialogTools::AfterInit() {
+    m_presence = new PortListPresence(m_dlg.m_comboPort, this);
+    m_hints->Arm();
+}
+
+QPushButton* DialogTools::Button(Tool tool) const { return m_buttons[static_cast<int>(tool)]; }
+QAction* DialogTools::Action(Tool tool) const { return m_actions[static_cast<int>(tool)]; }
+
+void DialogTools::Find() { m_finder->Start(); }
+
+void DialogTools::ShowTraffic(bool shown) {
+    if (m_buttons[1]->isChecked() != shown) m_buttons[1]->setChecked(shown);
+    if (shown) m_traffic->DrainNow();
+    m_traffic->setVisible(shown);
+    Relayout();
+    if (shown) m_traffic->View()->scrollToBottom();
+}
+
+void DialogTools::ShowStatus(bool shown) {
+    QPushButton* button = m_buttons[static_cast<int>(Tool::kStatus)];
+    if (button->isChecked() != shown) button->setChecked(shown);
+    m_status->setVisible(shown);
+    Relayout();
+}
+
+bool DialogTools::SaveConfiguration() { return SaveConfigurationFile(m_dlg); }
+
+bool DialogTools::OpenConfiguration() {
+    const bool opened = OpenConfigurationFile(m_dlg);
+    if (opened) m_hints->Activate();
+    return opened;
+}
+
+void DialogTools::Relayout() {
+    const DialogBaseUnits base = BaseUnitsOf(m_dlg.font());
+    const int x = UnitsToPixelsX(base, kMarginX);
+    const int width = m_dlg.width() - 2 * x;
+    int y = m_formHeight;
+    bool extended = false;
+    if (m_hints->Active()) {
+        const int title = m_hints->Title()->sizeHint().height();
+        m_hints->Title()->setGeometry(x, y, width, title);
+        y += title + UnitsToPixelsY(base, kGap) / 2;
+        const int h = UnitsToPixelsY(base, kHintsH);
+        m_hints->List()->setGeometry(x, y, width, h);
+        y += h + UnitsToPixelsY(base, kGap);
+        extended = true;
+    }
+    if (m_traffic->isVisible()) {
+        const int h = UnitsToPixelsY(base, kTrafficH);
+        m_traffic->setGeometry(x, y, width, h);
+        y += h + UnitsToPixelsY(base, kGap);
+        extended = true;
+    }
+    if (m_status->isVisible()) {
+        const int h = UnitsToPixelsY(base, kStatusH);
+        m_status->setGeometry(x, y, width, h);
+        y += h + UnitsToPixelsY(base, kGap);
+        extended = true;
+    }
+    m_dlg.setFixedSize(m_dlg.width(), extended ? y + UnitsToPixelsY(base, kMarginX - kGap) : m_formHeight);
+}
+
+// F6 goes round the areas: the form, the tool row, the hints, the traffic lines, the ships heard. Coming back to
+// the form, the control that had the focus there gets it again.
+void DialogTools::FocusNextArea() {
+    QWidget* focus = QApplication::focusWidget();
+    const auto inside = [focus](QWidget* area) { return focus != nullptr && (focus == area || area->isAncestorOf(focus)); };
+    const bool inRow = std::find(std::begin(m_buttons), std::end(m_buttons), focus) != std::end(m_buttons);
+
+    std::vector<QWidget*> areas = {nullptr, m_buttons[0]->isEnabled() ? m_buttons[0] : m_buttons[1]};
+    if (m_hints->List()->isVisible()) areas.push_back(m_hints->List());
+    if (m_traffic->isVisible()) areas.push_back(m_traffic->View());
+    if (m_status->isVisible()) areas.push_back(m_status->Vessels());
+    size_t current = 0;
+    if (inRow) {
+        current = 1;
+    } else if (m_hints->List()->isVisible() && inside(m_hints->List())) {
+        current = 2;
+    } else if (m_traffic->isVisible() && inside(m_traffic)) {
+        current = areas.size() - 1 - (m_status->isVisible() ? 1 : 0);
+    } else if (m_status->isVisible() && inside(m_status)) {
+        current = areas.size() - 1;
+    } else if (focus != nullptr && m_dlg.isAncestorOf(focus)) {
+        m_lastFormFocus = focus;
+    }
+    const size_t next = (current + 1) % areas.size();
+    QWidget* target = areas[next];
+    if (next == 0) target = m_lastFormFocus != nullptr ? m_lastFormFocus.data() : m_dlg.GetDlgItem(IDC_MMSI);
+    if (target != nullptr) target->setFocus(Qt::ShortcutFocusReason);
+}

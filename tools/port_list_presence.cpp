@@ -1,0 +1,107 @@
+#include "tools/port_list_presence.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QLineEdit>
+#include <QPalette>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+
+#include "link/port_map.h"
+
+namespace {
+
+// Nodes whose presence only udev can vouch for: the kernel keeps /dev/ttyS0-3 without a UART.
+bool IsSerialHardwareNode(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.starts_with("ttyS") || name.starts_with("ttyUSB") || name.starts_with("ttyACM");
+}
+
+}  // namespace
+
+PortPresence PresenceOf(const std::string& device, const SerialDeviceScan& scan) {
+    PortPresence p;
+    p.device = device;
+    if (const SerialDevice* found = scan.ok ? FindSerialDevice(scan.devices, device) : nullptr) {
+        p.present = true;
+        p.description = found->Description();
+        return p;
+    }
+    if (!DevicePresent(device)) return p;
+    // Through a link (a by-id name, an override): the node it names decides.
+    char resolved[PATH_MAX];
+    const std::string target = ::realpath(device.c_str(), resolved) != nullptr ? std::string(resolved) : device;
+    p.present = !scan.ok || !IsSerialHardwareNode(target);
+    return p;
+}
+
+PortListPresence::PortListPresence(QComboBox* combo, QObject* parent) : QObject(parent), m_combo(combo) {
+    m_monitor = std::make_unique<TtyMonitor>();
+    if (m_monitor->Ok()) {
+        m_notifier = new QSocketNotifier(m_monitor->Fd(), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &PortListPresence::OnMonitorReadable);
+    }
+    Refresh();
+}
+
+PortListPresence::~PortListPresence() {
+    delete m_notifier;  // before the descriptor it watches is closed
+    m_notifier = nullptr;
+}
+
+void PortListPresence::OnMonitorReadable() {
+    if (m_monitor->DrainChanges()) Refresh();
+}
+
+void PortListPresence::Refresh() {
+    m_scan = ListSerialDevices();
+    m_entries.clear();
+    for (int n = 1; n <= kPortCount; ++n) m_entries.push_back(PresenceOf(ComDevicePath(n), m_scan));
+    Mark();
+    emit refreshed();
+}
+
+void PortListPresence::Mark() {
+    if (m_combo == nullptr) return;
+    // Changing the shown entry's data makes the box copy the entry's text into its edit field:
+    // what the user typed there, and where, is put back.
+    QLineEdit* edit = m_combo->lineEdit();
+    const QString typed = m_combo->currentText();
+    const int cursor = edit != nullptr ? edit->cursorPosition() : 0;
+    const int selStart = edit != nullptr ? edit->selectionStart() : -1;
+    const int selLength = edit != nullptr ? static_cast<int>(edit->selectedText().size()) : 0;
+
+    const QColor grey = m_combo->palette().color(QPalette::Disabled, QPalette::Text);
+    QFont bold = m_combo->font();
+    bold.setBold(true);
+    const int count = std::min(m_combo->count(), static_cast<int>(m_entries.size()));
+    for (int i = 0; i < count; ++i) {
+        const PortPresence& p = m_entries[static_cast<size_t>(i)];
+        const QString device = QString::fromStdString(p.device);
+        const QString description = QString::fromStdString(p.description);
+        // The tooltip names the device first, as it always has, then the adapter behind it.
+        QString tip = device;
+        if (p.present && !description.isEmpty()) tip += QStringLiteral(" — ") + description;
+        m_combo->setItemData(i, tip, Qt::ToolTipRole);
+        m_combo->setItemData(i, p.present ? QVariant(bold) : QVariant(), Qt::FontRole);
+        m_combo->setItemData(i, p.present ? QVariant() : QVariant(grey), Qt::ForegroundRole);
+        const QString state = p.present ? QString::fromUtf8("present (有设备)") : QString::fromUtf8("absent (无设备)");
+        m_combo->setItemData(i, device + QStringLiteral(", ") + state + (description.isEmpty() ? QString() : QStringLiteral(", ") + description),
+                             Qt::AccessibleDescriptionRole);
+    }
+
+    if (m_combo->currentText() != typed) m_combo->setEditText(typed);
+    if (edit != nullptr) {
+        if (selStart >= 0 && selLength > 0) {
+            edit->setSelection(selStart, selLength);
+        } else {
+            edit->setCursorPosition(cursor);
+        }
+    }
+    m_combo->setToolTip(m_combo->itemData(m_combo->currentIndex(), Qt::ToolTipRole).toString());
+}

@@ -1,0 +1,298 @@
+#include "tools/status_panel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "form/cp936_text.h"
+#include "dialog/cvelmor_dlg.h"
+#include "protocol/record_text.h"
+#include "tools/status_feed.h"
+
+namespace {
+
+constexpr int kRefreshMs = 500;
+// Ships heard longer ago than this are left out: "in the last minutes".
+constexpr int64_t kVesselShownMs = 10 * 60'000;
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+QString Mmsi(uint32_t mmsi) { return QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')); }
+
+QString Position(double lat, double lon) {
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(std::fabs(lat), 0, 'f', 5)
+        .arg(lat < 0 ? QLatin1Char('S') : QLatin1Char('N'))
+        .arg(std::fabs(lon), 0, 'f', 5)
+        .arg(lon < 0 ? QLatin1Char('W') : QLatin1Char('E'));
+}
+
+// A value label: selectable by keyboard, and announced as "field: value".
+QLabel* ValueLabel(const char* objectName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::TabFocus);
+    return label;
+}
+
+// Only a change is set: each one is an event for assistive technology.
+void SetValue(QLabel* label, const QString& field, const QString& value) {
+    if (label->text() == value && !label->accessibleName().isEmpty()) return;
+    label->setText(value);
+    label->setAccessibleName(field + QStringLiteral(": ") + value);
+}
+
+QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(Utf8(text), parent); }
+
+}  // namespace
+
+QString AgeText(int64_t ms) {
+    if (ms < 1000) return Utf8("now");
+    if (ms < 120'000) return QStringLiteral("%1 s ago").arg(ms / 1000);
+    if (ms < 2 * 3'600'000) return QStringLiteral("%1 min ago").arg(ms / 60'000);
+    return QStringLiteral("%1 h ago").arg(ms / 3'600'000);
+}
+
+bool SameOnAirName(const QString& recordName, const std::string& sentName) {
+    QString expected = recordName.toUpper();
+    while (expected.endsWith(QLatin1Char(' '))) expected.chop(1);
+    return expected == QString::fromLatin1(sentName.data(), static_cast<qsizetype>(sentName.size()));
+}
+
+StatusPanel::StatusPanel(CvelmorDlg& dlg, StatusFeed& feed, QWidget* parent) : QWidget(parent), m_dlg(dlg), m_feed(feed) {
+    setObjectName(QStringLiteral("StatusPanel"));
+    setAccessibleName(Utf8("Status (状态)"));
+
+    auto* title = new QLabel(Utf8("Status on the air (发射状态)"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+
+    m_gps = ValueLabel("StatusGps", this);
+    m_position = ValueLabel("StatusPosition", this);
+    m_sentMmsi = ValueLabel("StatusSentMmsi", this);
+    m_recordMmsi = ValueLabel("StatusRecordMmsi", this);
+    m_mmsiMark = ValueLabel("StatusMmsiMark", this);
+    m_sentName = ValueLabel("StatusSentName", this);
+    m_recordName = ValueLabel("StatusRecordName", this);
+    m_nameMark = ValueLabel("StatusNameMark", this);
+    m_rate = ValueLabel("StatusRate", this);
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(Caption("GPS(定位):", this), 0, 0);
+    grid->addWidget(m_gps, 0, 1);
+    grid->addWidget(m_position, 0, 2, 1, 3);
+    grid->addWidget(Caption("MMSI on air(发射):", this), 1, 0);
+    grid->addWidget(m_sentMmsi, 1, 1);
+    grid->addWidget(Caption("record(记录):", this), 1, 2);
+    grid->addWidget(m_recordMmsi, 1, 3);
+    grid->addWidget(m_mmsiMark, 1, 4);
+    grid->addWidget(Caption("Name on air(发射):", this), 2, 0);
+    grid->addWidget(m_sentName, 2, 1);
+    grid->addWidget(Caption("record(记录):", this), 2, 2);
+    grid->addWidget(m_recordName, 2, 3);
+    grid->addWidget(m_nameMark, 2, 4);
+    grid->addWidget(Caption("Messages(消息):", this), 3, 0);
+    grid->addWidget(m_rate, 3, 1, 1, 4);
+    grid->setColumnStretch(4, 1);
+
+    m_vessels = new QTableWidget(0, 5, this);
+    m_vessels->setObjectName(QStringLiteral("StatusVessels"));
+    m_vessels->setAccessibleName(Utf8("Ships heard (附近船舶)"));
+    m_vessels->setHorizontalHeaderLabels(
+        {Utf8("MMSI"), Utf8("Name(船名)"), Utf8("nm(海里)"), Utf8("Brg(方位)"), Utf8("Heard(收到)")});
+    m_vessels->verticalHeader()->hide();
+    m_vessels->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
+    m_vessels->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    m_vessels->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_vessels->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_vessels->setTabKeyNavigation(false);
+    m_vessels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_vessels->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_vessels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_alerts = new QListWidget(this);
+    m_alerts->setObjectName(QStringLiteral("StatusAlerts"));
+    m_alerts->setAccessibleName(Utf8("Alarms and texts (报警与信息)"));
+    m_alerts->setWordWrap(true);
+    m_alerts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* lists = new QHBoxLayout;
+    lists->setContentsMargins(0, 0, 0, 0);
+    lists->addWidget(m_vessels, 2);
+    lists->addWidget(m_alerts, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    layout->addWidget(title);
+    layout->addLayout(grid);
+    layout->addLayout(lists, 1);
+
+    m_timer.setInterval(kRefreshMs);
+    connect(&m_timer, &QTimer::timeout, this, &StatusPanel::Tick);
+    Refresh();
+}
+
+void StatusPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Tick();
+    m_timer.start();
+}
+
+void StatusPanel::hideEvent(QHideEvent* event) {
+    m_timer.stop();
+    QWidget::hideEvent(event);
+}
+
+void StatusPanel::Tick() {
+    KeepReceiving();
+    Refresh();
+}
+
+void StatusPanel::KeepReceiving() {
+    // Only between the dialog's own cycles' steps: a Read has receiving on already, and a Write
+    // turns it off and back on without returning to the event loop.
+    if (m_dlg.m_bConnected != 0 && m_dlg.m_pSerial.load() != nullptr && m_dlg.m_bListen.load() == 0) {
+        m_dlg.EnableReceiving();
+    }
+}
+
+void StatusPanel::Refresh() {
+    const std::shared_ptr<const OnAirTracker> latest = m_feed.Latest();
+    const OnAirSnapshot s = latest->Snapshot(m_feed.NowMs());
+    ShowOwn(s);
+    ShowVessels(s);
+    ShowAlerts(s);
+}
+
+void StatusPanel::ShowOwn(const OnAirSnapshot& s) {
+    const std::optional<OnAirOwn>& own = s.own;
+    const bool reported = own && own->reports > 0;
+    switch (s.gps) {
+        case GpsState::kFix: SetValue(m_gps, Utf8("GPS"), Utf8("Fix (已定位)")); break;
+        case GpsState::kNoFix: SetValue(m_gps, Utf8("GPS"), Utf8("No fix (未定位)")); break;
+        case GpsState::kUnknown:
+            SetValue(m_gps, Utf8("GPS"), reported ? Utf8("Unknown: no own report lately (未知)") : Utf8("Unknown (未知)"));
+            break;
+    }
+    if (reported && own->hasFix) {
+        SetValue(m_position, Utf8("Own position"),
+                 Position(own->fixLat, own->fixLon) + QStringLiteral(", ") + AgeText(s.nowMs - own->fixMs));
+    } else {
+        SetValue(m_position, Utf8("Own position"), reported ? Utf8("not available (无位置)") : Utf8("no own report heard"));
+    }
+
+    const DeviceConfig record = m_dlg.DeviceSnapshot();
+    const bool recordKnown = record.mmsi != 0 || !RecordText(record.name).empty();
+    const QString recordName = FromCp936(RecordText(record.name));
+    SetValue(m_recordMmsi, Utf8("Record MMSI"), recordKnown ? Mmsi(record.mmsi) : Utf8("not read"));
+    SetValue(m_recordName, Utf8("Record name"), recordKnown ? recordName : Utf8("not read"));
+
+    if (reported) {
+        SetValue(m_sentMmsi, Utf8("MMSI on air"), Mmsi(own->mmsi) + QStringLiteral(", ") + AgeText(s.nowMs - own->lastReportMs));
+    } else {
+        SetValue(m_sentMmsi, Utf8("MMSI on air"), Utf8("not heard"));
+    }
+    if (reported && recordKnown) {
+        const bool same = own->mmsi == record.mmsi;
+        SetValue(m_mmsiMark, Utf8("MMSI"), same ? Utf8("✔ same (一致)") : Utf8("✘ DIFFERS (不一致)"));
+        m_mmsiMark->setStyleSheet(same ? QString() : QStringLiteral("color: #b00000; font-weight: bold"));
+    } else {
+        SetValue(m_mmsiMark, Utf8("MMSI"), QString());
+        m_mmsiMark->setStyleSheet(QString());
+    }
+
+    // The name belongs to the MMSI its static report carried; a new MMSI has none until its own.
+    const bool nameForCurrent = own && own->hasStatic && (!reported || own->staticMmsi == own->mmsi);
+    if (nameForCurrent) {
+        SetValue(m_sentName, Utf8("Name on air"),
+                 QString::fromLatin1(own->name.data(), static_cast<qsizetype>(own->name.size())) + QStringLiteral(", ") +
+                     AgeText(s.nowMs - own->staticMs));
+    } else if (own && own->hasStatic) {
+        SetValue(m_sentName, Utf8("Name on air"), Utf8("not yet heard for this MMSI"));
+    } else {
+        SetValue(m_sentName, Utf8("Name on air"), Utf8("not heard"));
+    }
+    if (nameForCurrent && recordKnown) {
+        const bool same = SameOnAirName(recordName, own->name);
+        SetValue(m_nameMark, Utf8("Name"), same ? Utf8("✔ same (一致)") : Utf8("✘ DIFFERS (不一致)"));
+        m_nameMark->setStyleSheet(same ? QString() : QStringLiteral("color: #b00000; font-weight: bold"));
+    } else {
+        SetValue(m_nameMark, Utf8("Name"), QString());
+        m_nameMark->setStyleSheet(QString());
+    }
+
+    SetValue(m_rate, Utf8("Messages"),
+             QStringLiteral("%1 a minute (%2 heard from ships); %3 lines, %4 bad checksum")
+                 .arg(s.messagesPerMinute)
+                 .arg(s.heardPerMinute)
+                 .arg(s.counts.lines)
+                 .arg(s.counts.badChecksum));
+}
+
+void StatusPanel::ShowVessels(const OnAirSnapshot& s) {
+    std::vector<const OnAirVessel*> shown;
+    for (const OnAirVessel& v : s.vessels) {
+        if (s.nowMs - v.lastMs <= kVesselShownMs) shown.push_back(&v);
+    }
+    // Nearest first; those without a distance after them, by MMSI.
+    std::stable_sort(shown.begin(), shown.end(), [](const OnAirVessel* a, const OnAirVessel* b) {
+        if (a->fromOwn.has_value() != b->fromOwn.has_value()) return a->fromOwn.has_value();
+        return a->fromOwn && a->fromOwn->distanceNm < b->fromOwn->distanceNm;
+    });
+    m_vessels->setRowCount(static_cast<int>(shown.size()));
+    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
+        const OnAirVessel& v = *shown[static_cast<size_t>(row)];
+        const QString cells[5] = {
+            Mmsi(v.mmsi),
+            v.name.empty() ? Utf8("-") : QString::fromLatin1(v.name.data(), static_cast<qsizetype>(v.name.size())),
+            v.fromOwn ? QString::number(v.fromOwn->distanceNm, 'f', 2) : Utf8("-"),
+            v.fromOwn ? QStringLiteral("%1°").arg(std::lround(v.fromOwn->bearingDeg) % 360, 3, 10, QLatin1Char('0')) : Utf8("-"),
+            AgeText(s.nowMs - v.lastMs),
+        };
+        for (int column = 0; column < 5; ++column) {
+            QTableWidgetItem* item = m_vessels->item(row, column);
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                m_vessels->setItem(row, column, item);
+            }
+            if (item->text() != cells[column]) item->setText(cells[column]);
+        }
+    }
+}
+
+void StatusPanel::ShowAlerts(const OnAirSnapshot& s) {
+    QStringList lines;
+    for (const OnAirAlarm& a : s.alarms) {
+        if (!a.active) continue;
+        lines << QStringLiteral("Alarm %1 ACTIVE (报警): %2, %3")
+                     .arg(QString::fromLatin1(a.id.data(), static_cast<qsizetype>(a.id.size())),
+                          QString::fromLatin1(a.text.data(), static_cast<qsizetype>(a.text.size())), AgeText(s.nowMs - a.lastMs));
+    }
+    if (lines.isEmpty()) lines << Utf8("No active alarm (无报警)");
+    // Newest text first.
+    for (auto t = s.texts.rbegin(); t != s.texts.rend(); ++t) {
+        lines << QStringLiteral("Text (信息): %1, %2")
+                     .arg(QString::fromLatin1(t->text.data(), static_cast<qsizetype>(t->text.size())), AgeText(s.nowMs - t->lastMs));
+    }
+    if (m_alerts->count() != lines.size()) {
+        m_alerts->clear();
+        m_alerts->addItems(lines);
+        return;
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        if (m_alerts->item(i)->text() != lines[i]) m_alerts->item(i)->setText(lines[i]);
+    }
+}

@@ -1,0 +1,75 @@
+// The Status panel: the installation check beside the Traffic panel. From what the unit says on
+// the air it shows whether there is a GPS fix and where, the MMSI and name the unit transmits
+// against the record's (marked when they differ), the ships heard in the last minutes with their
+// distance and bearing, messages a minute, and the active alarms and recent texts. Everything
+// carries its age; nothing too old is shown as current.
+//
+// It reads the feed's latest published state on a timer and never blocks the receive thread.
+// While it is shown on a connected port it keeps receiving on, since the loop stops by itself
+// after a silence and the unit's own reports come only every few seconds.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include "ais/on_air_tracker.h"
+
+class QLabel;
+class QListWidget;
+class QTableWidget;
+class StatusFeed;
+class CvelmorDlg;
+
+class StatusPanel : public QWidget {
+    Q_OBJECT
+public:
+    StatusPanel(CvelmorDlg& dlg, StatusFeed& feed, QWidget* parent);
+
+    // Redraws from the latest state now (the timer does it twice a second while shown).
+    void Refresh();
+
+    // What the panel shows, for tests and the accessibility bus alike.
+    QLabel* GpsLabel() const { return m_gps; }
+    QLabel* PositionLabel() const { return m_position; }
+    QLabel* SentMmsiLabel() const { return m_sentMmsi; }
+    QLabel* RecordMmsiLabel() const { return m_recordMmsi; }
+    QLabel* MmsiMarkLabel() const { return m_mmsiMark; }
+    QLabel* SentNameLabel() const { return m_sentName; }
+    QLabel* RecordNameLabel() const { return m_recordName; }
+    QLabel* NameMarkLabel() const { return m_nameMark; }
+    QLabel* RateLabel() const { return m_rate; }
+    QTableWidget* Vessels() const { return m_vessels; }
+    QListWidget* Alerts() const { return m_alerts; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Tick();
+    void KeepReceiving();
+    void ShowOwn(const OnAirSnapshot& s);
+    void ShowVessels(const OnAirSnapshot& s);
+    void ShowAlerts(const OnAirSnapshot& s);
+
+    CvelmorDlg& m_dlg;
+    StatusFeed& m_feed;
+    QTimer m_timer;
+    QLabel* m_gps = nullptr;
+    QLabel* m_position = nullptr;
+    QLabel* m_sentMmsi = nullptr;
+    QLabel* m_recordMmsi = nullptr;
+    QLabel* m_mmsiMark = nullptr;
+    QLabel* m_sentName = nullptr;
+    QLabel* m_recordName = nullptr;
+    QLabel* m_nameMark = nullptr;
+    QLabel* m_rate = nullptr;
+    QTableWidget* m_vessels = nullptr;
+    QListWidget* m_alerts = nullptr;
+};
+
+// How long ago, in a few characters: "now", "12 s ago", "3 min ago", "2 h ago".
+QString AgeText(int64_t ms);
+// Whether a name as the record holds it (code page 936) is what AIS transmits for it: six-bit
+// text has capitals only and drops trailing spaces.
+bool SameOnAirName(const QString& recordName, const std::string& sentName);

@@ -1,0 +1,70 @@
+// Find: asks every present serial device at once with the query burst, off the user-interface
+// thread, and selects the port whose unit answered. Several units: the user picks one. None: one
+// box names every device tried and why it did not answer (silent, busy, permission, failed).
+// A port held by another program is never disturbed (it is opened exclusively or not at all),
+// and the dialog's own connected port is left alone.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CvelmorDlg;
+
+// One device to probe: its path and, when the COM map names it, its COM number.
+struct FindCandidate {
+    std::string device;
+    int com = 0;  // 1..20, or 0 when no COM entry names the device
+    std::string description;
+};
+
+// One device's outcome, as the dialog shows it.
+struct FindOutcome {
+    FindCandidate candidate;
+    bool unit = false;
+    QString status;  // "unit", "silent", "busy", "denied", "failed", "connected here"
+    QString detail;  // a few words: the unit's MMSI and name, or why it did not answer
+};
+
+// The user's pick among several units: the index into `units`, or -1 for none. Tests answer here.
+using UnitChoiceHook = std::function<int(QWidget* owner, const std::vector<FindOutcome>& units)>;
+UnitChoiceHook SetUnitChoiceHook(UnitChoiceHook hook);
+
+class UnitFinder : public QObject {
+    Q_OBJECT
+public:
+    explicit UnitFinder(CvelmorDlg& dlg);
+    ~UnitFinder() override;
+
+    // Starts a probe unless one runs; returns at once.
+    void Start();
+    bool Busy() const { return m_worker.joinable(); }
+
+    // What a probe would try now: the present devices of the COM map, then every other serial
+    // device udev lists, each once.
+    std::vector<FindCandidate> Candidates() const;
+
+    const std::vector<FindOutcome>& LastOutcomes() const { return m_outcomes; }
+
+signals:
+    void busyChanged(bool busy);
+    // A probe has ended and its result is shown (a port selected, a choice made or a box shown).
+    void finished();
+
+private:
+    Q_INVOKABLE void Finish();
+    void Select(const FindOutcome& unit);
+
+    CvelmorDlg& m_dlg;
+    std::thread m_worker;
+    std::mutex m_doneMutex;
+    std::vector<FindOutcome> m_done;  // the worker's outcomes, until Finish takes them
+    std::vector<FindOutcome> m_outcomes;
+};

@@ -1,0 +1,77 @@
+#include "tools/unit_probe_run.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QStringList>
+
+#include "presentation/line_description.h"
+#include "protocol/record_text.h"
+#include "protocol/replies.h"
+#include "tasks/unit_probe.h"
+
+namespace {
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+// "MMSI 412345678, SEA STAR, version 0140": the unit's texts made safe to show.
+// Only from replies that came whole; a unit that left some out says so and which.
+QString UnitDetail(const ProbeResult& r) {
+    const DeviceConfig& d = r.config;
+    const auto said = [&r](ReplyKind kind) { return (r.whole & ReplyBit(kind)) != 0; };
+    QStringList values;
+    if (said(ReplyKind::kMid)) {
+        char mmsi[16];
+        std::snprintf(mmsi, sizeof mmsi, "%09u", static_cast<unsigned>(d.mmsi));
+        values << QStringLiteral("MMSI %1").arg(QString::fromLatin1(mmsi));
+    }
+    const std::string name = EscapeForDisplay(RecordText(d.name));
+    if (said(ReplyKind::kSsd) && !name.empty()) values << Utf8(name);
+    const std::string version = EscapeForDisplay(RecordText(d.version));
+    if (said(ReplyKind::kVer) && !version.empty()) values << QStringLiteral("version ") + Utf8(version);
+    QStringList missing;
+    for (int k = 0; k < kReplyKindCount; ++k) {
+        if (!said(static_cast<ReplyKind>(k))) missing << Latin1(ReplyName(static_cast<ReplyKind>(k)));
+    }
+    if (missing.isEmpty()) return values.join(QStringLiteral(", "));
+    QString detail = QStringLiteral("answered in part (部分应答), missing %1").arg(missing.join(QStringLiteral(", ")));
+    if (!values.isEmpty()) detail += QStringLiteral(": ") + values.join(QStringLiteral(", "));
+    return detail;
+}
+
+QString Why(ProbeStatus status, const std::string& reason) {
+    const char* chinese = "";
+    switch (status) {
+        case ProbeStatus::kUnit: return {};
+        case ProbeStatus::kSilent: chinese = "无应答"; break;
+        case ProbeStatus::kBusy: chinese = "被占用"; break;
+        case ProbeStatus::kDenied: chinese = "无权限"; break;
+        case ProbeStatus::kFailed: chinese = "无法打开"; break;
+    }
+    return QStringLiteral("%1: %2 (%3)").arg(QString::fromLatin1(ProbeStatusName(status)), Utf8(reason), QString::fromUtf8(chinese));
+}
+
+}  // namespace
+
+std::vector<FindOutcome> ProbeCandidates(const std::vector<FindCandidate>& candidates) {
+    std::vector<FindOutcome> outcomes(candidates.size());
+    std::vector<std::string> devices;
+    std::vector<size_t> probed;  // which outcome each probed device fills
+    // A port that another program holds is found busy by the probe's own open, before anything is sent.
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        outcomes[i].candidate = candidates[i];
+        devices.push_back(candidates[i].device);
+        probed.push_back(i);
+    }
+    const std::vector<ProbeResult> results = devices.empty() ? std::vector<ProbeResult>{} : ProbeUnits(devices, {});
+    for (size_t k = 0; k < results.size() && k < probed.size(); ++k) {
+        const ProbeResult& r = results[k];
+        FindOutcome& o = outcomes[probed[k]];
+        o.unit = r.status == ProbeStatus::kUnit;
+        o.status = QString::fromLatin1(ProbeStatusName(r.status));
+        o.detail = o.unit ? UnitDetail(r) : Why(r.status, r.reason);
+    }
+    std::stable_partition(outcomes.begin(), outcomes.end(), [](const FindOutcome& o) { return o.unit; });
+    return outcomes;
+}
