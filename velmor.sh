@@ -43,13 +43,38 @@ build() {
     fi
 }
 
+# Each preset's tests run while the next preset builds: the tests mostly wait on ports and timers,
+# so the compiler gets the cores they leave. A preset's test log is shown when its tests end; the
+# summary gives each preset's build and test time.
 run_tests() {
     local presets=${VELMOR_TEST_PRESETS:-"default asan tsan fuzz"}
+    local logs status=0 running="" running_preset="" summary=""
+    logs=$(mktemp -d)
+    finish() {  # waits for the tests in flight and shows their log
+        [ -n "$running" ] || return 0
+        if ! wait "$running"; then status=1; fi
+        cat "$logs/$running_preset.log"
+        summary+="$(cat "$logs/$running_preset.time")"$'\n'
+        running=""
+    }
     for p in $presets; do
         echo "=== velmor: preset $p"
-        build "$p"
-        ctest --preset "$p" -j2
+        local start=$SECONDS
+        if ! build "$p"; then finish; echo "velmor: the $p preset did not build" >&2; exit 1; fi
+        local built=$((SECONDS - start))
+        finish
+        (
+            local t=$SECONDS rc=0
+            ctest --preset "$p" -j"${VELMOR_TEST_JOBS:-2}" >"$logs/$p.log" 2>&1 || rc=$?
+            echo "velmor: $p: build ${built} s, tests $((SECONDS - t)) s$([ $rc -eq 0 ] || echo ', FAILED')" >"$logs/$p.time"
+            exit $rc
+        ) &
+        running=$! running_preset=$p
     done
+    finish
+    printf '%s' "$summary"
+    rm -rf "$logs"
+    return $status
 }
 
 demo() {
