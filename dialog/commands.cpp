@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "dialog/cvelmor_dlg.h"
-#include "dialog/field_boxes.h"
+#include "form/field_boxes.h"
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "link/port_map.h"
@@ -121,7 +121,7 @@ void CvelmorDlg::OnWriteClicked() {
                       Text(". Read again, or enter them yourself.\n（未写入：上次读取未完整得到这些字段，请重新读取或自行输入。）"));
         return;
     }
-    m_bListen.store(0);
+    const ListenHold noReplies = HoldListening();  // off until the read-back; the hold ends as this returns
     g_bWriting.store(1);
     g_nWriteTicks = 0;
     if (!UpdateData(true)) return;

@@ -56,6 +56,19 @@ void CvelmorDlg::OnLineSent(std::string_view sentence) {
     if (m_tools) m_tools->LineSent(sentence);
 }
 
+// On this thread, where Connect alone attaches and releases the port.
+std::optional<ConnectedPort> CvelmorDlg::Connection() const {
+    const CxSerialPort* port = m_pSerial.load();
+    if (m_bConnected == 0 || port == nullptr) return std::nullopt;
+    return ConnectedPort{port->DisplayName(), port->DevicePath()};
+}
+
+// A Write holds receiving off from its first sentence to its read-back (HoldListening), so this
+// never turns receiving on in the middle of a command.
+void CvelmorDlg::KeepReceiving() {
+    if (m_bConnected != 0) KeepListening();
+}
+
 bool CvelmorDlg::OnInitDialog() {
     UpdateData(false);
     WatchUserEdits();

@@ -1,6 +1,7 @@
 // The main dialog: the form, its data exchange, and the form operations that the commands and
 // the receive thread use. Form operations may be called from any thread: off the
-// user-interface thread they run there, and the caller waits until each is done.
+// user-interface thread each is a UiCall, and the caller waits until it has ended. The tools
+// beside the form reach the dialog through its DialogLink.
 #pragma once
 
 #include <QBasicTimer>
@@ -22,14 +23,16 @@
 #include "form/form_window.h"
 #include "form/message_box.h"
 #include "dialog/reply_form.h"
+#include "dialog/ui_call.h"
 #include "link/receive_loop.h"
+#include "tools/dialog_link.h"
 
 class QComboBox;
 class QMenu;
 class CDataExchange;
 class DialogTools;
 
-class CvelmorDlg : public QDialog, public FormWindow, public ReceiveHost {
+class CvelmorDlg : public QDialog, public FormWindow, public ReceiveHost, public DialogLink {
     Q_OBJECT
 public:
     explicit CvelmorDlg(QWidget* pParent = nullptr);
@@ -89,6 +92,23 @@ public:
     // The tools beside the form: port presence, Find, Traffic, Save and Open, hints.
     DialogTools* Tools() const { return m_tools.get(); }
 
+    // Whether Connect has opened a port (the Connect button says so).
+    bool IsConnected() const { return m_bConnected != 0; }
+
+    // What the tools ask of the dialog.
+    QWidget& Window() override { return *this; }
+    QWidget* Control(int id) const override { return GetDlgItem(id); }
+    QMenu* WindowMenu() const override { return GetSystemMenu(); }
+    std::optional<ConnectedPort> Connection() const override;
+    void KeepReceiving() override;
+    DeviceConfig Record() override { return DeviceSnapshot(); }
+    std::optional<DeviceConfig> FormRecord() override;
+    void ShowFields(const DeviceConfig& device, FieldSet fields) override;
+
+    // How many calls from other threads have had to wait for the user-interface thread: counted
+    // as each caller blocks, so once counted a caller is blocked or its call has ended.
+    int UiCallsThatWaited();
+
 signals:
     // The commands take the buttons' clicked signals (IDC_CONNECT, IDC_READ, IDC_WRITE) and this.
     void timerElapsed(int id);
@@ -107,26 +127,20 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void done(int result) override;
 
-    // Runs `work` on the user-interface thread and waits; false when the receive side stopped
-    // first (then `work` may never run). `work` must own everything it uses.
-    bool RunOnUiThread(std::function<void()> work);
-
-public:
-    // How many calls from other threads have gone to wait for the user-interface thread; once a
-    // call is counted, it waits unless its work is already done or the host is stopping.
-    int UiCallsThatWaited();
-
-protected:
+    // Runs `work` on the user-interface thread: at once on that thread, otherwise as a UiCall
+    // that this thread waits for. kDialogEnded when the dialog ended first (then `work` may never
+    // run, or still be running). `work` must own everything it uses.
+    UiCall::End RunOnUiThread(std::function<void()> work);
+    // The same for work with a result: `fallback` unless the work ran.
     template <class R, class F>
     R CallOnUiThread(F work, R fallback) {
         auto result = std::make_shared<R>(fallback);
-        return RunOnUiThread([result, work] { *result = work(); }) ? *result : fallback;
+        return RunOnUiThread([result, work] { *result = work(); }) == UiCall::End::kRan ? *result : fallback;
     }
 
 public:
     QIcon m_hIcon;
     QComboBox* m_comboPort = nullptr;
-    int32_t m_bConnected = 0;
     // The writable fields that the last Read to end did not bring whole and that the user has not
     // set since: their boxes hold what the unit did not say, so a Write would send it.
     std::atomic<FieldSet> m_unreadFields{0};
@@ -142,23 +156,20 @@ public:
     int32_t m_nSART = 0;
 
 private:
-    struct UiJob {
-        std::function<void()> work;
-        bool done = false;  // guarded by the host's wake lock
-    };
-    Q_INVOKABLE void RunUiJobs();
+    Q_INVOKABLE void RunUiCalls();
     void ConnectCommands();
     void ApplyFormUpdates(const std::vector<FormUpdate>& updates);
     void SetConnectCaption(const char* utf8);
     void FillPortList();
     void ShowSystemMenu(const QPoint& globalPos);
 
+    int32_t m_bConnected = 0;
     FormControls m_form;
     QMenu* m_sysMenu = nullptr;
     bool m_initDone = false;
     std::map<int, QBasicTimer> m_timers;
-    std::mutex m_uiJobsMutex;
-    std::deque<std::shared_ptr<UiJob>> m_uiJobs;  // posted by other threads, run in order
+    std::mutex m_uiCallsMutex;
+    std::deque<std::shared_ptr<UiCall>> m_uiCalls;  // posted by other threads, run in order
     int m_uiWaits = 0;  // guarded by the host's wake lock
     // Last, so it goes first: the receive thread has ended by then (the destructor's Shutdown).
     std::unique_ptr<DialogTools> m_tools;

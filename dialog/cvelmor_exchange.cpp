@@ -37,3 +37,27 @@ bool CvelmorDlg::DoDataExchange(CDataExchange* pDX) {
            DDX_Radio(pDX, IDC_SOTDMA, m_nTdmaMode) &&
            DDX_Text(pDX, IDC_SART, m_nSART) && DDV_MinMaxInt(pDX, m_nSART, 0, Max(kFieldSartNumber));
 }
+
+// The validated members over the record as last read: the voyage data and the version describe
+// the unit and stay as they are.
+std::optional<DeviceConfig> CvelmorDlg::FormRecord() {
+    if (!UpdateData(true)) return std::nullopt;
+    DeviceConfig d = DeviceSnapshot();
+    const auto number = [&d](WritableFieldId id, int32_t value) {
+        if (value >= 0) Writable(id).setNumber(d, static_cast<uint32_t>(value));
+    };
+    number(kFieldMmsi, m_nMMSI);
+    number(kFieldImo, m_nIMO);
+    number(kFieldDimA, m_nDimension[0]);
+    number(kFieldDimB, m_nDimension[1]);
+    number(kFieldDimC, m_nDimension[2]);
+    number(kFieldDimD, m_nDimension[3]);
+    number(kFieldShipType, m_nShipType);
+    number(kFieldTxSwitch, m_nTxSwitch);  // -1 (neither button on) keeps the unit's value
+    number(kFieldTdmaMode, m_nTdmaMode);
+    number(kFieldGroupId, m_nGroupID);
+    number(kFieldSartNumber, m_nSART);
+    Writable(kFieldName).setText(d, m_strName);
+    Writable(kFieldCallSign).setText(d, m_strCallSign);
+    return d;
+}

@@ -5,36 +5,31 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <cstdio>
 #include <cstring>
 
 #include "form/cp936_text.h"
+#include "form/field_boxes.h"
 #include "dialog/cvelmor_dlg.h"
 
-// The work travels in our own queue, under our own lock, so that its hand-over is visible to
-// the thread checkers; the posted call only says that there is work.
-bool CvelmorDlg::RunOnUiThread(std::function<void()> work) {
+// The call travels in our own queue, under our own lock, so that its hand-over is visible to
+// the thread checkers; the posted invocation only says that there is work.
+UiCall::End CvelmorDlg::RunOnUiThread(std::function<void()> work) {
     if (QThread::currentThread() == thread()) {
         work();
-        return true;
+        return UiCall::End::kRan;
     }
-    if (IsStopping()) return false;
-    auto job = std::make_shared<UiJob>();
-    job->work = std::move(work);
+    if (IsStopping()) return UiCall::End::kDialogEnded;
+    auto call = std::make_shared<UiCall>(std::move(work));
     {
-        std::lock_guard lock(m_uiJobsMutex);
-        m_uiJobs.push_back(job);
+        std::lock_guard lock(m_uiCallsMutex);
+        m_uiCalls.push_back(call);
     }
-    // Posted to the dialog: if the dialog goes first, the call is dropped.
-    QMetaObject::invokeMethod(this, "RunUiJobs", Qt::QueuedConnection);
-    // A stop of the receive side releases the wait, so closing never waits on this thread.
-    // The predicate is first tested under the wake lock just before the caller blocks.
-    return WaitFor(
-        [this, &job, counted = false]() mutable {
-            if (!counted) ++m_uiWaits;
-            counted = true;
-            return job->done;
-        },
-        std::chrono::hours(24));
+    // Posted to the dialog: if the dialog goes first, the invocation is dropped, and the host
+    // has stopped by then (the destructor's Shutdown), which ends the wait below.
+    QMetaObject::invokeMethod(this, "RunUiCalls", Qt::QueuedConnection);
+    WaitUntil([&call] { return call->Ended(); }, [this] { ++m_uiWaits; });
+    return call->Outcome();
 }
 
 int CvelmorDlg::UiCallsThatWaited() {
@@ -43,15 +38,15 @@ int CvelmorDlg::UiCallsThatWaited() {
     return count;
 }
 
-void CvelmorDlg::RunUiJobs() {
-    std::deque<std::shared_ptr<UiJob>> jobs;
+void CvelmorDlg::RunUiCalls() {
+    std::deque<std::shared_ptr<UiCall>> calls;
     {
-        std::lock_guard lock(m_uiJobsMutex);
-        jobs.swap(m_uiJobs);
+        std::lock_guard lock(m_uiCallsMutex);
+        calls.swap(m_uiCalls);
     }
-    for (const std::shared_ptr<UiJob>& job : jobs) {
-        if (!IsStopping()) job->work();
-        Wake([&job] { job->done = true; });
+    for (const std::shared_ptr<UiCall>& call : calls) {
+        const UiCall::End end = call->Run(IsStopping());
+        Wake([&call, end] { call->Finish(end); });
     }
 }
 
@@ -122,6 +117,28 @@ void CvelmorDlg::ApplyFormUpdates(const std::vector<FormUpdate>& updates) {
             SetDlgItemText(u.id, u.text);
         }
     }
+}
+
+// Each field as the reply that carries it shows it in a Read, and the ship type as the end of a
+// Read shows it.
+void CvelmorDlg::ShowFields(const DeviceConfig& device, FieldSet fields) {
+    std::vector<FormUpdate> updates;
+    for (const FieldBoxes& boxes : kFieldBoxes) {
+        const FieldSet bit = FieldSet{1} << boxes.field;
+        if ((fields & bit) == 0) continue;
+        m_unreadFields.fetch_and(~bit);
+        const ReplyKind reply = Writable(boxes.field).reply;
+        if (reply == ReplyKind::kVsd) {
+            char text[8];
+            const int n = std::snprintf(text, sizeof text, "%u", unsigned{device.shipType});
+            updates.push_back({IDC_SHIPTYPE, false, 0, std::string(text, n > 0 ? static_cast<size_t>(n) : 0)});
+            continue;
+        }
+        for (const FormUpdate& u : FormUpdatesFor(reply, device)) {
+            if (u.id == boxes.ids[0] || u.id == boxes.ids[1]) updates.push_back(u);
+        }
+    }
+    ApplyFormUpdates(updates);
 }
 
 void CvelmorDlg::OnReply(ReplyKind kind, const DeviceConfig& device) {

@@ -65,6 +65,18 @@ uint32_t ReceiveHost::EnableReceiving() {
     return burst;
 }
 
+ReceiveHost::ListenHold ReceiveHost::HoldListening() {
+    m_listenHolds.fetch_add(1);
+    m_bListen.store(0);
+    return ListenHold(*this);
+}
+
+bool ReceiveHost::KeepListening() {
+    if (m_listenHolds.load() != 0 || m_bListen.load() != 0 || m_pSerial.load() == nullptr) return false;
+    EnableReceiving();
+    return true;
+}
+
 void ReceiveHost::CountEmptyRead() {
     std::lock_guard lock(m_wakeMutex);
     if (m_idleReads.fetch_add(1) + 1 > timing::kIdleReadLimit && m_idleStop.load()) m_bListen.store(0);

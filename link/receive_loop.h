@@ -16,6 +16,20 @@
 #include "protocol/replies.h"
 #include "link/serial_port.h"
 
+// A value of the port's hand-over that hosts read by its design name and only the loop writes.
+template <class T>
+class LoopOwned {
+public:
+    explicit LoopOwned(T value) : m_value(value) {}
+    T load() const { return m_value.load(); }
+
+private:
+    friend class ReceiveHost;
+    void store(T value) { m_value.store(value); }
+
+    std::atomic<T> m_value;
+};
+
 class ReceiveHost {
 public:
     using Clock = std::chrono::steady_clock;
@@ -77,6 +91,35 @@ public:
     // A host that waits as long as its own time-out for a slow unit turns it off.
     void SetIdleStop(bool stop) { m_idleStop.store(stop); }
 
+    // The hand-over's state, to look at (see below for who changes it and when).
+    bool IsListening() const { return m_bListen.load() != 0; }
+    bool HasPort() const { return m_pSerial.load() != nullptr; }
+    bool IsReadBusy() const { return m_bReadBusy.load() != 0; }
+    // Reads in a row that returned nothing; enabling receiving sets it back to 0.
+    int32_t IdleReads() const { return m_idleReads.load(); }
+
+    // While one lives, receiving stays off unless the host enables it itself: see HoldListening.
+    class ListenHold {
+    public:
+        ListenHold(const ListenHold&) = delete;
+        ListenHold& operator=(const ListenHold&) = delete;
+        ~ListenHold() { m_host.m_listenHolds.fetch_sub(1); }
+
+    private:
+        friend class ReceiveHost;
+        explicit ListenHold(ReceiveHost& host) : m_host(host) {}
+        ReceiveHost& m_host;
+    };
+    // Turns receiving off for a step that must hear no reply (a Write's sentences and the unit's
+    // settling after them) and keeps KeepListening from turning it back on until the hold ends.
+    // EnableReceiving still turns it on: the step's own read-back.
+    [[nodiscard]] ListenHold HoldListening();
+    // For a host that keeps listening between its own steps (to watch what the unit transmits):
+    // enables receiving when a port is attached and the loop is not listening (it stopped after
+    // a silence, or no burst was ever enabled), unless a step holds it off. True when it enabled.
+    // Call it on the thread that runs the host's steps, so that no hold begins meanwhile.
+    bool KeepListening();
+
     // The hand-over of the port between the owner's thread and the receive thread:
     //   - m_bReadBusy is written by the receive thread alone. It raises it before it looks at
     //     m_bListen and m_pSerial, and lowers it as soon as its read has returned (or it decided
@@ -93,23 +136,36 @@ public:
     //     a form update waiting for the user-interface thread), joins the thread, and then
     //     releases the port as above.
     // All three are sequentially consistent: the hand-over rests on the order of these accesses.
+    // A derived host reads m_bListen and m_pSerial, and may clear m_bListen for a step of its own
+    // (HoldListening says so to KeepListening as well); only the loop sets them.
+protected:
     std::atomic<int32_t> m_bListen{0};
-    std::atomic<CxSerialPort*> m_pSerial{nullptr};
-    std::atomic<int32_t> m_bReadBusy{0};
-    // Reads in a row that returned nothing; enabling receiving sets it back to 0.
-    std::atomic<int32_t> m_idleReads{0};
+    LoopOwned<CxSerialPort*> m_pSerial{nullptr};
 
     // Written by the parsers on the receive thread and by a Write on the other; only touched
     // with m_deviceMutex held, and never across a blocking call or a form update.
     DeviceConfig m_device;
     std::mutex m_deviceMutex;
 
-protected:
     // Waits until pred() holds, the host is stopping, or `timeout` passes. Wake() re-tests.
     template <class Pred>
     bool WaitFor(Pred pred, std::chrono::milliseconds timeout) {
         std::unique_lock lock(m_wakeMutex);
         return m_wake.wait_for(lock, timeout, [&] { return m_quit.load() || pred(); }) && !m_quit.load();
+    }
+    // Waits until pred() holds or the host is stopping, with no time bound: for a wait that the
+    // other side always ends and Shutdown ends when it will not. `blocking` is no part of the
+    // condition: it runs once, under the wake lock, just before the caller first blocks (so what
+    // it records is seen only once the caller is blocked). True when pred() held.
+    template <class Pred, class Blocking>
+    bool WaitUntil(Pred pred, Blocking blocking) {
+        std::unique_lock lock(m_wakeMutex);
+        const auto over = [&] { return m_quit.load() || pred(); };
+        if (!over()) {
+            blocking();
+            m_wake.wait(lock, over);
+        }
+        return pred();
     }
     // Runs f with the wake lock held and wakes every waiter (use it to publish a predicate's state).
     template <class F>
@@ -125,6 +181,9 @@ private:
     // empty read and clears m_bListen on the read after kIdleReadLimit.
     void CountEmptyRead();
 
+    std::atomic<int32_t> m_bReadBusy{0};
+    std::atomic<int32_t> m_idleReads{0};
+    std::atomic<int32_t> m_listenHolds{0};  // ListenHolds alive
     std::atomic<bool> m_quit{false};
     // Changes whenever an unfinished line can no longer continue: a port attached, receiving
     // enabled for a new burst. With it, how many bytes were already waiting in the port when

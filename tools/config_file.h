@@ -5,22 +5,22 @@
 #include <QString>
 #include <QStringList>
 
-#include <string>
+#include "protocol/device_config.h"
 
-class CvelmorDlg;
+class DialogLink;
 
 // Validates the form as a Write does (the same prompts), asks where, and writes the file through
 // a temporary name. False when validation failed, the user cancelled, or the file could not be
 // written (then a box says why).
-bool SaveConfigurationFile(CvelmorDlg& dlg);
-// Writes the form's values (already validated) to `path`; an empty result, or why not.
-QString WriteConfigurationFile(CvelmorDlg& dlg, const QString& path);
+bool SaveConfigurationFile(DialogLink& dlg);
+// Writes the record (the form's values, validated) to `path`; an empty result, or why not.
+QString WriteConfigurationFile(const DeviceConfig& record, const QString& path);
 
 // Asks for a file and fills the form from it. Nothing is sent. A file with any problem is refused
 // with one box naming the first ten problems and counting the rest, and the form stays as it was.
-bool OpenConfigurationFile(CvelmorDlg& dlg);
+bool OpenConfigurationFile(DialogLink& dlg);
 // The same for a given path: the problems, or an empty list when the form was filled.
-QStringList LoadConfigurationFile(CvelmorDlg& dlg, const QString& path);
+QStringList LoadConfigurationFile(DialogLink& dlg, const QString& path);
 
 // "Unit_<MMSI>.json"
-QString DefaultConfigurationName(CvelmorDlg& dlg);
+QString DefaultConfigurationName(DialogLink& dlg);

@@ -17,8 +17,9 @@
 #include <algorithm>
 
 #include "tools/config_file.h"
-#include "dialog/cvelmor_dlg.h"
 #include "form/dialog_units.h"
+#include "res/control_ids.h"
+#include "tools/dialog_link.h"
 #include "tools/form_hints.h"
 #include "tools/port_list_presence.h"
 #include "tools/status_panel.h"
@@ -68,25 +69,25 @@ constexpr int kMarginX = 7, kGap = 4, kHintsH = 58, kTrafficH = 160, kStatusH = 
 
 }  // namespace
 
-DialogTools::DialogTools(CvelmorDlg& dlg)
-    : m_dlg(dlg), m_recorder([this] {
+DialogTools::DialogTools(DialogLink& dlg)
+    : m_dlg(dlg), m_window(dlg.Window()), m_recorder([this] {
           if (m_traffic != nullptr) m_traffic->LinesWaiting();
       }) {
     m_recorder.StartClock();
-    m_formHeight = dlg.height();
+    m_formHeight = m_window.height();
     MakeToolRow();
     AddMenuItems();
     m_traffic = new TrafficPanel(
         m_recorder,
         [this] {
-            const uint32_t mmsi = m_dlg.DeviceSnapshot().mmsi;
+            const uint32_t mmsi = m_dlg.Record().mmsi;
             return mmsi != 0 ? QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')) : QString();
         },
-        &dlg);
+        &m_window);
     m_traffic->hide();
-    m_status = new StatusPanel(dlg, m_statusFeed, &dlg);
+    m_status = new StatusPanel(dlg, m_statusFeed, &m_window);
     m_status->hide();
-    m_hints = new FormHints(dlg, &dlg);
+    m_hints = new FormHints(dlg, &m_window);
     connect(m_hints, &FormHints::activated, this, &DialogTools::Relayout);
     m_finder = std::make_unique<UnitFinder>(dlg);
     connect(m_finder.get(), &UnitFinder::busyChanged, this, [this](bool busy) {
@@ -94,9 +95,9 @@ DialogTools::DialogTools(CvelmorDlg& dlg)
         if (m_actions[0] != nullptr) m_actions[0]->setEnabled(!busy);
     });
     WatchConnect();
-    auto* nextArea = new QShortcut(QKeySequence(Qt::Key_F6), &dlg);
+    auto* nextArea = new QShortcut(QKeySequence(Qt::Key_F6), &m_window);
     connect(nextArea, &QShortcut::activated, this, &DialogTools::FocusNextArea);
-    dlg.installEventFilter(this);
+    m_window.installEventFilter(this);
 }
 
 DialogTools::~DialogTools() {
@@ -108,11 +109,11 @@ DialogTools::~DialogTools() {
 }
 
 void DialogTools::MakeToolRow() {
-    const DialogBaseUnits base = BaseUnitsOf(m_dlg.font());
+    const DialogBaseUnits base = BaseUnitsOf(m_window.font());
     std::vector<QPushButton*> row;
     int wanted = 0;
     for (const ToolEntry& entry : kTools) {
-        auto* button = new QPushButton(Utf8(entry.caption), &m_dlg);
+        auto* button = new QPushButton(Utf8(entry.caption), &m_window);
         button->setObjectName(QString::fromLatin1(entry.objectName));
         button->setAutoDefault(false);
         // Off the Tab cycle, which stays the form's own; F6 and the shortcuts reach the row.
@@ -149,15 +150,15 @@ void DialogTools::MakeToolRow() {
 
 // The items go before the About item, which the initialisation appends last.
 void DialogTools::AddMenuItems() {
-    QMenu* menu = m_dlg.GetSystemMenu();
+    QMenu* menu = m_dlg.WindowMenu();
     if (menu != nullptr) menu->addSeparator();
     for (const ToolEntry& entry : kTools) {
-        auto* action = new QAction(Utf8(entry.menuText), &m_dlg);
+        auto* action = new QAction(Utf8(entry.menuText), &m_window);
         action->setObjectName(QString::fromLatin1(entry.objectName) + QStringLiteral("Action"));
         action->setShortcut(QKeySequence(entry.key));
         action->setShortcutContext(Qt::WindowShortcut);
         action->setToolTip(Utf8(entry.description));
-        m_dlg.addAction(action);  // the shortcut works while the menu is closed
+        m_window.addAction(action);  // the shortcut works while the menu is closed
         if (menu != nullptr) menu->addAction(action);
         m_actions[static_cast<int>(entry.tool)] = action;
         QPushButton* button = m_buttons[static_cast<int>(entry.tool)];
@@ -173,19 +174,17 @@ void DialogTools::AddMenuItems() {
 
 void DialogTools::WatchConnect() {
     // Connected after the dialog's own command, so this sees the link as the command left it.
-    auto* connectButton = qobject_cast<QAbstractButton*>(m_dlg.GetDlgItem(IDC_CONNECT));
+    auto* connectButton = qobject_cast<QAbstractButton*>(m_dlg.Control(IDC_CONNECT));
     if (connectButton == nullptr) return;
     connect(connectButton, &QAbstractButton::clicked, this, [this] {
-        const bool connected = m_dlg.m_bConnected != 0;
+        const std::optional<ConnectedPort> port = m_dlg.Connection();
+        const bool connected = port.has_value();
         if (connected == m_wasConnected) return;
         m_wasConnected = connected;
         m_statusFeed.Reset();
         if (connected) {
             m_recorder.StartClock();
-            const CxSerialPort* port = m_dlg.m_pSerial.load();
-            std::string note = "Connected (已连接)";
-            if (port != nullptr) note += ": " + port->DisplayName() + " " + port->DevicePath();
-            m_recorder.Add(TrafficKind::kNote, note);
+            m_recorder.Add(TrafficKind::kNote, "Connected (已连接): " + port->name + " " + port->device);
         } else {
             m_recorder.Add(TrafficKind::kNote, "Disconnected (未连接)");
         }
@@ -198,7 +197,7 @@ void DialogTools::LineSent(std::string_view sentence) {
 }
 
 bool DialogTools::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_dlg && event->type() == QEvent::Show && !m_initSeen) {
+    if (watched == &m_window && event->type() == QEvent::Show && !m_initSeen) {
         m_initSeen = true;
         // The initialisation runs inside this show: what follows it comes after.
         QMetaObject::invokeMethod(this, &DialogTools::AfterInit, Qt::QueuedConnection);
@@ -219,7 +218,7 @@ bool DialogTools::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DialogTools::AfterInit() {
-    m_presence = new PortListPresence(m_dlg.m_comboPort, this);
+    m_presence = new PortListPresence(qobject_cast<QComboBox*>(m_dlg.Control(IDC_PORT)), this);
     m_hints->Arm();
 }
 
@@ -252,9 +251,9 @@ bool DialogTools::OpenConfiguration() {
 }
 
 void DialogTools::Relayout() {
-    const DialogBaseUnits base = BaseUnitsOf(m_dlg.font());
+    const DialogBaseUnits base = BaseUnitsOf(m_window.font());
     const int x = UnitsToPixelsX(base, kMarginX);
-    const int width = m_dlg.width() - 2 * x;
+    const int width = m_window.width() - 2 * x;
     int y = m_formHeight;
     bool extended = false;
     if (m_hints->Active()) {
@@ -278,7 +277,7 @@ void DialogTools::Relayout() {
         y += h + UnitsToPixelsY(base, kGap);
         extended = true;
     }
-    m_dlg.setFixedSize(m_dlg.width(), extended ? y + UnitsToPixelsY(base, kMarginX - kGap) : m_formHeight);
+    m_window.setFixedSize(m_window.width(), extended ? y + UnitsToPixelsY(base, kMarginX - kGap) : m_formHeight);
 }
 
 // F6 goes round the areas: the form, the tool row, the hints, the traffic lines, the ships heard. Coming back to
@@ -301,11 +300,11 @@ void DialogTools::FocusNextArea() {
         current = areas.size() - 1 - (m_status->isVisible() ? 1 : 0);
     } else if (m_status->isVisible() && inside(m_status)) {
         current = areas.size() - 1;
-    } else if (focus != nullptr && m_dlg.isAncestorOf(focus)) {
+    } else if (focus != nullptr && m_window.isAncestorOf(focus)) {
         m_lastFormFocus = focus;
     }
     const size_t next = (current + 1) % areas.size();
     QWidget* target = areas[next];
-    if (next == 0) target = m_lastFormFocus != nullptr ? m_lastFormFocus.data() : m_dlg.GetDlgItem(IDC_MMSI);
+    if (next == 0) target = m_lastFormFocus != nullptr ? m_lastFormFocus.data() : m_dlg.Control(IDC_MMSI);
     if (target != nullptr) target->setFocus(Qt::ShortcutFocusReason);
 }

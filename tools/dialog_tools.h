@@ -18,7 +18,7 @@
 
 class QAction;
 class QPushButton;
-class CvelmorDlg;
+class DialogLink;
 class FormHints;
 class PortListPresence;
 class StatusPanel;
@@ -31,7 +31,7 @@ inline constexpr int kToolCount = 5;
 class DialogTools : public QObject {
     Q_OBJECT
 public:
-    explicit DialogTools(CvelmorDlg& dlg);
+    explicit DialogTools(DialogLink& dlg);
     ~DialogTools() override;
 
     // Traffic, from the receive thread and the sending thread: never waits for the dialog.
@@ -68,7 +68,8 @@ private:
     void Relayout();
     void FocusNextArea();
 
-    CvelmorDlg& m_dlg;
+    DialogLink& m_dlg;
+    QWidget& m_window;  // the dialog's
     TrafficRecorder m_recorder;
     int m_formHeight = 0;  // the template's height in pixels
     bool m_initSeen = false;

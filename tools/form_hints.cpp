@@ -12,10 +12,11 @@
 #include "text/cp936.h"
 #include "res/control_ids.h"
 #include "form/cp936_text.h"
-#include "dialog/cvelmor_dlg.h"
 #include "form/data_exchange.h"
-#include "dialog/field_boxes.h"
+#include "form/field_boxes.h"
+#include "form/form_controls.h"
 #include "protocol/writable_fields.h"
+#include "tools/dialog_link.h"
 
 namespace {
 
@@ -48,12 +49,12 @@ QString HintText(const FieldHint& hint) {
     return QString::fromStdString(hint.english) + QStringLiteral(" — ") + QString::fromStdString(hint.chinese);
 }
 
-DeviceConfig RecordFromBoxes(CvelmorDlg& dlg, std::vector<std::string_view>* readable) {
+DeviceConfig RecordFromBoxes(DialogLink& dlg, std::vector<std::string_view>* readable) {
     DeviceConfig d{};
     for (const FieldBoxes& boxes : kFieldBoxes) {
         if (!boxes.hinted) continue;
         const WritableField& field = Writable(boxes.field);
-        const std::string text = ToCp936(ControlText(dlg.GetDlgItem(boxes.ids[0])));
+        const std::string text = ToCp936(ControlText(dlg.Control(boxes.ids[0])));
         if (field.isText()) {
             field.setText(d, std::string_view(text).substr(0, Cp936Prefix(text, field.max)));
         } else {
@@ -66,7 +67,7 @@ DeviceConfig RecordFromBoxes(CvelmorDlg& dlg, std::vector<std::string_view>* rea
     return d;
 }
 
-FormHints::FormHints(CvelmorDlg& dlg, QWidget* listParent) : QObject(&dlg), m_dlg(dlg) {
+FormHints::FormHints(DialogLink& dlg, QWidget* listParent) : QObject(&dlg.Window()), m_dlg(dlg) {
     m_list = new QListWidget(listParent);
     m_list->setObjectName(QStringLiteral("HintList"));
     m_list->setAccessibleName(QString::fromUtf8("Hints (提示)"));
@@ -83,15 +84,15 @@ FormHints::FormHints(CvelmorDlg& dlg, QWidget* listParent) : QObject(&dlg), m_dl
     m_title->hide();
     // Choosing a hint takes the keyboard to its box.
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        if (QWidget* box = m_dlg.GetDlgItem(item->data(Qt::UserRole).toInt())) box->setFocus(Qt::OtherFocusReason);
+        if (QWidget* box = m_dlg.Control(item->data(Qt::UserRole).toInt())) box->setFocus(Qt::OtherFocusReason);
     });
     m_list->installEventFilter(this);
 
     for (const FieldBoxes& boxes : kFieldBoxes) {
         const int id = boxes.ids[0];
-        auto* edit = boxes.hinted ? qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)) : nullptr;
+        auto* edit = boxes.hinted ? qobject_cast<QLineEdit*>(dlg.Control(id)) : nullptr;
         if (edit == nullptr) continue;
-        auto* marker = new QLabel(&dlg);
+        auto* marker = new QLabel(&dlg.Window());
         marker->setObjectName(QStringLiteral("Hint_") + edit->objectName());
         marker->setFocusPolicy(Qt::NoFocus);
         const QRect r = edit->geometry();
@@ -153,7 +154,7 @@ void FormHints::Recompute() {
         if (std::find(readable.begin(), readable.end(), hint.field) != readable.end()) m_hints.push_back(std::move(hint));
     }
 
-    const QStyle* style = m_dlg.style();
+    const QStyle* style = m_dlg.Window().style();
     const QPixmap warning = style->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kMarkerSize, kMarkerSize);
     const QPixmap info = style->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(kMarkerSize, kMarkerSize);
     std::map<int, QStringList> texts;
@@ -164,7 +165,7 @@ void FormHints::Recompute() {
         warned[id] = warned[id] || hint.severity == HintSeverity::kWarning;
     }
     for (const auto& [id, marker] : m_markers) {
-        QWidget* box = m_dlg.GetDlgItem(id);
+        QWidget* box = m_dlg.Control(id);
         const auto it = texts.find(id);
         if (it == texts.end()) {
             marker->hide();

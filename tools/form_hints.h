@@ -16,14 +16,14 @@
 class QLabel;
 class QListWidget;
 class QWidget;
-class CvelmorDlg;
+class DialogLink;
 
 // The hinted fields' boxes.
 int HintedControlId(std::string_view field);
 
 // The record as the form's boxes hold it now, for the hints: each number box that holds a
 // number, the name and call sign. `readable` gets the JSON keys of the boxes that were read.
-DeviceConfig RecordFromBoxes(CvelmorDlg& dlg, std::vector<std::string_view>* readable = nullptr);
+DeviceConfig RecordFromBoxes(DialogLink& dlg, std::vector<std::string_view>* readable = nullptr);
 
 // "English — 中文"
 QString HintText(const FieldHint& hint);
@@ -32,7 +32,7 @@ class FormHints : public QObject {
     Q_OBJECT
 public:
     // The list and its title are made as children of `listParent`, hidden until the first hint is due.
-    FormHints(CvelmorDlg& dlg, QWidget* listParent);
+    FormHints(DialogLink& dlg, QWidget* listParent);
 
     // From now on every change of a hinted box shows the hints (the form's first fill is not the
     // user's, so it shows none).
@@ -57,7 +57,7 @@ signals:
 private:
     void OnBoxChanged();
 
-    CvelmorDlg& m_dlg;
+    DialogLink& m_dlg;
     QLabel* m_title = nullptr;
     QListWidget* m_list = nullptr;
     std::map<int, QLabel*> m_markers;

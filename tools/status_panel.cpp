@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "form/cp936_text.h"
-#include "dialog/cvelmor_dlg.h"
 #include "protocol/record_text.h"
+#include "tools/dialog_link.h"
 #include "tools/status_feed.h"
 
 namespace {
@@ -67,7 +67,7 @@ bool SameOnAirName(const QString& recordName, const std::string& sentName) {
     return expected == QString::fromLatin1(sentName.data(), static_cast<qsizetype>(sentName.size()));
 }
 
-StatusPanel::StatusPanel(CvelmorDlg& dlg, StatusFeed& feed, QWidget* parent) : QWidget(parent), m_dlg(dlg), m_feed(feed) {
+StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : QWidget(parent), m_dlg(dlg), m_feed(feed) {
     setObjectName(QStringLiteral("StatusPanel"));
     setAccessibleName(Utf8("Status (状态)"));
 
@@ -157,16 +157,8 @@ void StatusPanel::hideEvent(QHideEvent* event) {
 }
 
 void StatusPanel::Tick() {
-    KeepReceiving();
+    m_dlg.KeepReceiving();
     Refresh();
-}
-
-void StatusPanel::KeepReceiving() {
-    // Only between the dialog's own cycles' steps: a Read has receiving on already, and a Write
-    // turns it off and back on without returning to the event loop.
-    if (m_dlg.m_bConnected != 0 && m_dlg.m_pSerial.load() != nullptr && m_dlg.m_bListen.load() == 0) {
-        m_dlg.EnableReceiving();
-    }
 }
 
 void StatusPanel::Refresh() {
@@ -194,7 +186,7 @@ void StatusPanel::ShowOwn(const OnAirSnapshot& s) {
         SetValue(m_position, Utf8("Own position"), reported ? Utf8("not available (无位置)") : Utf8("no own report heard"));
     }
 
-    const DeviceConfig record = m_dlg.DeviceSnapshot();
+    const DeviceConfig record = m_dlg.Record();
     const bool recordKnown = record.mmsi != 0 || !RecordText(record.name).empty();
     const QString recordName = FromCp936(RecordText(record.name));
     SetValue(m_recordMmsi, Utf8("Record MMSI"), recordKnown ? Mmsi(record.mmsi) : Utf8("not read"));

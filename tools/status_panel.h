@@ -5,8 +5,8 @@
 // carries its age; nothing too old is shown as current.
 //
 // It reads the feed's latest published state on a timer and never blocks the receive thread.
-// While it is shown on a connected port it keeps receiving on, since the loop stops by itself
-// after a silence and the unit's own reports come only every few seconds.
+// While it is shown it keeps receiving on (DialogLink::KeepReceiving), since the loop stops by
+// itself after a silence and the unit's own reports come only every few seconds.
 #pragma once
 
 #include <QTimer>
@@ -18,12 +18,12 @@ class QLabel;
 class QListWidget;
 class QTableWidget;
 class StatusFeed;
-class CvelmorDlg;
+class DialogLink;
 
 class StatusPanel : public QWidget {
     Q_OBJECT
 public:
-    StatusPanel(CvelmorDlg& dlg, StatusFeed& feed, QWidget* parent);
+    StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent);
 
     // Redraws from the latest state now (the timer does it twice a second while shown).
     void Refresh();
@@ -47,12 +47,11 @@ protected:
 
 private:
     void Tick();
-    void KeepReceiving();
     void ShowOwn(const OnAirSnapshot& s);
     void ShowVessels(const OnAirSnapshot& s);
     void ShowAlerts(const OnAirSnapshot& s);
 
-    CvelmorDlg& m_dlg;
+    DialogLink& m_dlg;
     StatusFeed& m_feed;
     QTimer m_timer;
     QLabel* m_gps = nullptr;

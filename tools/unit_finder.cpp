@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "dialog/cvelmor_dlg.h"
 #include "form/message_box.h"
 #include "tools/port_list_presence.h"
 #include "link/port_map.h"
 #include "tools/unit_probe_run.h"
+#include "res/control_ids.h"
+#include "tools/dialog_link.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int AskWhichUnit(QWidget* owner, const std::vector<FindOutcome>& units) {
 
 UnitChoiceHook SetUnitChoiceHook(UnitChoiceHook hook) { return std::exchange(ChoiceHook(), std::move(hook)); }
 
-UnitFinder::UnitFinder(CvelmorDlg& dlg) : m_dlg(dlg) {}
+UnitFinder::UnitFinder(DialogLink& dlg) : m_dlg(dlg) {}
 
 UnitFinder::~UnitFinder() {
     if (m_worker.joinable()) m_worker.join();  // a probe ends within its time-out
@@ -99,15 +100,13 @@ void UnitFinder::Start() {
     std::vector<FindCandidate> candidates = Candidates();
     if (candidates.empty()) {
         m_outcomes.clear();
-        ShowMessageBox(&m_dlg, Utf8("No serial device is present (没有串口设备)."), MsgIcon::Information);
+        ShowMessageBox(&m_dlg.Window(), Utf8("No serial device is present (没有串口设备)."), MsgIcon::Information);
         emit finished();
         return;
     }
     // The dialog's own open port is not probed: its unit is already in reach.
     std::string own;
-    if (m_dlg.m_bConnected != 0) {
-        if (const CxSerialPort* port = m_dlg.m_pSerial.load()) own = Canonical(port->DevicePath());
-    }
+    if (const std::optional<ConnectedPort> port = m_dlg.Connection()) own = Canonical(port->device);
     std::vector<FindOutcome> skipped;
     std::vector<FindCandidate> probed;
     for (FindCandidate& c : candidates) {
@@ -147,12 +146,12 @@ void UnitFinder::Finish() {
     if (units.size() == 1) {
         Select(units[0]);
     } else if (units.size() > 1) {
-        const int pick = ChoiceHook() ? ChoiceHook()(&m_dlg, units) : AskWhichUnit(&m_dlg, units);
+        const int pick = ChoiceHook() ? ChoiceHook()(&m_dlg.Window(), units) : AskWhichUnit(&m_dlg.Window(), units);
         if (pick >= 0 && static_cast<size_t>(pick) < units.size()) Select(units[static_cast<size_t>(pick)]);
     } else {
         QString text = Utf8("No unit answered (未找到设备).\n\nDevices tried (已尝试的设备):\n");
         for (const FindOutcome& o : m_outcomes) text += QStringLiteral("• ") + UnitLine(o) + u'\n';
-        ShowMessageBox(&m_dlg, text.trimmed(), MsgIcon::Exclamation);
+        ShowMessageBox(&m_dlg.Window(), text.trimmed(), MsgIcon::Exclamation);
     }
     emit finished();
 }
@@ -160,7 +159,7 @@ void UnitFinder::Finish() {
 // The unit's COM entry, or its device path typed into the box when no entry names it (Connect
 // opens a typed path). The keyboard goes to the list, so a screen reader says what was chosen.
 void UnitFinder::Select(const FindOutcome& unit) {
-    QComboBox* combo = m_dlg.m_comboPort;
+    auto* combo = qobject_cast<QComboBox*>(m_dlg.Control(IDC_PORT));
     if (combo == nullptr) return;
     if (unit.candidate.com > 0 && unit.candidate.com <= combo->count()) {
         combo->setCurrentIndex(unit.candidate.com - 1);

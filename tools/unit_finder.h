@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-class CvelmorDlg;
+class DialogLink;
 
 // One device to probe: its path and, when the COM map names it, its COM number.
 struct FindCandidate {
@@ -40,7 +40,7 @@ UnitChoiceHook SetUnitChoiceHook(UnitChoiceHook hook);
 class UnitFinder : public QObject {
     Q_OBJECT
 public:
-    explicit UnitFinder(CvelmorDlg& dlg);
+    explicit UnitFinder(DialogLink& dlg);
     ~UnitFinder() override;
 
     // Starts a probe unless one runs; returns at once.
@@ -62,7 +62,7 @@ private:
     Q_INVOKABLE void Finish();
     void Select(const FindOutcome& unit);
 
-    CvelmorDlg& m_dlg;
+    DialogLink& m_dlg;
     std::thread m_worker;
     std::mutex m_doneMutex;
     std::vector<FindOutcome> m_done;  // the worker's outcomes, until Finish takes them

@@ -129,9 +129,10 @@ TEST_F(FormOpsTest, MessageBoxFromAnotherThreadIsShownOnTheUiThread) {
 // still release the waiting caller, so that closing cannot deadlock.
 TEST_F(FormOpsTest, StoppingReleasesACallerWaitingForTheUiThread) {
     std::atomic<bool> returned{false};
+    std::atomic<bool> set{true};
     const int waitedBefore = m_dlg->UiCallsThatWaited();
     std::thread worker([&] {
-        m_dlg->SetDlgItemText(IDC_MMSI, "123");
+        set = m_dlg->SetDlgItemText(IDC_MMSI, "123");
         returned = true;
     });
     // The event loop does not run here, so once counted the caller is blocked in its wait.
@@ -140,6 +141,62 @@ TEST_F(FormOpsTest, StoppingReleasesACallerWaitingForTheUiThread) {
     m_dlg->Shutdown();
     worker.join();  // hangs here if the wait is not released
     EXPECT_TRUE(returned.load());
+    EXPECT_FALSE(set.load()) << "the caller learns that its update was not made";
+    QCoreApplication::processEvents();
+    EXPECT_NE(Text(IDC_MMSI), QStringLiteral("123")) << "an update whose caller was released never runs later";
+
+    // Once the dialog has ended, a call returns at once without running.
+    std::thread([&] { set = m_dlg->SetDlgItemText(IDC_MMSI, "456"); }).join();
+    EXPECT_FALSE(set.load());
+    QCoreApplication::processEvents();
+    EXPECT_NE(Text(IDC_MMSI), QStringLiteral("456"));
+}
+
+// Calls that other threads post while this thread is busy run once it is free, every one of them
+// (none dropped or merged) and in the order they were posted.
+TEST_F(FormOpsTest, CallsPostedWhileTheUiThreadIsBusyAllRunInPostingOrder) {
+    QStringList seen;
+    QObject::connect(Edit(IDC_GROUPID), &QLineEdit::textChanged, m_dlg.get(), [&seen](const QString& text) { seen << text; });
+    const int waitedBefore = m_dlg->UiCallsThatWaited();
+    std::atomic<int> done{0};
+    std::vector<std::thread> callers;
+    const QStringList texts = {"001", "002", "003", "004"};
+    for (const QString& text : texts) {
+        callers.emplace_back([this, &done, bytes = text.toStdString()] {
+            if (m_dlg->SetDlgItemText(IDC_GROUPID, bytes)) ++done;
+        });
+        // The event loop does not run here: each caller blocks with its call queued behind the
+        // last one's before the next caller starts.
+        const int waited = waitedBefore + static_cast<int>(callers.size());
+        while (m_dlg->UiCallsThatWaited() != waited) std::this_thread::yield();
+    }
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load() == texts.size(); }, 10000));
+    for (std::thread& caller : callers) caller.join();
+    EXPECT_EQ(seen, texts);
+}
+
+// A result box holds the receive thread until the user closes it; the dialog's end releases it
+// sooner, with the box still open, so closing never waits for the user.
+TEST_F(FormOpsTest, TheDialogsEndReleasesACallerWhoseBoxIsStillOpen) {
+    std::atomic<bool> returned{false};
+    std::atomic<int> answer{-1};
+    bool releasedWhileOpen = false;
+    SetMessageBoxHook([&](QWidget*, const MessageBoxCall&) {
+        EXPECT_FALSE(returned.load()) << "the caller waits while its box is open";
+        m_dlg->reject();
+        releasedWhileOpen = QTest::qWaitFor([&] { return returned.load(); }, 10000);
+        return IDOK;
+    });
+    std::thread caller([&] {
+        answer = m_dlg->MessageBox(QStringLiteral("Successful Reading!"));
+        returned = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return returned.load(); }, 20000));
+    caller.join();
+    EXPECT_TRUE(releasedWhileOpen);
+    EXPECT_EQ(answer.load(), 0) << "a caller released by the dialog's end has no answer from the box";
+    EXPECT_FALSE(m_dlg->isVisible());
 }
 
 TEST_F(FormOpsTest, TimersTickByIdAndRestart) {

@@ -40,12 +40,12 @@ TEST_F(CycleTest, AWriteWhoseReadBackNeverEndsTimesOutOnTheFifthTick) {
 TEST_F(CycleTest, WriteSilencesReceivingSettlesThenVerifiesAndStopsItsTimer) {
     Connect();
     ReadUnit();
-    ASSERT_EQ(m_dlg->m_bListen.load(), 1) << "receiving is still on after the Read";
+    ASSERT_TRUE(m_dlg->IsListening()) << "receiving is still on after the Read";
     m_boxes.clear();
 
     std::atomic<int> listenAtFirstSentence{-1};
     std::thread watch([&] {
-        if (m_unit->WaitForLines(kQueryBurst.size() + 1, 10s)) listenAtFirstSentence = m_dlg->m_bListen.load();
+        if (m_unit->WaitForLines(kQueryBurst.size() + 1, 10s)) listenAtFirstSentence = m_dlg->IsListening() ? 1 : 0;
     });
     Click(IDC_WRITE);
     watch.join();

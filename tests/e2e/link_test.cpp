@@ -22,7 +22,7 @@ TEST_F(LinkTest, ADisconnectDuringACycleEndsItWithTheTimeOutAndConnectWorksAgain
     Click(IDC_READ);
     Click(IDC_CONNECT);
     EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("NOT Connected(未连接)"));
-    EXPECT_EQ(m_dlg->m_pSerial.load(), nullptr);
+    EXPECT_FALSE(m_dlg->HasPort());
     ASSERT_TRUE(WaitForBoxes(1));
     EXPECT_EQ(LastBox(), QString::fromUtf8(kReadTimeout));
 
@@ -60,7 +60,7 @@ TEST_F(LinkTest, TextThatNamesNoEntryFailsToOpen) {
     EXPECT_EQ(m_boxes[0].text, QStringLiteral("Open Failure!!\n"));
     EXPECT_EQ(m_boxes[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("NOT Connect(未连接)"));
-    EXPECT_EQ(m_dlg->m_pSerial.load(), nullptr);
+    EXPECT_FALSE(m_dlg->HasPort());
 }
 
 // A port that another program holds (here a live lock names it) does not connect, and the box

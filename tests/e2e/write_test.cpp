@@ -81,7 +81,7 @@ TEST_F(WriteTest, AFailedValidationSendsNothingAndLeavesReceivingOff) {
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(LastBox(), QString::fromUtf8("请输入一个 0 至 511 之间的整数。"));
     EXPECT_EQ(m_boxes[0].icon, MsgIcon::Exclamation);
-    EXPECT_EQ(m_dlg->m_bListen.load(), 0);
+    EXPECT_FALSE(m_dlg->IsListening());
     EXPECT_EQ(g_bWriting.load(), 1);
     QTest::qWait(300);
     EXPECT_TRUE(m_unit->ReceivedBytes().empty());

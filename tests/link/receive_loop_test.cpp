@@ -63,9 +63,9 @@ TEST_F(ReceiveLoopTest, ElevenEmptyReadsInARowStopReceiving) {
     Connect();
     const auto start = Clock::now();
     m_host.EnableReceiving();
-    ASSERT_TRUE(WaitUntil([&] { return m_host.m_bListen.load() == 0; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !m_host.IsListening(); }, 10s));
     const auto elapsed = Clock::now() - start;
-    EXPECT_EQ(m_host.m_idleReads.load(), 11) << "the eleventh empty read stops, not the tenth";
+    EXPECT_EQ(m_host.IdleReads(), 11) << "the eleventh empty read stops, not the tenth";
     EXPECT_GE(elapsed, 1000ms) << "each empty read waits its 100 ms window";
 
     // Enabling again restarts the count: a unit that answers after a few windows is still heard.
@@ -80,8 +80,35 @@ TEST_F(ReceiveLoopTest, ElevenEmptyReadsInARowStopReceiving) {
 TEST_F(ReceiveLoopTest, ListeningWithoutAPortNeverReads) {
     m_host.EnableReceiving();
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(m_host.m_bListen.load(), 1);
-    EXPECT_EQ(m_host.m_idleReads.load(), 0);
+    EXPECT_TRUE(m_host.IsListening());
+    EXPECT_EQ(m_host.IdleReads(), 0);
+}
+
+// A host that watches the air keeps the loop listening after its silences, but a step that holds
+// receiving off (a Write settling) keeps it off until the hold ends; only its own read-back
+// turns it on meanwhile.
+TEST_F(ReceiveLoopTest, KeepListeningRestartsAfterASilenceButNeverDuringAHold) {
+    EXPECT_FALSE(m_host.KeepListening()) << "no port to listen on";
+    Connect();
+    EXPECT_TRUE(m_host.KeepListening()) << "a port on which no burst was ever enabled";
+    EXPECT_TRUE(m_host.IsListening());
+    EXPECT_FALSE(m_host.KeepListening()) << "already listening";
+    {
+        const ReceiveHost::ListenHold hold = m_host.HoldListening();
+        EXPECT_FALSE(m_host.IsListening());
+        EXPECT_FALSE(m_host.KeepListening());
+        EXPECT_FALSE(m_host.IsListening());
+        m_host.EnableReceiving();  // the step's own read-back
+        EXPECT_TRUE(m_host.IsListening());
+        ASSERT_TRUE(WaitUntil([&] { return !m_host.IsListening(); }, 10s)) << "the silence stops it";
+        EXPECT_FALSE(m_host.KeepListening()) << "not while the step holds receiving off";
+        EXPECT_FALSE(m_host.IsListening());
+    }
+    EXPECT_TRUE(m_host.KeepListening()) << "the hold has ended";
+    EXPECT_TRUE(m_host.IsListening());
+    Send("$PAMC,R,SRT,970012345,*36\r\n");
+    ASSERT_TRUE(m_host.WaitForEvents(1, 5s));
+    EXPECT_EQ(m_host.Events(), std::vector<std::string>{"srt"});
 }
 
 // A unit that reset mid-sentence leaves half a line; the next burst's first reply must not be
@@ -120,12 +147,12 @@ TEST_F(ReceiveLoopTest, ReleaseWaitsForTheReadInProgressAndNeverFreesAPortInUse)
         SCOPED_TRACE(round);
         Connect();
         m_host.EnableReceiving();
-        ASSERT_TRUE(WaitUntil([&] { return m_host.m_bReadBusy.load() == 1; }, 5s));
+        ASSERT_TRUE(WaitUntil([&] { return m_host.IsReadBusy(); }, 5s));
         const auto start = Clock::now();
         m_host.ReleasePort();  // ASan reports a read on a freed port, should the hand-over fail
-        EXPECT_EQ(m_host.m_pSerial.load(), nullptr);
-        EXPECT_EQ(m_host.m_bReadBusy.load(), 0);
-        EXPECT_EQ(m_host.m_bListen.load(), 0);
+        EXPECT_FALSE(m_host.HasPort());
+        EXPECT_FALSE(m_host.IsReadBusy());
+        EXPECT_FALSE(m_host.IsListening());
         EXPECT_LT(Clock::now() - start, 3s) << "at most one read window, with room for a loaded machine";
     }
 }
@@ -133,12 +160,12 @@ TEST_F(ReceiveLoopTest, ReleaseWaitsForTheReadInProgressAndNeverFreesAPortInUse)
 TEST_F(ReceiveLoopTest, StopEndsTheThreadWhileItWaitsForData) {
     Connect();
     m_host.EnableReceiving();
-    ASSERT_TRUE(WaitUntil([&] { return m_host.m_bReadBusy.load() == 1; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return m_host.IsReadBusy(); }, 5s));
     m_host.Shutdown();
     EXPECT_TRUE(m_host.IsStopping());
     EXPECT_FALSE(m_host.IsReceiveThreadRunning());
-    EXPECT_EQ(m_host.m_pSerial.load(), nullptr) << "shutting down also gives the port back";
-    EXPECT_EQ(m_host.m_bReadBusy.load(), 0);
+    EXPECT_FALSE(m_host.HasPort()) << "shutting down also gives the port back";
+    EXPECT_FALSE(m_host.IsReadBusy());
 }
 
 }  // namespace
