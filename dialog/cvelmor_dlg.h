@@ -3,7 +3,6 @@
 // user-interface thread they run there, and the caller waits until each is done.
 #pragma once
 
-#include <QBasicTimer>
 #include <QDialog>
 #include <QIcon>
 
@@ -21,6 +20,7 @@
 #include "form/form_controls.h"
 #include "form/form_window.h"
 #include "form/message_box.h"
+#include "dialog/cycle_clock.h"
 #include "dialog/reply_form.h"
 #include "link/receive_loop.h"
 
@@ -104,7 +104,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
     void done(int result) override;
 
     // Runs `work` on the user-interface thread and waits; false when the receive side stopped
@@ -156,7 +155,7 @@ private:
     FormControls m_form;
     QMenu* m_sysMenu = nullptr;
     bool m_initDone = false;
-    std::map<int, QBasicTimer> m_timers;
+    std::map<int, std::unique_ptr<CycleClock::Timer>> m_timers;
     std::mutex m_uiJobsMutex;
     std::deque<std::shared_ptr<UiJob>> m_uiJobs;  // posted by other threads, run in order
     int m_uiWaits = 0;  // guarded by the host's wake lock
