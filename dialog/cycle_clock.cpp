@@ -42,4 +42,6 @@ CycleClock& CurrentCycleClock() {
     return clock != nullptr ? *clock : RealCycleClock();
 }
 
-CycleClock* SetCycleClockForTest(CycleClock* clock) { return g_testClock.exchange(clock); }
+CycleClock* SetCycleClockForTest(CycleClock* clock) {
+    return g_testClock.exchange(clock);
+}
