@@ -11,9 +11,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <thread>
 
 #include "dialog/cvelmor_dlg.h"
+#include "dialog/cycle_clock.h"
 #include "form/field_boxes.h"
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
@@ -174,7 +174,7 @@ void CvelmorDlg::OnWriteClicked() {
     }
 
     // The unit needs this long to store its configuration before it is asked back.
-    std::this_thread::sleep_for(timing::kWriteSettle);
+    CurrentCycleClock().Sleep(timing::kWriteSettle);
     if (SendQueries(Clock::now() + timing::kCycleTimeout) == SendOutcome::kStalled) {
         MessageBox(Text(kWriteTimeoutText));
         return;

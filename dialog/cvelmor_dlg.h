@@ -4,7 +4,6 @@
 // beside the form reach the dialog through its DialogLink.
 #pragma once
 
-#include <QBasicTimer>
 #include <QDialog>
 #include <QIcon>
 
@@ -22,6 +21,7 @@
 #include "form/form_controls.h"
 #include "form/form_window.h"
 #include "form/message_box.h"
+#include "dialog/cycle_clock.h"
 #include "dialog/reply_form.h"
 #include "dialog/ui_call.h"
 #include "link/receive_loop.h"
@@ -124,7 +124,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
     void done(int result) override;
 
     // Runs `work` on the user-interface thread: at once on that thread, otherwise as a UiCall
@@ -167,7 +166,7 @@ private:
     FormControls m_form;
     QMenu* m_sysMenu = nullptr;
     bool m_initDone = false;
-    std::map<int, QBasicTimer> m_timers;
+    std::map<int, std::unique_ptr<CycleClock::Timer>> m_timers;
     std::mutex m_uiCallsMutex;
     std::deque<std::shared_ptr<UiCall>> m_uiCalls;  // posted by other threads, run in order
     int m_uiWaits = 0;  // guarded by the host's wake lock

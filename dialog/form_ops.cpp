@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QMetaObject>
 #include <QThread>
-#include <QTimerEvent>
 
 #include <cstdio>
 #include <cstring>
@@ -146,23 +145,18 @@ void CvelmorDlg::OnReply(ReplyKind kind, const DeviceConfig& device) {
     if (kind == ReplyKind::kVsd) OnVoyageData();
 }
 
+// Each timer comes from the cycle clock, so that a test can move time itself; ticks arrive as
+// timerElapsed(id) on the user-interface thread.
 void CvelmorDlg::SetTimer(int id, int milliseconds) {
-    RunOnUiThread([this, id, milliseconds] { m_timers[id].start(milliseconds, this); });
+    RunOnUiThread([this, id, milliseconds] {
+        std::unique_ptr<CycleClock::Timer>& timer = m_timers[id];
+        if (!timer) timer = CurrentCycleClock().MakeTimer([this, id] { emit timerElapsed(id); });
+        timer->Start(std::chrono::milliseconds(milliseconds));
+    });
 }
 
 void CvelmorDlg::KillTimer(int id) {
     RunOnUiThread([this, id] {
-        if (auto it = m_timers.find(id); it != m_timers.end()) it->second.stop();
+        if (auto it = m_timers.find(id); it != m_timers.end()) it->second->Stop();
     });
-}
-
-void CvelmorDlg::timerEvent(QTimerEvent* event) {
-    for (const auto& [id, timer] : m_timers) {
-        if (timer.timerId() == event->timerId()) {
-            const int tick = id;
-            emit timerElapsed(tick);
-            return;
-        }
-    }
-    QDialog::timerEvent(event);
 }

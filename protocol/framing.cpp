@@ -1,5 +1,6 @@
 #include "protocol/framing.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -53,6 +54,15 @@ uint8_t NmeaChecksum(std::string_view body) {
     uint8_t sum = 0;
     for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<uint8_t>(body[i]);
     return sum;
+}
+
+std::string Framed(std::string_view body, std::string_view lineEnd) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "*%02X", unsigned{NmeaChecksum(body)});
+    std::string line;
+    line.reserve(body.size() + 3 + lineEnd.size());
+    line.append(body).append(digits, 3).append(lineEnd);
+    return line;
 }
 
 int HexDigit(char c) {

@@ -9,10 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // XOR of every byte after the leading "$" (the "*" is not part of `body`).
 uint8_t NmeaChecksum(std::string_view body);
+// `body` (from its "$" or "!") with "*hh" after it, two upper-case digits, then `lineEnd`.
+std::string Framed(std::string_view body, std::string_view lineEnd = {});
 
 enum class ChecksumState : uint8_t {
     kGood,     // "*hh" matches the bytes between the leading "$" or "!" and the "*"

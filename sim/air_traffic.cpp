@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "ais/ais_encoder.h"
+#include "protocol/framing.h"
 #include "protocol/record_text.h"
 
 namespace {
@@ -20,15 +21,6 @@ constexpr const char* kNames[] = {"HAI XING 7",  "DONG FANG HONG", "CHANG JIANG 
 constexpr const char* kDestinations[] = {"SHANGHAI", "NINGBO", "BUSAN", "QINGDAO", "KAOHSIUNG", "SINGAPORE"};
 
 double Seconds(AirTraffic::Duration d) { return std::chrono::duration<double>(d).count(); }
-
-// "$" + body + "*hh\r\n".
-std::string Framed(const std::string& body) {
-    uint8_t sum = 0;
-    for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<uint8_t>(body[i]);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return body + tail;
-}
 
 // hhmmss.ss
 std::string TimeOfDay(double utcSeconds) {
@@ -158,13 +150,14 @@ void AirTraffic::QueueOwnStatic(const DeviceConfig& own) {
 void AirTraffic::QueueAlarm(double utcSeconds) {
     // Without a position the alarm is active; otherwise a periodic "not active" status.
     const char* alarm = m_options.noGps ? "026,A,V,AIS: no sensor position in use" : "002,V,V,AIS: antenna VSWR exceeds limit";
-    m_queue.push_back(Framed("$AIALR," + TimeOfDay(utcSeconds) + "," + alarm));
+    m_queue.push_back(Framed("$AIALR," + TimeOfDay(utcSeconds) + "," + alarm, "\r\n"));
 }
 
 void AirTraffic::QueueText() {
     const bool gnss = !m_options.noGps && Random() % 2 == 0;
     m_queue.push_back(Framed(gnss ? "$AITXT,01,01,25,AIS: internal GNSS in use"
-                                  : "$AITXT,01,01,36,AIS: channel management parameters changed"));
+                                  : "$AITXT,01,01,36,AIS: channel management parameters changed",
+                             "\r\n"));
 }
 
 void AirTraffic::QueueHeard(Duration now, double utcSeconds) {

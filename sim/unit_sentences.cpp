@@ -36,44 +36,44 @@ int Len(const char (&text)[N]) {
     return static_cast<int>(RecordText(text).size());
 }
 
-// printf-style body into a buffer, framed with the unit's "\r\n" line end.
-__attribute__((format(printf, 1, 2))) std::string Framed(const char* format, ...) {
+// A reply from a printf-style body, framed with the unit's "\r\n" line end; none when the body
+// would not fit the unit's 256-byte buffer.
+__attribute__((format(printf, 1, 2))) std::string Reply(const char* format, ...) {
     char buf[256];
     va_list args;
     va_start(args, format);
     const int n = std::vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
     if (n < 0 || static_cast<size_t>(n) + 6 > sizeof buf) return {};
-    const size_t length = FrameSentence(buf, sizeof buf, "\r\n");
-    return std::string(buf, length);
+    return Framed(std::string_view(buf, static_cast<size_t>(n)), "\r\n");
 }
 
 // $PAMC,R,MID,123456789,000000000*hh   $PAMC,R,DBG,030,0,,,,,,*hh   $PAMC,R,MOD,0,*hh
 // $PAMC,R,NET,00123,*hh   $PAMC,R,VER,VMSIM010140,*hh   $PAMC,R,SRT,970012345,*hh
 std::string ProprietaryReply(std::string_view type, const DeviceConfig& c) {
-    if (type == "MID") return Framed("$PAMC,R,MID,%09u,%09u", c.mmsi, c.imo);
-    if (type == "DBG") return Framed("$PAMC,R,DBG,030,%u,,,,,,", unsigned{c.txSwitch});
-    if (type == "MOD") return Framed("$PAMC,R,MOD,%u,", unsigned{c.tdmaMode});
-    if (type == "NET") return Framed("$PAMC,R,NET,%05u,", c.groupId);
+    if (type == "MID") return Reply("$PAMC,R,MID,%09u,%09u", c.mmsi, c.imo);
+    if (type == "DBG") return Reply("$PAMC,R,DBG,030,%u,,,,,,", unsigned{c.txSwitch});
+    if (type == "MOD") return Reply("$PAMC,R,MOD,%u,", unsigned{c.tdmaMode});
+    if (type == "NET") return Reply("$PAMC,R,NET,%05u,", c.groupId);
     if (type == "VER") {
-        return Framed("$PAMC,R,VER,%.*s%.*s,", static_cast<int>(kVersionPrefix.size()), kVersionPrefix.data(),
-                      Len(c.version), c.version);
+        return Reply("$PAMC,R,VER,%.*s%.*s,", static_cast<int>(kVersionPrefix.size()), kVersionPrefix.data(),
+                     Len(c.version), c.version);
     }
-    if (type == "SRT") return Framed("$PAMC,R,SRT,%09u,", c.sartNumber);
+    if (type == "SRT") return Reply("$PAMC,R,SRT,%09u,", c.sartNumber);
     return {};
 }
 
 // $AISSD,BX123,SEA STAR,010,020,03,04,0,AI*hh
 std::string SsdReply(const DeviceConfig& c) {
-    return Framed("$AISSD,%.*s,%.*s,%03u,%03u,%02u,%02u,0,AI", Len(c.callSign), c.callSign, Len(c.name), c.name,
-                  unsigned{c.dimA}, unsigned{c.dimB}, unsigned{c.dimC}, unsigned{c.dimD});
+    return Reply("$AISSD,%.*s,%.*s,%03u,%03u,%02u,%02u,0,AI", Len(c.callSign), c.callSign, Len(c.name), c.name,
+                 unsigned{c.dimA}, unsigned{c.dimB}, unsigned{c.dimC}, unsigned{c.dimD});
 }
 
 // $AIVSD,30,5.2,12,SHANGHAI,123000,24,12,0,*hh
 std::string VsdReply(const DeviceConfig& c) {
-    return Framed("$AIVSD,%u,%.*s,%u,%.*s,%.*s,%u,%u,%u,", unsigned{c.shipType}, Len(c.draught), c.draught,
-                  unsigned{c.persons}, Len(c.destination), c.destination, Len(c.etaTime), c.etaTime,
-                  unsigned{c.etaDay}, unsigned{c.etaMonth}, unsigned{c.navStatus});
+    return Reply("$AIVSD,%u,%.*s,%u,%.*s,%.*s,%u,%u,%u,", unsigned{c.shipType}, Len(c.draught), c.draught,
+                 unsigned{c.persons}, Len(c.destination), c.destination, Len(c.etaTime), c.etaTime,
+                 unsigned{c.etaDay}, unsigned{c.etaMonth}, unsigned{c.navStatus});
 }
 
 bool SingleDigit(std::string_view field, uint8_t& out) {

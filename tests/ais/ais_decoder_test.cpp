@@ -5,19 +5,12 @@
 
 #include "ais/ais_decoder.h"
 #include "ais/ais_encoder.h"
+#include "protocol/framing.h"
 
 namespace {
 
 using F = AisField;
 
-// A line with its checksum worked out, for cases built by hand.
-std::string Framed(const std::string& body) {
-    uint8_t sum = 0;
-    for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<uint8_t>(body[i]);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X", sum);
-    return body + tail;
-}
 
 AisResult DecodeAll(AisDecoder& decoder, const std::vector<std::string>& lines, AisMessage& out) {
     AisResult last = AisResult::kNotAis;

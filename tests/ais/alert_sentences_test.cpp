@@ -7,17 +7,10 @@
 
 #include "ais/alert_sentences.h"
 #include "ais/great_circle.h"
+#include "protocol/framing.h"
 
 namespace {
 
-// A sentence with its checksum worked out.
-std::string Framed(const std::string& body) {
-    uint8_t sum = 0;
-    for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<uint8_t>(body[i]);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X", sum);
-    return body + tail;
-}
 
 std::string LowerChecksum(std::string line) {
     for (size_t i = line.size() - 2; i < line.size(); ++i) line[i] = static_cast<char>(std::tolower(line[i]));

@@ -6,29 +6,13 @@
 
 #include "ais/ais_encoder.h"
 #include "ais/on_air_tracker.h"
+#include "protocol/framing.h"
+#include "support/ais_test_messages.h"
 
 namespace {
 
 using F = AisField;
 
-std::string Framed(const std::string& body) {
-    uint8_t sum = 0;
-    for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<uint8_t>(body[i]);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X", sum);
-    return body + tail;
-}
-
-AisMessage Position(uint8_t type, uint32_t mmsi, double lat, double lon, double sog = 0.1, double cog = 45.0) {
-    AisMessage m;
-    m.type = type;
-    m.Set(F::kMmsi, mmsi);
-    m.Set(F::kLat, lat);
-    m.Set(F::kLon, lon);
-    m.Set(F::kSog, sog);
-    m.Set(F::kCog, cog);
-    return m;
-}
 
 AisMessage Static5(uint32_t mmsi, const char* name, const char* callSign) {
     AisMessage m;

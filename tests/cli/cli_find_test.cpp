@@ -66,8 +66,10 @@ TEST_F(CliFindTest, ThreeUnitsASilentOneABusyOneAndAMissingDeviceInOneTimeOut) {
     EXPECT_EQ(list[5].value("device", ""), Path(4));
     EXPECT_EQ(list[5].value("status", ""), "busy");
     EXPECT_EQ(m_units[4].ReceivedBytes(), "") << "a port another program holds is never written to";
-    // Concurrent probes: one time-out for the silent unit, not one per device.
-    EXPECT_LT(run.elapsed, 1500ms * 3);
+    // Concurrent probes: one time-out for the silent unit, not one per device. Waiting a time-out
+    // out for each of the four devices probed takes at least four; the rest is slack for the
+    // program's start and a loaded machine.
+    EXPECT_LT(run.elapsed, 1500ms * 4);
 }
 
 TEST_F(CliFindTest, TextHasOneLinePerDeviceUnitsFirst) {

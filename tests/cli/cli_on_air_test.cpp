@@ -22,6 +22,8 @@
 #include "support/cli_process.h"
 #include "support/scratch_dir.h"
 #include "ais/ais_encoder.h"
+#include "protocol/framing.h"
+#include "support/ais_test_messages.h"
 #include "sim/pty_pair.h"
 #include "sim/sim_unit.h"
 
@@ -156,25 +158,6 @@ TEST(CliMonitor, RefusesMalformedOptions) {
 
 // --- Recorded-style traffic: lines written into a pseudo-terminal as a unit would send them.
 
-std::string Framed(const std::string& body) {
-    uint8_t sum = 0;
-    for (size_t i = 1; i < body.size(); ++i) sum ^= static_cast<uint8_t>(body[i]);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return body + tail;
-}
-
-AisMessage Position(uint8_t type, uint32_t mmsi, double lat, double lon, double sog, double cog) {
-    AisMessage m;
-    m.type = type;
-    m.Set(F::kMmsi, mmsi);
-    m.Set(F::kLat, lat);
-    m.Set(F::kLon, lon);
-    m.Set(F::kSog, sog);
-    m.Set(F::kCog, cog);
-    return m;
-}
-
 AisMessage Static5(uint32_t mmsi, const char* name) {
     AisMessage m;
     m.type = 5;
@@ -231,19 +214,42 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// How many lines of a trace file hold `text`.
+size_t TraceLinesWith(const std::string& path, const std::string& text) {
+    std::ifstream in(path);
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);) count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+struct RecordingRun {
+    CliRun run;
+    size_t markers = 0;  // marker sentences the command received, each a line it counted
+};
+
 // Runs velmor-cli on the terminal end and, once it has the port open and set up, writes `lines`.
-CliRun RunAgainstRecording(PtyPair& pty, std::vector<std::string> args, const std::vector<std::string>& lines) {
+// Setting the port up flushes its input once, right after it opens: a marker sentence goes out
+// until the command's trace shows one received, and only then the recording.
+RecordingRun RunAgainstRecording(PtyPair& pty, std::vector<std::string> args, const std::vector<std::string>& lines) {
+    ScratchDir dir{"velmor-recording"};
+    const std::string trace = (dir.Path() / "trace.txt").string();
+    args.insert(args.begin(), "--trace=" + trace);
     std::future<CliRun> run = std::async(std::launch::async, [args] { return RunCli(args); });
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!OpenedElsewhere(pty.TerminalPath()) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
     }
-    // The port is flushed once as it is set up, right after it opens.
-    std::this_thread::sleep_for(300ms);
+    const std::string marker = Framed("$PVMRK,after the flush", "\r\n");
+    while (TraceLinesWith(trace, "$PVMRK,") == 0 && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_TRUE(WriteAll(pty.Controller(), marker));
+        std::this_thread::sleep_for(50ms);
+    }
     std::string all;
     for (const std::string& line : lines) all += line;
     EXPECT_TRUE(WriteAll(pty.Controller(), all));
-    return run.get();
+    RecordingRun done{run.get()};
+    done.markers = TraceLinesWith(trace, "$PVMRK,");
+    return done;
 }
 
 TEST(CliMonitor, DecodesRecordedTrafficFieldByField) {
@@ -271,11 +277,11 @@ TEST(CliMonitor, DecodesRecordedTrafficFieldByField) {
     add(Sentences(Position(18, 413000005, kAisLatNotAvailable, kAisLonNotAvailable, kAisSogNotAvailable,
                            kAisCogNotAvailable), AisOrigin::kHeard));
     add(Sentences(Position(18, 412000111, 30.0, 122.0, 0.0, 11.0), AisOrigin::kOwn));
-    lines.push_back(Framed("$AIALR,101500.00,026,A,V,AIS: no sensor position in use"));
-    lines.push_back(Framed("$AIALR,101500.00,002,V,V,AIS: antenna VSWR exceeds limit"));
-    lines.push_back(Framed("$AITXT,01,01,25,AIS: internal GNSS in use"));
+    lines.push_back(Framed("$AIALR,101500.00,026,A,V,AIS: no sensor position in use", "\r\n"));
+    lines.push_back(Framed("$AIALR,101500.00,002,V,V,AIS: antenna VSWR exceeds limit", "\r\n"));
+    lines.push_back(Framed("$AITXT,01,01,25,AIS: internal GNSS in use", "\r\n"));
     // A text that reads like an escaped byte, and one sent escaped: told apart.
-    lines.push_back(Framed("$AITXT,01,01,27,typed \\x01 sent ^01"));
+    lines.push_back(Framed("$AITXT,01,01,27,typed \\x01 sent ^01", "\r\n"));
     // Three lines whose checksums are wrong or missing, and one that is no sentence.
     std::string bad = Sentences(Position(1, 413000009, 30.2, 122.0, 1.0, 1.0), AisOrigin::kHeard)[0];
     bad[bad.find('*') + 1] = bad[bad.find('*') + 1] == '0' ? '1' : '0';
@@ -284,9 +290,9 @@ TEST(CliMonitor, DecodesRecordedTrafficFieldByField) {
     lines.push_back("$AITXT,01,01,26,spoilt*00\r\n");  // it would be *49
     lines.push_back("garbage \x01\xff\r\n");
 
-    const CliRun run = RunAgainstRecording(pty, {"monitor", "--port", pty.TerminalPath(), "--seconds", "3", "--json",
-                                                 "--expect-mmsi", "412000111"},
-                                           lines);
+    const RecordingRun recorded = RunAgainstRecording(
+        pty, {"monitor", "--port", pty.TerminalPath(), "--seconds", "3", "--json", "--expect-mmsi", "412000111"}, lines);
+    const CliRun& run = recorded.run;
     ASSERT_EQ(run.status, 0) << run.err;
     const Json j = ParseJson(run);
     const Json expectedOwn = {{"mmsi", 412000111}, {"lat", 30.0}, {"lon", 122.0}, {"sog", 0.0}, {"cog", 11.0}, {"reports", 2}};
@@ -315,7 +321,8 @@ TEST(CliMonitor, DecodesRecordedTrafficFieldByField) {
                                      {{"id", "026"}, {"text", "AIS: no sensor position in use"}, {"active", true}}});
     EXPECT_EQ(j["alarms"], alarms);
     EXPECT_EQ(j["texts"], Json::array({"AIS: internal GNSS in use", "typed \\x5Cx01 sent \\x01"}));
-    EXPECT_EQ(j["lines"], lines.size());
+    ASSERT_GE(recorded.markers, 1u);
+    EXPECT_EQ(j["lines"], lines.size() + recorded.markers);
     EXPECT_EQ(j["badChecksum"], 3);
 }
 

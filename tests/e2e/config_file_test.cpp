@@ -64,14 +64,16 @@ TEST_F(ConfigFileTest, SaveThenOpenRoundTripsAndOpenSendsNothingUntilWrite) {
     ASSERT_EQ(m_prompts.size(), 2u);
     EXPECT_FALSE(m_prompts[1].save);
     EXPECT_EQ(StateOf(*m_dlg), read) << "the form shows the file as a Read showed the unit";
-    QTest::qWait(300);
-    EXPECT_EQ(m_unit->ReceivedLines().size(), linesBefore) << "Open sends nothing";
     EXPECT_EQ(m_boxes.size(), 1u);
 
     m_unit->SetConfig(DefaultSimConfig());  // another unit on the same cable
     Click(IDC_WRITE);
     ASSERT_TRUE(WaitForBoxes(2));
     EXPECT_EQ(LastBox(), QStringLiteral("Successful Writing!!"));
+    // Open sent nothing: after the Read come the Write's sentences and its read-back, and no more.
+    const std::vector<std::string> lines = m_unit->ReceivedLines();
+    ASSERT_EQ(lines.size(), linesBefore + kConfigBuilders.size() + kQueryBurst.size());
+    EXPECT_TRUE(lines[linesBefore].starts_with("$PAMC,C,MID,")) << lines[linesBefore];
     DeviceConfig written = m_unit->Config();
     EXPECT_STREQ(written.name, unit.name);
     EXPECT_EQ(written.txSwitch, 1);

@@ -1,5 +1,7 @@
 // The real dialog, shown on Qt's offscreen platform, against the simulated unit on a
-// pseudo-terminal that COM1 is mapped to. Message boxes are captured, never shown.
+// pseudo-terminal that COM1 is mapped to. Message boxes are captured, never shown. The cycle runs
+// on a test clock: a Write's settle costs no real time, and the cycle's timer ticks only as the
+// test advances the clock.
 #pragma once
 
 #include <QAbstractButton>
@@ -20,8 +22,10 @@
 #include "form/form_controls.h"
 #include "form/message_box.h"
 #include "res/resource.h"
+#include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "sim/sim_unit.h"
+#include "support/test_clock.h"
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -74,6 +78,22 @@ protected:
     }
     QString LastBox() const { return m_boxes.empty() ? QString() : m_boxes.back().text; }
 
+    // Ticks of the cycle's timer: `count` of them pass on the test clock.
+    void Ticks(int count) { m_clock.Advance(cycle_timing::kTick * count); }
+    // The cycle is over: no timer runs, and a long while on the clock brings no further box.
+    ::testing::AssertionResult NothingMoreComes() {
+        const size_t boxes = m_boxes.size();
+        if (m_clock.RunningTimers() != 0) {
+            return ::testing::AssertionFailure() << m_clock.RunningTimers() << " timer(s) still running";
+        }
+        m_clock.Advance(std::chrono::seconds(30));
+        QCoreApplication::processEvents();
+        if (m_boxes.size() != boxes) {
+            return ::testing::AssertionFailure() << "a box came later: " << m_boxes.back().text.toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // Reads the unit and waits for the verdict.
     void ReadUnit() {
         const size_t before = m_boxes.size();
@@ -92,6 +112,7 @@ protected:
         return lines;
     }
 
+    TestClock m_clock;  // first in, last out: the dialog's timers are made from it
     std::unique_ptr<SimUnit> m_unit;
     std::unique_ptr<CvelmorDlg> m_dlg;
     std::vector<MessageBoxCall> m_boxes;

@@ -23,7 +23,8 @@ TEST_F(LinkTest, ADisconnectDuringACycleEndsItWithTheTimeOutAndConnectWorksAgain
     Click(IDC_CONNECT);
     EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("NOT Connected(未连接)"));
     EXPECT_FALSE(m_dlg->HasPort());
-    ASSERT_TRUE(WaitForBoxes(1));
+    Ticks(cycle_timing::kQuietTicks + 1);
+    ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(LastBox(), QString::fromUtf8(kReadTimeout));
 
     m_unit->SetFault(SimFault::kSilent, false);
@@ -35,9 +36,10 @@ TEST_F(LinkTest, AUnitThatVanishesMidReplyEndsTheCycleAndAnotherUnitCanBeConnect
     m_unit->SetFault(SimFault::kVanish);
     Connect();
     Click(IDC_READ);
-    ASSERT_TRUE(WaitForBoxes(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_unit->Vanished(); }, 10000));
+    Ticks(cycle_timing::kQuietTicks + 1);
+    ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(LastBox(), QString::fromUtf8(kReadTimeout));
-    EXPECT_TRUE(m_unit->Vanished());
 
     Click(IDC_CONNECT);  // release the dead line
     m_unit = std::make_unique<SimUnit>();

@@ -47,25 +47,22 @@ TEST_F(ReadTest, ReadFillsEveryControlAndSucceeds) {
     EXPECT_EQ(m_boxes[0].caption, ApplicationName());
     EXPECT_EQ(m_boxes[0].icon, MsgIcon::None);
 
-    // No time-out follows the verdict of the same cycle.
-    QTest::qWait(2700);
-    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(NothingMoreComes()) << "no time-out follows the verdict of the same cycle";
 }
 
 TEST_F(ReadTest, ASilentUnitTimesOutOnTheFifthTick) {
     m_unit->SetFault(SimFault::kSilent);
     Connect();
-    const auto start = Clock::now();
     Click(IDC_READ);
-    ASSERT_TRUE(WaitForBoxes(1));
-    const auto elapsed = Clock::now() - start;
+    ASSERT_TRUE(m_unit->WaitForLines(kQueryBurst.size(), std::chrono::seconds(10)));
+    Ticks(cycle_timing::kQuietTicks);
+    EXPECT_TRUE(m_boxes.empty()) << "ticks one to four pass silently";
+    Ticks(1);
+    ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(LastBox(), QString::fromUtf8("Read Fail!Timeout!（读取失败！超时！）"));
-    EXPECT_EQ(g_nReadTicks, 5) << "ticks one to four pass silently";
-    EXPECT_GE(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_EQ(g_nReadTicks, 5);
     EXPECT_EQ(LinesOnTheLine(), Queries());
-
-    QTest::qWait(1200);  // the timer was stopped: nothing more
-    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(NothingMoreComes()) << "the timer was stopped";
 }
 
 TEST_F(ReadTest, ReadAndWriteWhileDisconnectedSendNothing) {
@@ -76,9 +73,11 @@ TEST_F(ReadTest, ReadAndWriteWhileDisconnectedSendNothing) {
         EXPECT_EQ(box.text, QStringLiteral("Serial is not connect!"));
         EXPECT_EQ(box.icon, MsgIcon::None);
     }
-    QTest::qWait(300);
-    EXPECT_TRUE(m_unit->ReceivedBytes().empty());
-    EXPECT_EQ(m_boxes.size(), 2u) << "no timer was started";
+    EXPECT_TRUE(NothingMoreComes()) << "no timer was started";
+    // The first the unit ever hears is the query burst of a Read once connected.
+    Connect();
+    ReadUnit();
+    EXPECT_EQ(LinesOnTheLine(), Queries());
 }
 
 struct FaultCase {

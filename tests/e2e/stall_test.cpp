@@ -39,8 +39,7 @@ TEST_F(StallTest, EachCycleEndsWithItsOwnTimeoutBox) {
         ASSERT_TRUE(WaitForBoxes(before + 1));
         EXPECT_EQ(LastBox(), QString::fromUtf8(c.box));
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(2000)) << "it gave the line the cycle's time-out";
-        QTest::qWait(1200);  // no timer goes on to add a second box
-        EXPECT_EQ(m_boxes.size(), before + 1);
+        EXPECT_TRUE(NothingMoreComes()) << "no timer goes on to add a second box";
     }
 }
 

@@ -1,28 +1,15 @@
 // The Status panel on the real dialog (Qt's offscreen platform) against the simulated unit on the
 // air: what the unit transmits against the record, before and after a Write of a new MMSI, a
 // unit that transmits another MMSI than the record's, and a unit without GPS.
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
-#include <QTableWidget>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <QAbstractButton>
-#include <QAction>
 #include <QPushButton>
+#include <QTableWidget>
 
-#include <cstdlib>
-#include <memory>
-#include <vector>
-
-#include "dialog/cvelmor_dlg.h"
-#include "form/form_controls.h"
-#include "form/message_box.h"
-#include "res/resource.h"
+#include "e2e_fixture.h"
 #include "tools/dialog_tools.h"
 #include "tools/status_panel.h"
-#include "sim/sim_unit.h"
 
 namespace {
 
@@ -40,21 +27,13 @@ SimOptions OnAir(bool noGps = false) {
             .alarmPeriod = 2s};
 }
 
-class StatusPanelTest : public ::testing::Test {
+class StatusPanelTest : public EndToEndTest {
 protected:
+    void SetUp() override {}  // each test starts its own unit on the air
+
     // The dialog with its Status panel shown, connected to a unit on the air.
     void StartOnAir(SimOptions options) {
-        m_previousHook = SetMessageBoxHook([this](QWidget*, const MessageBoxCall& call) {
-            m_boxes.push_back(call);
-            return IDOK;
-        });
-        m_unit = std::make_unique<SimUnit>(std::move(options));
-        m_unit->SetFault(SimFault::kBusy);
-        ASSERT_TRUE(m_unit->Start()) << m_unit->LastError();
-        setenv("VELMOR_COM1", m_unit->TerminalPath().c_str(), 1);
-        m_dlg = std::make_unique<CvelmorDlg>();
-        m_dlg->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_dlg.get()));
+        StartDialog(std::move(options), static_cast<uint32_t>(SimFault::kBusy));
         // The panel opens from the keyboard, as its window-menu item and its button do.
         m_panel = m_dlg->Tools()->Status();
         ASSERT_FALSE(m_panel->isVisible());
@@ -63,26 +42,7 @@ protected:
         EXPECT_TRUE(m_dlg->Tools()->Button(Tool::kStatus)->isChecked());
         EXPECT_TRUE(m_dlg->Tools()->Action(Tool::kStatus)->isChecked());
         EXPECT_FALSE(m_dlg->Tools()->Button(Tool::kStatus)->accessibleName().isEmpty());
-        Click(IDC_CONNECT);
-        ASSERT_EQ(ControlText(m_dlg->GetDlgItem(IDC_CONNECT)), QString::fromUtf8("Connected(已连接)"));
-    }
-
-    void TearDown() override {
-        m_dlg.reset();
-        m_unit.reset();
-        SetMessageBoxHook(std::move(m_previousHook));
-        unsetenv("VELMOR_COM1");
-    }
-
-    void Click(int id) { qobject_cast<QAbstractButton*>(m_dlg->GetDlgItem(id))->click(); }
-    bool WaitForBoxes(size_t count, int timeoutMs) {
-        return QTest::qWaitFor([&] { return m_boxes.size() >= count; }, timeoutMs);
-    }
-    void ReadUnit() {
-        const size_t before = m_boxes.size();
-        Click(IDC_READ);
-        ASSERT_TRUE(WaitForBoxes(before + 1, 10000));
-        ASSERT_EQ(m_boxes.back().text, QStringLiteral("Successful Reading!"));
+        Connect();
     }
 
     // Waits, with the event loop running, until the label's accessible name holds `text`.
@@ -90,11 +50,7 @@ protected:
         return QTest::qWaitFor([&] { return label->accessibleName().contains(text); }, timeoutMs);
     }
 
-    std::unique_ptr<SimUnit> m_unit;
-    std::unique_ptr<CvelmorDlg> m_dlg;
     StatusPanel* m_panel = nullptr;  // owned by the dialog
-    std::vector<MessageBoxCall> m_boxes;
-    MessageBoxHook m_previousHook;
 };
 
 TEST_F(StatusPanelTest, ShowsWhatTheUnitTransmitsAgainstTheRecordBeforeAndAfterAWrite) {

@@ -31,6 +31,7 @@ TEST_F(WriteTest, WriteSendsTheSevenSentencesThenTheQueriesAndVerifies) {
     Click(IDC_WRITE);
     ASSERT_TRUE(WaitForBoxes(1));
     EXPECT_EQ(LastBox(), QStringLiteral("Successful Writing!!"));
+    EXPECT_EQ(m_clock.Sleeps(), std::vector{cycle_timing::kWriteSettle}) << "one settle, before the read-back";
 
     DeviceConfig expected = DefaultSimConfig();
     expected.mmsi = 1;
@@ -83,8 +84,11 @@ TEST_F(WriteTest, AFailedValidationSendsNothingAndLeavesReceivingOff) {
     EXPECT_EQ(m_boxes[0].icon, MsgIcon::Exclamation);
     EXPECT_FALSE(m_dlg->IsListening());
     EXPECT_EQ(g_bWriting.load(), 1);
-    QTest::qWait(300);
-    EXPECT_TRUE(m_unit->ReceivedBytes().empty());
+    EXPECT_TRUE(m_clock.Sleeps().empty()) << "no settle";
+    EXPECT_TRUE(NothingMoreComes()) << "no timer was started";
+    // The first the unit hears is the query burst of the next Read.
+    ReadUnit();
+    EXPECT_EQ(LinesOnTheLine(), Queries());
 }
 
 }  // namespace

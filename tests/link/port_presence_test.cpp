@@ -16,6 +16,7 @@
 
 #include "link/port_presence.h"
 #include "sim/pty_pair.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,22 +29,6 @@ bool IsVirtualTerminal(std::string_view devnode) {
     const std::string_view rest = devnode.substr(8);
     return std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        char pattern[] = "/tmp/velmor-presence-XXXXXX";
-        if (::mkdtemp(pattern)) m_path = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!m_path.empty()) fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 TEST(ListSerialDevices, ListsOnlyPresentHardware) {
     const SerialDeviceScan scan = ListSerialDevices();
@@ -75,7 +60,7 @@ TEST(ListSerialDevices, AgreesWithSysfs) {
 }
 
 TEST(DevicePresent, FollowsThePathAsItIsNow) {
-    ScratchDir dir;
+    ScratchDir dir{"velmor-presence"};
     ASSERT_FALSE(dir.Path().empty());
     PtyPair pty;
     ASSERT_TRUE(pty.Open()) << "no pseudo-terminal on this machine";
@@ -100,7 +85,7 @@ TEST(DevicePresent, FollowsThePathAsItIsNow) {
 }
 
 TEST(FindSerialDevice, ResolvesLinksToTheDevice) {
-    ScratchDir dir;
+    ScratchDir dir{"velmor-presence"};
     ASSERT_FALSE(dir.Path().empty());
     PtyPair pty;
     ASSERT_TRUE(pty.Open());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,22 @@ TEST(NmeaChecksum, EveryQueryOfTheBurstCarriesItsOwnChecksum) {
         ASSERT_EQ(q.size(), star + 4) << "two digits and one line feed after '*'";
         EXPECT_EQ(q.back(), '\n');
         EXPECT_EQ(std::stoi(std::string(q.substr(star + 1, 2)), nullptr, 16), NmeaChecksum(q.substr(0, star)));
+    }
+}
+
+// The one framing the tests and the simulated unit share: the digits FrameSentence writes, which
+// LineChecksum takes as good, with whatever line end is asked for.
+TEST(Framed, AddsTheChecksumAsTheToolDoes) {
+    EXPECT_EQ(Framed("$ECAIQ,SSD", "\n"), "$ECAIQ,SSD*37\n");
+    EXPECT_EQ(Framed("$AA"), "$AA*00");
+    EXPECT_EQ(Framed("!J", "\r\n"), "!J*4A\r\n");
+    for (const char* body : {"$PAMC,R,MID,412345678,009123456", "!AIVDM,1,1,,B,15M67FC000G?ufbE`FepT@3n00Sa,0", "$"}) {
+        SCOPED_TRACE(body);
+        char buf[kSentenceBufferSize] = {};
+        std::snprintf(buf, sizeof buf, "%s", body);
+        FrameSentence(buf, sizeof buf, "\r\n");
+        EXPECT_EQ(Framed(body, "\r\n"), buf);
+        EXPECT_EQ(LineChecksum(Framed(body, "\r\n")), ChecksumState::kGood);
     }
 }
 

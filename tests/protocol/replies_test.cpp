@@ -2,18 +2,14 @@
 
 #include <string>
 
+#include "protocol/framing.h"
 #include "protocol/replies.h"
 #include "protocol/sentences.h"
 
 namespace {
 
-// Framed as the unit frames its replies: "*hh\r\n" after the body.
-std::string Framed(const char* body) {
-    char out[128] = {};
-    std::snprintf(out, sizeof out, "%s", body);
-    FrameSentence(out, sizeof out, "\r");
-    return out;
-}
+// A reply framed as the unit frames it, ending in the "\r" that a received line keeps.
+std::string Reply(std::string_view body) { return Framed(body, "\r"); }
 
 FieldSet Bits(std::initializer_list<WritableFieldId> ids) {
     FieldSet set = 0;
@@ -62,8 +58,8 @@ TEST(FieldsStoredBy, WhatTheParsersTakeFromTheLineWhateverTheRecordHeld) {
 // The receipt of one burst, line by line: only a whole answer confirms, and the last copy of a
 // reply counts.
 TEST(BurstReceipt, ConfirmsOnlyWhatArrivedWhole) {
-    const std::string mid = Framed("$PAMC,R,MID,412345678,009123456");
-    const std::string ssd = Framed("$AISSD,BX123,SEA STAR,010,020,03,04,0,AI");
+    const std::string mid = Reply("$PAMC,R,MID,412345678,009123456");
+    const std::string ssd = Reply("$AISSD,BX123,SEA STAR,010,020,03,04,0,AI");
     const FieldSet midFields = Bits({kFieldMmsi, kFieldImo});
     const FieldSet ssdFields = Bits({kFieldCallSign, kFieldName, kFieldDimA, kFieldDimB, kFieldDimC, kFieldDimD});
     std::string badSum = mid;
@@ -81,9 +77,9 @@ TEST(BurstReceipt, ConfirmsOnlyWhatArrivedWhole) {
         {"a damaged copy after a whole one", {mid, badSum}, 0, ReplyBit(ReplyKind::kMid), 0},
         {"a whole copy after a damaged one", {badSum, mid}, ReplyBit(ReplyKind::kMid), 0, midFields},
         {"noise before the $: not a reply at all", {"\x01" + mid}, 0, 0, 0},
-        {"a configuration echoed", {Framed("$PAMC,C,MID,412345678,009123456")}, 0, 0, 0},
-        {"another talker's SSD after a whole one", {ssd, Framed("!AISSD,X,Y,1,2,3,4,0,AI")}, 0, ReplyBit(ReplyKind::kSsd), 0},
-        {"a DBG reply of another channel", {Framed("$PAMC,R,DBG,031,1,,,,,,")}, ReplyBit(ReplyKind::kDbg), 0, 0},
+        {"a configuration echoed", {Reply("$PAMC,C,MID,412345678,009123456")}, 0, 0, 0},
+        {"another talker's SSD after a whole one", {ssd, Reply("!AISSD,X,Y,1,2,3,4,0,AI")}, 0, ReplyBit(ReplyKind::kSsd), 0},
+        {"a DBG reply of another channel", {Reply("$PAMC,R,DBG,031,1,,,,,,")}, ReplyBit(ReplyKind::kDbg), 0, 0},
     };
     for (const auto& c : cases) {
         BurstReceipt receipt;
@@ -96,9 +92,9 @@ TEST(BurstReceipt, ConfirmsOnlyWhatArrivedWhole) {
 
 TEST(BurstReceipt, NamesWhatIsMissingAndWhy) {
     BurstReceipt receipt;
-    receipt.Note(Framed("$PAMC,R,DBG,031,1,,,,,,"));   // whole, but says nothing of the switch
+    receipt.Note(Reply("$PAMC,R,DBG,031,1,,,,,,"));   // whole, but says nothing of the switch
     receipt.Note("$AISSD,BX123,SEA ST");                // cut
-    receipt.Note(Framed("$AIVSD,30,5.2,12,SHANGHAI,123000,24,12,0,"));
+    receipt.Note(Reply("$AIVSD,30,5.2,12,SHANGHAI,123000,24,12,0,"));
     const ReplySet needed = RepliesNeededToSendBack(Bits({kFieldSartNumber}));
     EXPECT_EQ(needed, kAllReplies & ~ReplyBit(ReplyKind::kVer) & ~ReplyBit(ReplyKind::kSrt));
     EXPECT_EQ(MissingReplies(receipt, needed, kAllWritableFields & ~Bits({kFieldSartNumber})),

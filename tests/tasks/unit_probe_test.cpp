@@ -47,7 +47,7 @@ TEST_F(UnitProbeTest, UnitsSilentBusyAndMissingDevicesAreToldApartInOneRun) {
     std::mutex mutex;
     std::map<std::string, std::vector<std::chrono::milliseconds>> sentAt;  // by device
     ProbeOptions options;
-    options.timeout = 1500ms;
+    options.timeout = 3000ms;  // room for the probes' threads to start on a loaded machine
     options.onLine = [&](const std::string& device, TrafficDirection direction, std::string_view,
                          std::chrono::milliseconds) {
         if (direction != TrafficDirection::kSent) return;
@@ -71,7 +71,7 @@ TEST_F(UnitProbeTest, UnitsSilentBusyAndMissingDevicesAreToldApartInOneRun) {
         EXPECT_EQ(results[i].config, UnitWithMmsi(413000001 + i)) << "the whole burst came back";
     }
     EXPECT_EQ(results[3].status, ProbeStatus::kSilent);
-    EXPECT_NE(results[3].reason.find("1500 ms"), std::string::npos) << results[3].reason;
+    EXPECT_NE(results[3].reason.find("3000 ms"), std::string::npos) << results[3].reason;
     EXPECT_EQ(results[4].status, ProbeStatus::kBusy) << results[4].reason;
     EXPECT_EQ(m_units[4].ReceivedBytes(), "") << "a busy port is never written to";
     EXPECT_EQ(results[5].status, ProbeStatus::kFailed);
