@@ -15,11 +15,12 @@ bool IsDistance(const WritableField& f) {
     return std::any_of(kDistances.begin(), kDistances.end(), [&](WritableFieldId id) { return &Writable(id) == &f; });
 }
 
-// Companions that no distance rule objects to: a long hull (A, B 511) and a narrow beam
-// (C, D 1), so that one distance set alone earns only its own hints.
+// Companions that no distance rule objects to: a long hull (A, B at their bound) and a narrow
+// beam (C, D 1), so that one distance set alone earns only its own hints.
 DeviceConfig NeutralDistances() {
     DeviceConfig d;
-    d.dimA = d.dimB = 511;
+    Writable(kFieldDimA).setNumber(d, Writable(kFieldDimA).max);
+    Writable(kFieldDimB).setNumber(d, Writable(kFieldDimB).max);
     d.dimC = d.dimD = 1;
     return d;
 }

@@ -1,5 +1,7 @@
 #include "cli/help_format.h"
 
+#include <algorithm>
+
 std::string HelpFormatter::make_usage(const CLI::App* app, std::string name) const {
     const auto found = m_synopsis.find(app);
     if (found == m_synopsis.end()) return Formatter::make_usage(app, std::move(name));
@@ -45,4 +47,24 @@ std::string HelpFormatter::make_option_name(const CLI::Option* opt, bool is_posi
     const size_t brace = name.find('{');
     if (brace != std::string::npos && name.back() == '}') name.erase(brace);
     return name;
+}
+
+std::string WrappedHelp(std::string_view text) {
+    std::string out;
+    size_t lineStart = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t space = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, space - at);
+        const size_t lineLength = out.size() - lineStart;
+        if (lineLength > 0 && lineLength + 1 + word.size() > kHelpWidth) {
+            out += '\n';
+            lineStart = out.size();
+        } else if (lineLength > 0) {
+            out += ' ';
+        }
+        out += word;
+        at = space + 1;
+    }
+    return out;
 }

@@ -4,8 +4,16 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
+
+// As wide as the rest of the help.
+inline constexpr size_t kHelpWidth = 100;
+
+// `text`, one paragraph without line feeds, broken at spaces into lines of at most kHelpWidth characters (a longer word stands alone),
+// for a help text made of parts.
+std::string WrappedHelp(std::string_view text);
 
 class HelpFormatter : public CLI::Formatter {
 public:

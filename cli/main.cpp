@@ -27,16 +27,14 @@ constexpr const char* kToolDescription =
     "Reads and writes the configuration of an AIS unit on a serial port (38400 baud, 8N1).\n"
     "Every command also takes --trace[=FILE], before or after its name.";
 
-constexpr const char* kToolFooter =
-    "PORT is COM1..COM20 (VELMOR_COM<n> in the environment overrides entry n) or a device path\n"
-    "such as /dev/ttyUSB0.\n"
-    "\n"
-    "Exit status: 0 done; 1 the port did not open; 2 no configuration was sent: no answer in time,\n"
-    "or a reply needed did not arrive whole; 3 configuration went out and was not confirmed (the\n"
-    "read-back differs, is unconfirmed, or is unverified: no read-back answered);\n"
-    "64 usage error (also a --report or --trace FILE that cannot be used); 65 a value refused; 74 output cannot be written (standard output, the trace,\n"
-    "a report); 130 interrupted (Ctrl+C), 143 terminated (SIGTERM). A command interrupted releases\n"
-    "its port and names each port whose configuration was sent and not verified.";
+std::string ToolFooter() {
+    return "PORT is COM1..COM20 (VELMOR_COM<n> in the environment overrides entry n) or a device path\n"
+           "such as /dev/ttyUSB0.\n"
+           "\n" +
+           ExitStatusHelp() +
+           "\nA command interrupted releases its port and names each port whose configuration was sent and\n"
+           "not verified.";
+}
 
 std::string CommandNames(const std::vector<CliCommandEntry>& entries) {
     std::string names;
@@ -132,7 +130,7 @@ int main(int argc, char** argv) {
 
     CLI::App app(kToolDescription, "velmor-cli");
     app.formatter(formatter);
-    app.footer(kToolFooter);
+    app.footer(ToolFooter());
     app.set_version_flag("--version", VELMOR_VERSION, "print the version and exit");
     app.set_help_flag("-h,--help", "print this help, or a command's help after its name, and exit");
     app.require_subcommand(1);

@@ -89,13 +89,23 @@ std::string EscapeEveryByte(std::string_view bytes) {
     return out;
 }
 
-std::string EscapeControls(std::string_view text) {
+namespace {
+
+enum class Backslash : bool { kEscaped, kKept };
+
+// The one escaping walk: characters that are no controls as they are (a backslash escaped, or
+// kept where the text holds escapes made earlier), everything else byte by byte as \xNN.
+std::string Escape(std::string_view text, Backslash backslash) {
     std::string out;
     out.reserve(text.size());
     Walk(
         text,
         [&](std::string_view piece) {
-            AppendShown(out, piece);
+            if (backslash == Backslash::kEscaped) {
+                AppendShown(out, piece);
+            } else {
+                out += piece;
+            }
             return true;
         },
         [&](std::string_view piece) {
@@ -105,21 +115,11 @@ std::string EscapeControls(std::string_view text) {
     return out;
 }
 
-std::string EscapeControlsKeepingEscapes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    Walk(
-        text,
-        [&](std::string_view piece) {
-            out += piece;
-            return true;
-        },
-        [&](std::string_view piece) {
-            for (const char c : piece) AppendEscapedByte(out, static_cast<unsigned char>(c));
-            return true;
-        });
-    return out;
-}
+}  // namespace
+
+std::string EscapeControls(std::string_view text) { return Escape(text, Backslash::kEscaped); }
+
+std::string EscapeControlsKeepingEscapes(std::string_view text) { return Escape(text, Backslash::kKept); }
 
 bool HasControls(std::string_view text) {
     bool found = false;
@@ -130,4 +130,15 @@ bool HasControls(std::string_view text) {
             return false;
         });
     return found;
+}
+
+size_t FirstInvalidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        uint32_t value = 0;
+        const size_t length = Utf8Character(text.substr(i), value);
+        if (length == 0) return i;
+        i += length;
+    }
+    return std::string_view::npos;
 }

@@ -9,6 +9,7 @@
 // Plain C++, no I/O: the protocol's describers and every front end share it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ std::string EscapeControls(std::string_view text);
 // quotes a path, a key, a port): controls and bytes that are not UTF-8 escaped as there, a
 // backslash kept, so that an escape made earlier is not doubled. Idempotent.
 std::string EscapeControlsKeepingEscapes(std::string_view text);
+
+// Where `text` first stops being valid UTF-8 (an overlong form, a surrogate, a value past U+10FFFF,
+// a cut or stray byte), or npos when it is valid throughout.
+size_t FirstInvalidUtf8(std::string_view text);
 
 // Whether `text` holds a control character or a byte that is not UTF-8: what nothing that names a
 // thing (a path, a device) should hold. A backslash does not count.

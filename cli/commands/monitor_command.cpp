@@ -12,6 +12,7 @@
 #include "cli/output.h"
 #include "text/record_json.h"
 #include "text/escaped_text.h"
+#include "protocol/writable_fields.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
                                        std::to_string(options.seconds) + " s"});
     }
     if (!options.expectMmsi.empty()) {
-        uint32_t expected = 0;  // the check at parse time let only digits up to 999999999 through
+        uint32_t expected = 0;  // the check at parse time let only digits up to the MMSI's bound through
         std::from_chars(options.expectMmsi.data(), options.expectMmsi.data() + options.expectMmsi.size(), expected);
         if (!session.OwnMmsiHeard(expected, 0)) {
             return Fail({kExitDiffers, "no own report carried MMSI " + options.expectMmsi + " in " +
@@ -80,13 +81,15 @@ CliCommand MakeMonitor(CLI::App& command) {
                 "alarms [{id, text, active}], texts [...], lines, badChecksum");
     command.add_option("--expect-mmsi", options->expectMmsi, "fail with status 3 unless an own report carries this MMSI")
         ->option_text("N")
-        ->check(WholeNumberCheck("an MMSI", 0, 999'999'999));
+        ->check(WholeNumberCheck("an MMSI", 0, Writable(kFieldMmsi).max));
     command.footer(
         "Positions, speeds and courses are as the unit sent them: \"not available\" stays lat 91,\n"
         "lon 181, sog 102.3, cog 360. A ship with no position report yet has null lat and lon;\n"
-        "distanceNm is null unless both it and the own station have a position.\n"
-        "Exit status: 0 something was received; 1 the port did not open; 2 nothing was received;\n"
-        "3 with --expect-mmsi, no own report carried that MMSI; 64 usage error.");
+        "distanceNm is null unless both it and the own station have a position.\n" +
+        ExitStatusHelp({{kExitOk, "something was received"},
+                        {kExitOpenFailed, "the port did not open"},
+                        {kExitTimeout, "nothing was received"},
+                        {kExitDiffers, "with --expect-mmsi, no own report carried that MMSI"}}));
     return {"velmor-cli monitor --port PORT [--seconds N] [--json] [--expect-mmsi N]",
             [options](const CliContext& context) { return RunMonitor(*options, context); }};
 }

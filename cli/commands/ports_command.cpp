@@ -42,7 +42,7 @@ CliCommand MakePorts(CLI::App& command) {
     command.description("Prints one line per port, COMn, a tab and its device path, for n from 1 to " +
                         std::to_string(kPortCount) + ".\nVELMOR_COM<n> in the environment overrides entry n.");
     AddJsonFlag(command, options->json, "an array of {\"port\": \"COMn\", \"device\": PATH, \"present\": true|false}");
-    command.footer("Exit status: 0 listed; 64 usage error.");
+    command.footer(ExitStatusHelp({{kExitOk, "listed"}}));
     return {"velmor-cli ports [--json]", [options](const CliContext&) { return RunPorts(*options); }};
 }
 

@@ -12,9 +12,11 @@
 
 #include "cli/arguments.h"
 #include "cli/command_registry.h"
+#include "cli/help_format.h"
 #include "cli/output.h"
 #include "cli/output_target.h"
 #include "cli/provision/provision_console.h"
+#include "cli/provision/provision_output.h"
 #include "cli/provision/provision_plan.h"
 #include "cli/provision/provision_report.h"
 #include "cli/provision/provision_run.h"
@@ -115,8 +117,8 @@ int RunProvision(const ProvisionOptions& options, TraceLog* trace) {
         if (reportOut) {
             PrintOut(ProvisionReportCsv(rows));  // a failure is standard output's: 74 at the end
         } else if (!report.Commit(ProvisionReportCsv(rows), error)) {
-            Fail({kExitCannotWrite, error});
-            if (!interrupted) status = kExitCannotWrite;
+            Fail({kExitOutputFailed, error});
+            if (!interrupted) status = kExitOutputFailed;
         }
     }
     return status;
@@ -143,7 +145,7 @@ CliCommand MakeProvision(CLI::App& command) {
         ->option_text("TEMPLATE")
         ->each([](const std::string& path) { NoteCommandFile("--from", path, FileRole::kRead); });
     AddJsonFlag(command, options->json,
-                "one JSON object per row as it ends, then {\"summary\": {...}}");
+                "one JSON object per row as it ends, then {\"summary\": {...}}; \"result\" is\n" + ResultWordsHelp());
     command.add_option("--report", *reportPath,
                        "write a CSV report: one line per row with the record as read back; FILE is\n"
                        "replaced only if it is a regular file that is neither PLAN, TEMPLATE nor the\n"
@@ -157,20 +159,23 @@ CliCommand MakeProvision(CLI::App& command) {
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for each VSD reply (default " + std::to_string(kDefaultReadTimeoutMs) + ")");
     command.footer(
-        "Result lines: row, port, MMSI, result (ok, differs: FIELDS, unconfirmed: FIELDS, unverified:\n"
-        "sent, no answer to the read-back, unverified: sent, then interrupted, no answer, incomplete\n"
-        "read, nothing sent: REPLIES, cannot open: REASON, on-air: not heard), seconds. With --json, an\n"
-        "unverified row carries what went out under \"sent\", and \"device\": null. The plan is checked\n"
-        "whole first; a fault names its line, row and field, and nothing is sent.\n"
+        "Result lines: row, port, MMSI, result, seconds; the result is one of:\n" + WrappedHelp(ResultPhrasesHelp()) +
+        ".\nWith --json, an unverified row carries what went out under \"sent\", and \"device\": null. The plan is\n"
+        "checked whole first; a fault names its line, row and field, and nothing is sent.\n"
         "Ctrl+C starts no new row, lets the rows under way finish, and reports what was done; a\n"
         "second Ctrl+C, or SIGTERM, ends the rows under way at once and names every port whose\n"
-        "configuration was sent and not verified. A closed standard output starts no new row either.\n"
-        "Exit status: 0 every row ok; else the largest of 1 a port did not open, 2 nothing was sent (no\n"
-        "answer to the first read, or an incomplete one), 3 the configuration went out and was not\n"
-        "confirmed (differs, unconfirmed, or unverified: no read-back answered, or interrupted after\n"
-        "sending), or (with --verify-on-air) the written MMSI was not heard on the air;\n"
-        "64 usage error, also a report FILE that cannot be used; 65 a refused value in the plan; 74 the report or standard output could not be\n"
-        "written; 130 interrupted (Ctrl+C), 143 terminated (SIGTERM).");
+        "configuration was sent and not verified. A closed standard output starts no new row either.\n" +
+        ExitStatusHelp({{kExitOk, "every row ok"},
+                        {kExitOpenFailed, "a port did not open"},
+                        {kExitTimeout, "nothing was sent (no answer to the first read, or an incomplete one)"},
+                        {kExitDiffers, "the configuration went out and was not confirmed (differs, unconfirmed, or "
+                                       "unverified: no read-back answered, or interrupted after sending), or (with "
+                                       "--verify-on-air) the written MMSI was not heard on the air"},
+                        {kExitUsage, "usage error, also a report FILE that cannot be used"},
+                        {kExitBadValue, "a refused value in the plan"},
+                        {kExitNoThread, {}},
+                        {kExitOutputFailed, "the report or standard output could not be written"}}) +
+        "\nRows that end differently: the largest of their statuses.");
     return {"velmor-cli provision PLAN [--from TEMPLATE] [--json] [--report FILE] [--prompt] [--strict]\n"
             "                     [--timeout-ms N] [--verify-on-air[=SECONDS]] [--trace[=FILE]]",
             [options, templatePath, reportPath](const CliContext& context) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/arguments.h"
 #include "cli/exit_status.h"
 
 class TraceLog;
@@ -17,16 +18,13 @@ struct ProvisionOptions {
     std::optional<std::string> reportPath;    // --report
     bool prompt = false;
     bool strict = false;
-    int timeoutMs = 2500;                      // for each VSD reply
+    int timeoutMs = kDefaultReadTimeoutMs;     // for each VSD reply
     int onAirSeconds = 0;                      // --verify-on-air; 0 without
 };
 
-// Beyond sysexits' 64 and 65: a report that cannot be written, and a thread that cannot start.
-inline constexpr int kExitCannotWrite = kExitOutputFailed;
-inline constexpr int kExitNoThread = 71;
-
 // Runs the whole command and returns its exit status: 0 when every row is ok; else the largest
 // status among the rows that failed (1 could not open, 2 no answer, 3 differs); 64 or 65 for a
-// plan refused before anything was sent; 130 after Ctrl+C, 143 after SIGTERM.
+// plan refused before anything was sent; 71 when no thread starts to serve the ports; 74 for a
+// report that cannot be written; 130 after Ctrl+C, 143 after SIGTERM.
 // `trace`, when not null, gets every line sent and received on every port.
 int RunProvision(const ProvisionOptions& options, TraceLog* trace);

@@ -65,9 +65,10 @@ CliCommand MakeRead(CLI::App& command) {
     command.footer(
         "A reply that did not arrive whole with a correct checksum, and the fields it leaves unread,\n"
         "are named in 'warning:' lines on standard error; the record is printed as the replies left it.\n"
-        "A value beyond a writable field's bounds is named too: write refuses it until it is set.\n"
-        "Exit status: 0 read; 1 the port did not open; 2 no VSD reply in time, or with --complete a\n"
-        "reply not whole; 64 usage error.");
+        "A value beyond a writable field's bounds is named too: write refuses it until it is set.\n" +
+        ExitStatusHelp({{kExitOk, "read"},
+                        {kExitOpenFailed, "the port did not open"},
+                        {kExitTimeout, "no VSD reply in time, or with --complete a reply not whole"}}));
     return {"velmor-cli read  --port PORT [--json] [--explain] [--complete] [--timeout-ms N]",
             [options](const CliContext& context) { return RunRead(*options, context); }};
 }

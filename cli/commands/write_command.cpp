@@ -1,5 +1,7 @@
 // velmor-cli write: read the unit, apply the edits, send the configuration, read back, compare.
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -29,6 +31,29 @@ struct WriteOptions {
     std::vector<std::string> sets;  // each "FIELD=VALUE", in the order given
     int onAirSeconds = 0;           // --verify-on-air; 0 without it
 };
+
+// The word of "result" for each end that prints a JSON object: the output and the help take it
+// from here.
+constexpr std::pair<WriteResult, std::string_view> kJsonResults[] = {
+    {WriteResult::kOk, "ok"},
+    {WriteResult::kDiffers, "differs"},
+    {WriteResult::kUnconfirmed, "unconfirmed"},
+    {WriteResult::kNotHeard, "not-heard"},
+    {WriteResult::kUnverified, "unverified"},
+};
+
+std::string JsonResultWord(WriteResult result) {
+    for (const auto& [r, word] : kJsonResults) {
+        if (r == result) return std::string(word);
+    }
+    return {};
+}
+
+std::string JsonResultWords() {
+    std::string out;
+    for (const auto& [r, word] : kJsonResults) out += (out.empty() ? "\"" : "|\"") + std::string(word) + "\"";
+    return out;
+}
 
 CLI::Validator AssignmentCheck() {
     return CLI::Validator(
@@ -91,7 +116,7 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
             // Nothing was read back, so no record is printed; the JSON says what went out.
             if (options.json) {
                 nlohmann::ordered_json result = nlohmann::ordered_json::object();
-                result["result"] = "unverified";
+                result["result"] = JsonResultWord(o.result);
                 result["fields"] = FieldKeyArray(o.unconfirmed);
                 result["sent"] = WritableFieldsJson(*o.written);
                 result["device"] = nullptr;
@@ -106,10 +131,7 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
     const DeviceConfig& readBack = *o.device;
     if (options.json) {
         nlohmann::ordered_json result = nlohmann::ordered_json::object();
-        result["result"] = o.result == WriteResult::kDiffers       ? "differs"
-                           : o.result == WriteResult::kUnconfirmed ? "unconfirmed"
-                           : o.result == WriteResult::kNotHeard    ? "not-heard"
-                                                                    : "ok";
+        result["result"] = JsonResultWord(o.result);
         if (o.result == WriteResult::kDiffers) result["fields"] = FieldKeyArray(o.differing);
         if (o.unconfirmed != 0) result[o.result == WriteResult::kDiffers ? "unconfirmed" : "fields"] = FieldKeyArray(o.unconfirmed);
         if (o.onAir) result["onAir"] = OnAirCheckJson(*o.onAir);
@@ -137,8 +159,10 @@ CliCommand MakeWrite(CLI::App& command) {
         " ms, reads back and compares. Voyage data is sent back as read.");
     AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
     AddJsonFlag(command, options->json,
-                "print {\"result\": \"ok\"|\"differs\"|\"unconfirmed\"|\"unverified\", \"fields\": [...],\n"
-                "\"device\": {...}}; unverified: \"sent\": {...} and \"device\": null");
+                "print {\"result\": RESULT, \"fields\": [...], \"device\": {...}}, RESULT one of\n" +
+                    JsonResultWords() + ";\nunverified: \"sent\": {...} and \"device\": null; "
+                    "differs with fields not carried whole: \"unconfirmed\": [...]; with --verify-on-air:\n"
+                    "\"onAir\": {\"mmsi\", \"heard\", \"seconds\", \"interrupted\"}");
     command.add_option("--from", options->fromFile,
                        "a JSON object such as the output of 'read --json'; only the writable\n"
                        "fields are taken, its read-only fields are ignored, any other key is refused")
@@ -163,14 +187,16 @@ CliCommand MakeWrite(CLI::App& command) {
                    "named on standard error.\n"
                    "A field goes back unchanged only if the first read brought its reply whole (from the\n"
                    "start of its line, with a correct checksum); else nothing is sent and the missing\n"
-                   "replies are named. Only whole replies of the read-back confirm a field.\n"
-                   "Exit status: 0 written and confirmed; 1 the port did not open; 2 nothing was sent: no VSD\n"
-                   "reply to the first read, or a reply needed to send a field back did not arrive whole;\n"
-                   "3 the configuration went out and was not confirmed: the read-back differs, is\n"
-                   "unconfirmed, or is unverified (no read-back answered, or interrupted after sending: the\n"
-                   "unit may hold it), or with --verify-on-air no own report carried the MMSI; 64 usage error;\n"
-                   "65 a value out of bounds or not a number, or implausible with --strict; 74 output\n"
-                   "cannot be written; 130/143 interrupted.");
+                   "replies are named. Only whole replies of the read-back confirm a field.\n" +
+                   ExitStatusHelp({{kExitOk, "written and confirmed"},
+                                   {kExitOpenFailed, "the port did not open"},
+                                   {kExitTimeout, "nothing was sent: no VSD reply to the first read, or a reply needed "
+                                                  "to send a field back did not arrive whole"},
+                                   {kExitDiffers, "the configuration went out and was not confirmed: the read-back "
+                                                  "differs, is unconfirmed, or is unverified (no read-back answered, or "
+                                                  "interrupted after sending: the unit may hold it), or with "
+                                                  "--verify-on-air no own report carried the MMSI"},
+                                   {kExitBadValue, "a value out of bounds or not a number, or implausible with --strict"}}));
     return {"velmor-cli write --port PORT [--json] [--strict] [--from FILE] [--set FIELD=VALUE]..."
             " [--verify-on-air[=SECONDS]]",
             [options](const CliContext& context) { return RunWrite(*options, context); }};

@@ -1,44 +1,11 @@
 #include "cli/provision/plan_csv.h"
 
-#include <cstdint>
+
+#include "text/escaped_text.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Where the text first stops being UTF-8 (overlong forms, surrogates and code points past
-// U+10FFFF included), or npos. A plan saved from a spreadsheet in a legacy code page fails here
-// instead of reaching a unit as mojibake.
-size_t FirstInvalidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<uint8_t>(text[i]);
-        size_t length = 0;
-        uint32_t code = 0;
-        uint32_t smallest = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            length = 2, code = b & 0x1F, smallest = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            length = 3, code = b & 0x0F, smallest = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            length = 4, code = b & 0x07, smallest = 0x10000;
-        } else {
-            return i;
-        }
-        if (text.size() - i < length) return i;
-        for (size_t k = 1; k < length; ++k) {
-            const auto c = static_cast<uint8_t>(text[i + k]);
-            if ((c & 0xC0) != 0x80) return i;
-            code = (code << 6) | (c & 0x3F);
-        }
-        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
-        i += length;
-    }
-    return std::string_view::npos;
-}
 
 std::string Cells(size_t n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
 

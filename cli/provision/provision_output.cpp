@@ -25,23 +25,46 @@ std::string OnOneLine(std::string text) {
     return text;
 }
 
+// The result column's phrases: their own words, then what the row fills in, which the help
+// names in capitals. The help lists them from here.
+struct Phrase {
+    std::string_view words;
+    std::string_view filledIn = {};
+};
+constexpr Phrase kOkPhrase{"ok"};
+constexpr Phrase kDiffersPhrase{"differs: ", "FIELDS"};
+constexpr Phrase kUnconfirmedPhrase{"unconfirmed: ", "FIELDS"};
+constexpr Phrase kNoReadBackPhrase{"unverified: sent, no answer to the read-back"};
+constexpr Phrase kStoppedPhrase{"unverified: sent, then interrupted"};
+constexpr Phrase kStalledPhrase{"unverified: the port stalled while sending"};
+constexpr Phrase kTimeoutPhrase{"no answer"};
+constexpr Phrase kIncompletePhrase{"incomplete read, nothing sent: ", "REPLIES"};
+constexpr Phrase kOpenFailedPhrase{"cannot open: ", "REASON"};
+constexpr Phrase kNotHeardPhrase{"on-air: not heard"};
+constexpr Phrase kListeningStoppedPhrase{"on-air: interrupted after ", "N s"};  // OnAirCheckLine's
+constexpr Phrase kPhrases[] = {kOkPhrase,        kDiffersPhrase,    kUnconfirmedPhrase, kNoReadBackPhrase,
+                               kStoppedPhrase,   kStalledPhrase,    kTimeoutPhrase,     kIncompletePhrase,
+                               kOpenFailedPhrase, kNotHeardPhrase, kListeningStoppedPhrase};
+
+std::string Filled(const Phrase& phrase, const std::string& filledIn) { return std::string(phrase.words) + filledIn; }
+
 std::string ResultPhrase(const RowOutcome& o) {
     switch (o.result) {
-        case RowResult::kOk: return "ok";
-        case RowResult::kDiffers: return "differs: " + FieldKeys(o.differing, ", ");
-        case RowResult::kTimeout: return "no answer";
-        case RowResult::kOpenFailed: return "cannot open: " + o.reason;
+        case RowResult::kOk: return Filled(kOkPhrase, {});
+        case RowResult::kDiffers: return Filled(kDiffersPhrase, FieldKeys(o.differing, ", "));
+        case RowResult::kTimeout: return Filled(kTimeoutPhrase, {});
+        case RowResult::kOpenFailed: return Filled(kOpenFailedPhrase, o.reason);
         case RowResult::kNotHeard: {
-            if (!o.onAir || !o.onAir->interrupted) return "on-air: not heard";
+            if (!o.onAir || !o.onAir->interrupted) return Filled(kNotHeardPhrase, {});
             std::string line = OnAirCheckLine(*o.onAir);
             line.pop_back();  // its line feed
             return line;
         }
-        case RowResult::kUnconfirmed: return "unconfirmed: " + FieldKeys(o.unconfirmed, ", ");
-        case RowResult::kIncomplete: return "incomplete read, nothing sent: " + OnOneLine(o.missing);
+        case RowResult::kUnconfirmed: return Filled(kUnconfirmedPhrase, FieldKeys(o.unconfirmed, ", "));
+        case RowResult::kIncomplete: return Filled(kIncompletePhrase, OnOneLine(o.missing));
         case RowResult::kUnverified:
-            if (o.stopped) return "unverified: sent, then interrupted";
-            return o.stalled ? "unverified: the port stalled while sending" : "unverified: sent, no answer to the read-back";
+            if (o.stopped) return Filled(kStoppedPhrase, {});
+            return Filled(o.stalled ? kStalledPhrase : kNoReadBackPhrase, {});
     }
     return "";
 }
@@ -65,6 +88,20 @@ void ProvisionTally::Count(RowResult result) {
     }
 }
 
+std::string ResultPhrasesHelp() {
+    std::string out;
+    for (const Phrase& phrase : kPhrases) {
+        out += (out.empty() ? "" : "; ") + std::string(phrase.words) + std::string(phrase.filledIn);
+    }
+    return out;
+}
+
+std::string ResultWordsHelp() {
+    std::string out;
+    for (const RowResultWord& row : kRowResultWords) out += (out.empty() ? "\"" : "|\"") + std::string(row.word) + "\"";
+    return out;
+}
+
 std::string ResultTextLine(const RowOutcome& o) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f s", o.seconds);
@@ -78,7 +115,7 @@ std::string ResultJsonLine(const RowOutcome& o) {
     line["row"] = o.row->row;
     line["port"] = o.row->port;
     line["path"] = o.path;
-    line["result"] = ResultWord(o.result);
+    line["result"] = std::string(ResultWord(o.result));
     const bool readBackSaidNothing = o.result == RowResult::kUnverified;
     const bool notCarried = o.result == RowResult::kUnconfirmed || readBackSaidNothing;
     line["fields"] = FieldKeyArray(notCarried ? o.unconfirmed : o.differing);

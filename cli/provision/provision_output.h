@@ -33,6 +33,12 @@ struct ProvisionTally {
     int Done() const { return ok + differs + timeout + openFailed + notHeard + unconfirmed + incomplete + unverified; }
 };
 
+// For the help: every phrase the result column can hold, "; " between them, with what a row fills
+// in named in capitals ("differs: FIELDS; ..."). A test holds the lines to these.
+std::string ResultPhrasesHelp();
+// For the help: every word of "result" in the JSON and the report, as "\"ok\"|\"differs\"|...".
+std::string ResultWordsHelp();
+
 // Tab-separated, one line with its "\n": row, port, MMSI, result, seconds.
 std::string ResultTextLine(const RowOutcome& outcome);
 // One JSON object on one line, with its "\n".

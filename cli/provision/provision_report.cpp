@@ -57,7 +57,7 @@ std::string ProvisionReportCsv(const std::vector<RowOutcome>& rows) {
     for (const std::string& k : keys) out += "," + k;
     out += ",seconds\r\n";
     for (const RowOutcome& o : rows) {
-        out += std::to_string(o.row->row) + "," + Cell(o.row->port) + "," + Cell(o.path) + "," + ResultWord(o.result) +
+        out += std::to_string(o.row->row) + "," + Cell(o.row->port) + "," + Cell(o.path) + "," + std::string(ResultWord(o.result)) +
                "," + Cell(FieldKeys(o.differing | o.unconfirmed, ";"));
         const Json device = o.device ? DeviceToJson(*o.device) : Json::object();
         for (const std::string& k : keys) {

@@ -32,18 +32,11 @@ int ExitStatusOf(RowResult result) {
     return kExitOpenFailed;
 }
 
-const char* ResultWord(RowResult result) {
-    switch (result) {
-        case RowResult::kOk: return "ok";
-        case RowResult::kDiffers: return "differs";
-        case RowResult::kTimeout: return "timeout";
-        case RowResult::kOpenFailed: return "open-failed";
-        case RowResult::kNotHeard: return "not-heard";
-        case RowResult::kUnconfirmed: return "unconfirmed";
-        case RowResult::kIncomplete: return "incomplete";
-        case RowResult::kUnverified: return "unverified";
+std::string_view ResultWord(RowResult result) {
+    for (const RowResultWord& row : kRowResultWords) {
+        if (row.result == result) return row.word;
     }
-    return "open-failed";
+    return {};
 }
 
 RowOutcome RunPlanRow(const PlanRow& row, std::chrono::milliseconds timeout, TraceLog* trace, int onAirSeconds) {

@@ -4,10 +4,12 @@
 //   open ─► the write flow (cli/write_flow.h) with the template and the row's cells
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/on_air_check.h"
 #include "cli/provision/provision_plan.h"
@@ -39,9 +41,22 @@ struct RowOutcome {
 
 // The exit status a row's result stands for (0 for ok).
 int ExitStatusOf(RowResult result);
-// The JSON and report word: ok, differs, timeout, open-failed, not-heard, unconfirmed, incomplete,
-// unverified.
-const char* ResultWord(RowResult result);
+// The JSON and report word of each result: the one list that the output and the help take.
+struct RowResultWord {
+    RowResult result;
+    std::string_view word;
+};
+inline constexpr std::array<RowResultWord, 8> kRowResultWords = {{
+    {RowResult::kOk, "ok"},
+    {RowResult::kDiffers, "differs"},
+    {RowResult::kUnconfirmed, "unconfirmed"},
+    {RowResult::kUnverified, "unverified"},
+    {RowResult::kIncomplete, "incomplete"},
+    {RowResult::kTimeout, "timeout"},
+    {RowResult::kOpenFailed, "open-failed"},
+    {RowResult::kNotHeard, "not-heard"},
+}};
+std::string_view ResultWord(RowResult result);
 
 // Runs the row to its end; `trace` (--trace, may be null) gets its lines under the row's port.
 // With `onAirSeconds`, a read-back that holds is followed by listening for the written MMSI.

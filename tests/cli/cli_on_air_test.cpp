@@ -14,6 +14,8 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -54,6 +56,34 @@ private:
     SimUnit m_unit;
     bool m_started = false;
 };
+
+// Every key of every object in `j`, however deep.
+void CollectKeys(const Json& j, std::set<std::string>& keys) {
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) {
+            keys.insert(key);
+            CollectKeys(value, keys);
+        }
+    } else if (j.is_array()) {
+        for (const Json& item : j) CollectKeys(item, keys);
+    }
+}
+
+// What `command --help` says of --json: from the option to the next one, `nextOption`.
+std::string JsonOptionHelp(const std::string& command, const std::string& nextOption) {
+    const std::string help = RunCli({command, "--help"}).out;
+    // Past the usage lines, which name the options too.
+    const size_t from = help.find("\n  --json");
+    if (from == std::string::npos) return {};
+    return help.substr(from, help.find("\n  " + nextOption, from) - from);
+}
+
+// Each key stands in the help as a word of its own.
+void ExpectNamedIn(const std::string& help, const std::set<std::string>& keys) {
+    for (const std::string& key : keys) {
+        EXPECT_TRUE(std::regex_search(help, std::regex("\\b" + key + "\\b"))) << key << " is not in\n" << help;
+    }
+}
 
 Json ParseJson(const CliRun& run) {
     Json j = Json::parse(run.out, nullptr, false);
@@ -324,6 +354,11 @@ TEST(CliMonitor, DecodesRecordedTrafficFieldByField) {
     ASSERT_GE(recorded.markers, 1u);
     EXPECT_EQ(j["lines"], lines.size() + recorded.markers);
     EXPECT_EQ(j["badChecksum"], 3);
+
+    // The help of --json names every key the output has.
+    std::set<std::string> keys;
+    CollectKeys(j, keys);
+    ExpectNamedIn(JsonOptionHelp("monitor", "--expect-mmsi"), keys);
 }
 
 // --- write --verify-on-air
@@ -363,6 +398,14 @@ TEST(CliVerifyOnAir, AUnitThatStoresButDoesNotTransmitIsCaught) {
     const Json j = ParseJson(json);
     EXPECT_EQ(j["result"], "not-heard");
     EXPECT_EQ(j["onAir"]["heard"], false);
+
+    // The help of --json names this result and the keys around the record.
+    const std::string help = JsonOptionHelp("write", "--from");
+    EXPECT_NE(help.find("\"not-heard\""), std::string::npos) << help;
+    std::set<std::string> keys;
+    for (const auto& [key, value] : j.items()) keys.insert(key);
+    CollectKeys(j["onAir"], keys);
+    ExpectNamedIn(help, keys);
 }
 
 // The unit's one own report comes in the same read window as its first VSD reply, before the
