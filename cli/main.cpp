@@ -18,6 +18,7 @@
 #include "cli/session.h"
 #include "cli/trace_log.h"
 #include "text/escaped_text.h"
+#include "link/port_map.h"
 #include "link/serial_port.h"
 #include "process/standard_descriptors.h"
 
@@ -27,10 +28,13 @@ constexpr const char* kToolDescription =
     "Reads and writes the configuration of an AIS unit on a serial port (38400 baud, 8N1).\n"
     "Every command also takes --trace[=FILE], before or after its name.";
 
-constexpr const char* kToolFooter =
-    "PORT is COM1..COM20 (VELMOR_COM<n> in the environment overrides entry n) or a device path\n"
-    "such as /dev/ttyUSB0.\n"
-    "\n"
+// How a port is named, from the port map itself.
+std::string PortFooter() {
+    return "PORT is " + ComNameRange() + " (VELMOR_COM<n> in the environment overrides entry n) or a device path\n"
+           "such as " + ExampleDevicePath() + ".\n\n";
+}
+
+constexpr const char* kExitFooter =
     "Exit status: 0 done; 1 the port did not open; 2 no configuration was sent: no answer in time,\n"
     "or a reply needed did not arrive whole; 3 configuration went out and was not confirmed (the\n"
     "read-back differs, is unconfirmed, or is unverified: no read-back answered);\n"
@@ -132,7 +136,7 @@ int main(int argc, char** argv) {
 
     CLI::App app(kToolDescription, "velmor-cli");
     app.formatter(formatter);
-    app.footer(kToolFooter);
+    app.footer(PortFooter() + kExitFooter);
     app.set_version_flag("--version", VELMOR_VERSION, "print the version and exit");
     app.set_help_flag("-h,--help", "print this help, or a command's help after its name, and exit");
     app.require_subcommand(1);
