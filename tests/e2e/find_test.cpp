@@ -252,7 +252,10 @@ TEST_F(FindTest, TheDialogAndVelmorCliFindTryTheSameDevicesAndSayTheSame) {
     for (const CliLine& l : lines) {
         EXPECT_NE(l.device, link) << "one device, tried once";
         EXPECT_NE(l.device, "/nonexistent/ttyVELMOR");
-        if (l.device == held.TerminalPath()) EXPECT_NE(l.rest.find(holderName), std::string::npos) << l.rest;
+        if (l.device == held.TerminalPath()) {
+            EXPECT_EQ(l.status, "busy");
+            EXPECT_NE(l.rest.find(holderName), std::string::npos) << l.rest;
+        }
     }
     const FindOutcome* busy = OutcomeFor(held.TerminalPath());
     ASSERT_NE(busy, nullptr);
