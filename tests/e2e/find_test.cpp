@@ -223,6 +223,21 @@ TEST_F(FindTest, TheDialogAndVelmorCliFindTryTheSameDevicesAndSayTheSame) {
     ASSERT_EQ(::symlink(unit.TerminalPath().c_str(), link.c_str()), 0);
     Map(6, link);
     Map(8, "/nonexistent/ttyVELMOR");
+    // A USB serial node that udev does not list (as where no udev runs): both must try it.
+    SimUnit& unlisted = UnitOn(10, 413000010);
+    unsetenv("VELMOR_COM10");
+    unlisted.SetFault(SimFault::kSilent);
+    std::string node;
+    for (int n = 90; n < 100 && node.empty(); ++n) {
+        const std::string path = "/dev/ttyACM" + std::to_string(n);
+        if (::symlink(unlisted.TerminalPath().c_str(), path.c_str()) == 0) node = path;
+    }
+    struct Remove {
+        std::string path;
+        ~Remove() {
+            if (!path.empty()) ::unlink(path.c_str());
+        }
+    } removeAfterwards{node};
 
     Find();
     const std::vector<FindOutcome> dialog = Tools().Finder()->LastOutcomes();
@@ -262,6 +277,11 @@ TEST_F(FindTest, TheDialogAndVelmorCliFindTryTheSameDevicesAndSayTheSame) {
     EXPECT_EQ(busy->status, QStringLiteral("busy"));
     EXPECT_TRUE(busy->detail.contains(QString::fromStdString(holderName))) << busy->detail.toStdString();
     EXPECT_EQ(held.ReceivedBytes(), "") << "a port another program holds is never written to";
+    if (!node.empty()) {  // only root can make one
+        const FindOutcome* tried = OutcomeFor(node);
+        ASSERT_NE(tried, nullptr) << node;
+        EXPECT_EQ(tried->status, QStringLiteral("silent"));
+    }
 }
 #endif
 
