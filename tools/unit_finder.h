@@ -1,7 +1,7 @@
 // Find: asks every present serial device at once with the query burst, off the user-interface
-// thread, and selects the port whose unit answered. The devices are velmor-cli find's
-// (tasks/find_candidates.h). Several units: the user picks one. None: one
+// thread, and selects the port whose unit answered. Several units: the user picks one. None: one
 // box names every device tried and why it did not answer (silent, busy, permission, failed).
+// The devices tried are velmor-cli find's (tasks/find_candidates.h).
 // A port held by another program is never disturbed (it is opened exclusively or not at all),
 // and the dialog's own connected port is left alone.
 #pragma once
