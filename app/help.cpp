@@ -5,38 +5,34 @@
 
 namespace {
 
-// The device path split into its stem and trailing number ("/dev/ttyUSB", 3); -1 without one.
-std::pair<QString, int> SplitDevice(const QString& path) {
-    qsizetype digits = path.size();
-    while (digits > 0 && path[digits - 1].isDigit()) --digits;
-    if (digits == path.size() || path.size() - digits > 6) return {path, -1};
-    return {path.left(digits), path.mid(digits).toInt()};
-}
-
-// COM1-COM8 -> /dev/ttyUSB0-7, one line a run of ports on consecutive devices; overrides in the
-// environment show as they are.
+// One line a range of the port map ("COM1-COM8 → /dev/ttyUSB0-7"), from the map itself; an entry
+// the environment overrides shows as it is, on a line of its own.
 QString PortMapText() {
     QString text;
-    int first = 1;
-    while (first <= kPortCount) {
-        const auto [stem, number] = SplitDevice(QString::fromStdString(ComDevicePath(first)));
-        int last = first;
-        while (number >= 0 && last < kPortCount &&
-               SplitDevice(QString::fromStdString(ComDevicePath(last + 1))) ==
-                   std::pair{stem, number + (last + 1 - first)}) {
-            ++last;
+    for (const PortRange& r : kPortRanges) {
+        const QString prefix = QString::fromUtf8(r.prefix.data(), static_cast<qsizetype>(r.prefix.size()));
+        const int end = r.firstCom + r.count;
+        for (int first = r.firstCom; first < end;) {
+            const std::string device = ComDevicePath(first);
+            if (device != FixedComDevicePath(first)) {
+                text += QStringLiteral("  COM%1 → %2\n").arg(first).arg(QString::fromStdString(device));
+                ++first;
+                continue;
+            }
+            int last = first;
+            while (last + 1 < end && ComDevicePath(last + 1) == FixedComDevicePath(last + 1)) ++last;
+            if (last == first) {
+                text += QStringLiteral("  COM%1 → %2%3\n").arg(first).arg(prefix).arg(first - r.firstCom);
+            } else {
+                text += QStringLiteral("  COM%1-COM%2 → %3%4-%5\n")
+                            .arg(first)
+                            .arg(last)
+                            .arg(prefix)
+                            .arg(first - r.firstCom)
+                            .arg(last - r.firstCom);
+            }
+            first = last + 1;
         }
-        if (last == first) {
-            text += QStringLiteral("  COM%1 → %2\n").arg(first).arg(QString::fromStdString(ComDevicePath(first)));
-        } else {
-            text += QStringLiteral("  COM%1-COM%2 → %3%4-%5\n")
-                        .arg(first)
-                        .arg(last)
-                        .arg(stem)
-                        .arg(number)
-                        .arg(number + last - first);
-        }
-        first = last + 1;
     }
     return text;
 }

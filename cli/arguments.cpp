@@ -15,8 +15,7 @@ CLI::Validator PortCheck() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (ParsePortName(text)) return {};
-            return "'" + text + "' is neither COM1..COM" + std::to_string(kPortCount) +
-                   " nor a device path such as /dev/ttyUSB0";
+            return "'" + text + "' is neither " + ComNameRange() + " nor a device path such as " + ExampleDevicePath();
         },
         "PORT");
 }

@@ -18,6 +18,7 @@
 #include "cli/session.h"
 #include "cli/trace_log.h"
 #include "text/escaped_text.h"
+#include "link/port_map.h"
 #include "link/serial_port.h"
 #include "process/standard_descriptors.h"
 
@@ -27,10 +28,10 @@ constexpr const char* kToolDescription =
     "Reads and writes the configuration of an AIS unit on a serial port (38400 baud, 8N1).\n"
     "Every command also takes --trace[=FILE], before or after its name.";
 
+// How a port is named, from the port map itself, then the statuses from the one table.
 std::string ToolFooter() {
-    return "PORT is COM1..COM20 (VELMOR_COM<n> in the environment overrides entry n) or a device path\n"
-           "such as /dev/ttyUSB0.\n"
-           "\n" +
+    return "PORT is " + ComNameRange() + " (VELMOR_COM<n> in the environment overrides entry n) or a device path\n"
+           "such as " + ExampleDevicePath() + ".\n\n" +
            ExitStatusHelp() +
            "\nA command interrupted releases its port and names each port whose configuration was sent and\n"
            "not verified.";

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <vector>
 
+#include "link/device_identity.h"
 #include "text/escaped_text.h"
 
 namespace {
@@ -19,12 +19,6 @@ struct NamedFile {
 std::vector<NamedFile>& NamedFiles() {
     static std::vector<NamedFile> files;
     return files;
-}
-
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-    return ec ? path : full.string();
 }
 
 }  // namespace
@@ -53,12 +47,12 @@ std::string KindWords(mode_t mode) {
 
 std::optional<std::string> ClashWithNamedFiles(const std::string& option, const std::string& path,
                                                std::optional<FileIdentity> own) {
-    const std::string spelled = own ? std::string() : Absolute(path);
+    const std::string spelled = own ? std::string() : DeviceIdentity(path);
     for (const NamedFile& other : NamedFiles()) {
         if (other.option == option) continue;
         const std::optional<FileIdentity> theirs = IdentityOf(other.path);
         // Two paths with nothing there yet are one file if they name one place.
-        const bool same = own ? theirs == own : !theirs && Absolute(other.path) == spelled;
+        const bool same = own ? theirs == own : !theirs && DeviceIdentity(other.path) == spelled;
         if (!same) continue;
         std::string refusal = option + " " + EscapeControls(path) + " is the same file as " + other.option + " " + EscapeControls(other.path);
         if (other.role == FileRole::kRead) refusal += ", which the command reads";

@@ -1,11 +1,10 @@
 #include "cli/session.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
 #include "cli/trace_log.h"
+#include "link/open_failure.h"
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "protocol/writable_fields.h"
@@ -25,18 +24,10 @@ void ForgetUnverified(uint64_t entry) {
 
 CliFailure Stopped() { return {InterruptWatch::ExitStatus(), "interrupted"}; }
 
-std::string OpenFailureReason(int error, const std::string& busyReason) {
-    if ((error == EBUSY || error == EWOULDBLOCK) && !busyReason.empty()) return "the port is busy: " + busyReason;
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return "permission denied: your user must be in the group that owns the device (usually dialout)";
-        case EWOULDBLOCK:
-        case EBUSY: return "the port is busy: another program has it open";
-        case ENOTTY: return "not a serial device";
-        case 0: return "it could not be opened";
-        default: return std::strerror(error);
-    }
+// "the port is busy: open in minicom (pid 4242); ...", "not a serial device", ...
+std::string OpenFailureReason(const CxSerialPort& port) {
+    const OpenFailure failure = DescribeOpenFailure(port.LastOpenError(), port.BusyReason());
+    return failure.kind == OpenFailureKind::kBusy ? "the port is busy: " + failure.reason : failure.reason;
 }
 
 }  // namespace
@@ -52,7 +43,7 @@ std::optional<CliFailure> CliSession::Open(const PortTarget& target) {
     m_portName = EscapeControls(port->DisplayName());
     if (port->DisplayName() != port->DevicePath()) m_portName += " (" + EscapeControls(port->DevicePath()) + ")";
     if (!opened) {
-        return CliFailure{kExitOpenFailed, "cannot open " + m_portName + ": " + OpenFailureReason(port->LastOpenError(), port->BusyReason())};
+        return CliFailure{kExitOpenFailed, "cannot open " + m_portName + ": " + OpenFailureReason(*port)};
     }
     m_opened = std::chrono::steady_clock::now();
     port->Setup(nullptr);

@@ -11,17 +11,14 @@
 #include <memory>
 #include <string_view>
 
+#include "link/device_identity.h"
+
 namespace {
 
 struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
 using DirPtr = std::unique_ptr<DIR, DirCloser>;
-
-std::string Canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-}
 
 // Digits only: a process's folder under /proc, a descriptor's entry under fd/.
 bool IsNumber(std::string_view name) {
@@ -94,7 +91,7 @@ std::string ProgramNameOf(pid_t pid) {
 
 HolderLook LookForHolder(const std::string& device) {
     HolderLook look;
-    const std::string target = Canonical(device);
+    const std::string target = DeviceIdentity(device);
     const long ptyIndex = PtyIndexOf(target);
     DirPtr proc(::opendir("/proc"));
     if (!proc) {

@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "link/device_identity.h"
 
 namespace {
 
@@ -57,9 +60,9 @@ pid_t ParseLockPid(std::string_view text) {
 }  // namespace
 
 std::string LockFilePath(const std::string& device) {
-    char resolved[PATH_MAX];
-    if (::realpath(device.c_str(), resolved) == nullptr) return {};
-    std::string_view path(resolved);
+    const std::optional<std::string> resolved = ExistingDeviceIdentity(device);
+    if (!resolved) return {};
+    const std::string_view path(*resolved);
     constexpr std::string_view kDev = "/dev/";
     if (!path.starts_with(kDev) || path.size() == kDev.size()) return {};
     std::string name(path.substr(kDev.size()));

@@ -7,16 +7,52 @@
 // VELMOR_COM<n> in the environment overrides entry n (e.g. VELMOR_COM1=/dev/pts/5). A value with a
 // control character in it is refused: entry n keeps its device, and a warning on standard error
 // names the value (escaped), once a run.
+//
+// The table below is the one place that names these device prefixes: help texts, Find's
+// candidates and the presence marks all take them from here.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+// One run of COM entries on consecutive nodes of one prefix: COM firstCom is prefix + "0".
+struct PortRange {
+    int firstCom;
+    int count;
+    std::string_view prefix;  // "/dev/ttyUSB"
+    // The kernel keeps these nodes whether or not hardware is behind them (on-board UARTs): only
+    // udev can tell a real one. The other nodes exist only while their device is plugged in.
+    bool onBoard;
+    std::string_view what;  // "USB serial adapters"
+};
+
+inline constexpr PortRange kPortRanges[] = {
+    {1, 8, "/dev/ttyUSB", false, "USB serial adapters"},
+    {9, 4, "/dev/ttyACM", false, "USB CDC-ACM devices"},
+    {13, 8, "/dev/ttyS", true, "on-board UARTs"},
+};
 
 inline constexpr int kPortCount = 20;
 
 // The device for COM n (1..20); an empty string for any other n.
 std::string ComDevicePath(int n);
+
+// The fixed table's device for COM n, whatever the environment says; empty outside 1..20.
+std::string FixedComDevicePath(int n);
+
+// The range whose prefix and a number make up `path` ("/dev/ttyACM12": the ttyACM range, beyond
+// the map's entries too); nullptr for any other path.
+const PortRange* PortRangeOf(std::string_view path);
+
+// The first COM entry (overrides included) whose device is `device`, links followed; 0 for none.
+int ComNumberOf(const std::string& device);
+
+// "COM1..COM20": the names the map gives.
+std::string ComNameRange();
+// "/dev/ttyUSB0": a device path to show as an example.
+std::string ExampleDevicePath();
 
 // "COM7" (any case) gives 7; anything else gives nullopt.
 std::optional<int> ParseComName(std::string_view text);

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <memory>
 
+#include "link/device_identity.h"
+#include "link/port_map.h"
+
 namespace {
 
 struct UdevUnref {
@@ -62,8 +65,16 @@ std::string FirstOf(udev_device* device, const char* preferred, const char* fall
     return value.empty() ? Property(device, fallback) : value;
 }
 
-// "ttyUSB10" after "ttyUSB2": the same stem compares by its number.
-bool NaturalLess(const SerialDevice& a, const SerialDevice& b) {
+}  // namespace
+
+std::string SerialDevice::Description() const {
+    if (!byId.empty()) return byId.substr(byId.rfind('/') + 1);
+    if (!vendor.empty() || !model.empty()) return vendor + (vendor.empty() || model.empty() ? "" : " ") + model;
+    if (!serial.empty()) return serial;
+    return driver;
+}
+
+bool DeviceNameLess(std::string_view a, std::string_view b) {
     const auto split = [](std::string_view s) {
         size_t digits = s.size();
         while (digits > 0 && s[digits - 1] >= '0' && s[digits - 1] <= '9') --digits;
@@ -72,25 +83,11 @@ bool NaturalLess(const SerialDevice& a, const SerialDevice& b) {
         const unsigned long value = number.empty() || number.size() > 9 ? 0 : std::strtoul(std::string(number).c_str(), nullptr, 10);
         return std::pair{s.substr(0, digits), value};
     };
-    const auto [stemA, numberA] = split(a.devnode);
-    const auto [stemB, numberB] = split(b.devnode);
+    const auto [stemA, numberA] = split(a);
+    const auto [stemB, numberB] = split(b);
     if (stemA != stemB) return stemA < stemB;
     if (numberA != numberB) return numberA < numberB;
-    return a.devnode < b.devnode;
-}
-
-std::string Canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
-
-}  // namespace
-
-std::string SerialDevice::Description() const {
-    if (!byId.empty()) return byId.substr(byId.rfind('/') + 1);
-    if (!vendor.empty() || !model.empty()) return vendor + (vendor.empty() || model.empty() ? "" : " ") + model;
-    if (!serial.empty()) return serial;
-    return driver;
+    return a < b;
 }
 
 SerialDeviceScan ListSerialDevices() {
@@ -127,7 +124,8 @@ SerialDeviceScan ListSerialDevices() {
         found.driver = DriverOf(device.get());
         scan.devices.push_back(std::move(found));
     }
-    std::sort(scan.devices.begin(), scan.devices.end(), NaturalLess);
+    std::sort(scan.devices.begin(), scan.devices.end(),
+              [](const SerialDevice& a, const SerialDevice& b) { return DeviceNameLess(a.devnode, b.devnode); });
     scan.ok = true;
     return scan;
 }
@@ -138,12 +136,28 @@ bool DevicePresent(const std::string& path) {
 }
 
 const SerialDevice* FindSerialDevice(const std::vector<SerialDevice>& devices, const std::string& path) {
-    const std::string target = Canonical(path);
-    if (target.empty()) return nullptr;
+    if (path.empty()) return nullptr;
+    const std::string target = DeviceIdentity(path);
     for (const auto& device : devices) {
-        if (device.devnode == target || Canonical(device.devnode) == target) return &device;
+        if (device.devnode == target || DeviceIdentity(device.devnode) == target) return &device;
     }
     return nullptr;
+}
+
+PortPresence PresenceOf(const std::string& device, const SerialDeviceScan& scan) {
+    PortPresence p;
+    p.device = device;
+    if (!DevicePresent(device)) return p;
+    if (const SerialDevice* found = scan.ok ? FindSerialDevice(scan.devices, device) : nullptr) {
+        p.present = true;
+        p.byId = found->byId;
+        p.description = found->Description();
+        return p;
+    }
+    // Through a link (a by-id name, an override): the node it names decides.
+    const PortRange* range = PortRangeOf(DeviceIdentity(device));
+    p.present = !scan.ok || range == nullptr || !range->onBoard;
+    return p;
 }
 
 TtyMonitor::TtyMonitor(TtyEventSource source) {

@@ -44,6 +44,24 @@ bool DevicePresent(const std::string& path);
 // The scanned device that `path` names, through symbolic links; nullptr when none does.
 const SerialDevice* FindSerialDevice(const std::vector<SerialDevice>& devices, const std::string& path);
 
+// Whether a device is there now, as the port list's marks and Find see it.
+struct PortPresence {
+    std::string device;  // the path as given
+    bool present = false;
+    std::string byId;         // udev's /dev/serial/by-id name; empty when it names none
+    std::string description;  // the adapter's by-id name, or vendor and model; may be empty
+};
+
+// Present: a character device (links followed) that, where it is one of the port map's on-board
+// UART nodes, udev lists as serial hardware: the kernel keeps /dev/ttyS0-3 without a UART. Any
+// other node counts while it exists: a USB adapter's node is there only while it is plugged in,
+// a pseudo-terminal's while it is open. When udev cannot be asked (`scan` not ok), existing is
+// enough. What udev knows of the device fills byId and the description.
+PortPresence PresenceOf(const std::string& device, const SerialDeviceScan& scan);
+
+// "ttyUSB2" before "ttyUSB10": device paths by their stem, then by their trailing number.
+bool DeviceNameLess(std::string_view a, std::string_view b);
+
 // Who announces the events. udev does so once it has created the device's node and by-id links;
 // where no udev daemon runs (a container, a minimal system) only the kernel's own announcements
 // come, a moment before the node may be usable.

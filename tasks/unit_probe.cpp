@@ -1,15 +1,15 @@
 #include "tasks/unit_probe.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <stop_token>
 #include <system_error>
 #include <thread>
 
+#include "link/device_identity.h"
+#include "link/open_failure.h"
 #include "link/receive_loop.h"
+#include "protocol/replies.h"
 
 namespace {
 
@@ -75,30 +75,14 @@ private:
                                                        }};
 };
 
-void ClassifyOpenFailure(int error, const std::string& busyReason, ProbeResult& out) {
-    switch (error) {
-        case EBUSY:
-        case EWOULDBLOCK:
-            out.status = ProbeStatus::kBusy;
-            out.reason = busyReason.empty() ? "another program has it open" : busyReason;
-            return;
-        case EACCES:
-        case EPERM:
-            out.status = ProbeStatus::kDenied;
-            out.reason = "permission denied";
-            return;
-        case ENOTTY:
-            out.status = ProbeStatus::kFailed;
-            out.reason = "not a serial device";
-            return;
-        case 0:
-            out.status = ProbeStatus::kFailed;
-            out.reason = "it could not be opened";
-            return;
-        default:
-            out.status = ProbeStatus::kFailed;
-            out.reason = std::strerror(error);
+void ClassifyOpenFailure(const CxSerialPort& port, ProbeResult& out) {
+    OpenFailure failure = DescribeOpenFailure(port.LastOpenError(), port.BusyReason());
+    switch (failure.kind) {
+        case OpenFailureKind::kBusy: out.status = ProbeStatus::kBusy; break;
+        case OpenFailureKind::kDenied: out.status = ProbeStatus::kDenied; break;
+        case OpenFailureKind::kFailed: out.status = ProbeStatus::kFailed; break;
     }
+    out.reason = std::move(failure.reason);
 }
 
 void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResult& out) {
@@ -108,7 +92,7 @@ void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResu
     }
     auto port = std::make_unique<CxSerialPort>(out.device);
     if (!port->Open()) {
-        ClassifyOpenFailure(port->LastOpenError(), port->BusyReason(), out);
+        ClassifyOpenFailure(*port, out);
         return;
     }
     port->Setup(nullptr);
@@ -190,10 +174,10 @@ std::vector<ProbeResult> ProbeUnits(const std::vector<std::string>& devices, con
     return results;
 }
 
-std::string DeviceIdentity(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return path;
-    std::string out(real);
-    std::free(real);
-    return out;
+std::vector<std::string_view> ProbeResult::MissingReplies() const {
+    std::vector<std::string_view> names;
+    for (int k = 0; k < kReplyKindCount; ++k) {
+        if (!CameWhole(static_cast<ReplyKind>(k))) names.push_back(ReplyName(static_cast<ReplyKind>(k)));
+    }
+    return names;
 }

@@ -1,7 +1,8 @@
 // Which of these serial devices has a unit on it: every device is opened and sent the query burst
 // at once, each on a thread of its own, and the whole probe ends when every device has answered
-// or one Read time-out has passed, however many devices there are. The dialog's Find calls it off
-// the user-interface thread (it blocks for up to the time-out); velmor-cli find calls it directly.
+// or one Read time-out has passed, however many devices there are. Find (tasks/find_candidates.h)
+// calls it for both front ends: the dialog off the user-interface thread (it blocks for up to the
+// time-out), velmor-cli find directly.
 //
 //   std::vector<ProbeResult> found = ProbeUnits({"/dev/ttyUSB0", "/dev/ttyACM0"}, {});
 //   for (const ProbeResult& r : found) if (r.status == ProbeStatus::kUnit) ... r.config.mmsi ...
@@ -38,15 +39,20 @@ const char* ProbeStatusName(ProbeStatus status);
 struct ProbeResult {
     std::string device;  // the path as given
     ProbeStatus status = ProbeStatus::kFailed;
-    // Why, in a few words, for every status but kUnit: "no answer within 2500 ms",
-    // "another program has it open", "permission denied", "not a serial device",
-    // "No such file or directory".
+    // Why, in a few words, for every status but kUnit: "no answer within 2500 ms", or why the
+    // port did not open, in the words of link/open_failure.h ("open in minicom (pid 4242); ...",
+    // "not a serial device", "No such file or directory").
     std::string reason;
     // For kUnit: the record as the replies filled it (mmsi, name, version, ...), and which
     // replies came whole: only their fields are the unit's word, the others' are defaults or
     // what a damaged line held.
     DeviceConfig config;
     ReplySet whole = 0;
+
+    // Whether the reply `kind` came whole: only then are its fields the unit's word.
+    bool CameWhole(ReplyKind kind) const { return (whole & ReplyBit(kind)) != 0; }
+    // The burst's replies that did not come whole, in the order of the reply kinds: "MID", "SSD", ...
+    std::vector<std::string_view> MissingReplies() const;
 };
 
 struct ProbeOptions {
@@ -67,7 +73,3 @@ struct ProbeOptions {
 // unit, with what it sent. Paths naming one device twice (a link and its target) probe it once
 // and share the result, so that the second does not find the first holding it.
 std::vector<ProbeResult> ProbeUnits(const std::vector<std::string>& devices, const ProbeOptions& options);
-
-// The device a path names in the end (links followed), or the path itself when it names nothing:
-// two paths with one identity are one device.
-std::string DeviceIdentity(const std::string& path);

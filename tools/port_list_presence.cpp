@@ -7,38 +7,8 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <string_view>
 
 #include "link/port_map.h"
-
-namespace {
-
-// Nodes whose presence only udev can vouch for: the kernel keeps /dev/ttyS0-3 without a UART.
-bool IsSerialHardwareNode(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    return name.starts_with("ttyS") || name.starts_with("ttyUSB") || name.starts_with("ttyACM");
-}
-
-}  // namespace
-
-PortPresence PresenceOf(const std::string& device, const SerialDeviceScan& scan) {
-    PortPresence p;
-    p.device = device;
-    if (const SerialDevice* found = scan.ok ? FindSerialDevice(scan.devices, device) : nullptr) {
-        p.present = true;
-        p.description = found->Description();
-        return p;
-    }
-    if (!DevicePresent(device)) return p;
-    // Through a link (a by-id name, an override): the node it names decides.
-    char resolved[PATH_MAX];
-    const std::string target = ::realpath(device.c_str(), resolved) != nullptr ? std::string(resolved) : device;
-    p.present = !scan.ok || !IsSerialHardwareNode(target);
-    return p;
-}
 
 PortListPresence::PortListPresence(QComboBox* combo, QObject* parent) : QObject(parent), m_combo(combo) {
     m_monitor = std::make_unique<TtyMonitor>();

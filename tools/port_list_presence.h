@@ -1,7 +1,8 @@
 // Marks the port list's COM entries by whether a device is present now: present ones in bold
 // with the adapter's name in their tooltip, absent ones greyed (still selectable). The marks
 // follow adapters being plugged in and pulled out while the dialog is open; the entries, the
-// selection and whatever the user has typed into the box stay as they are.
+// selection and whatever the user has typed into the box stay as they are. What counts as present
+// is Find's rule too (PresenceOf in link/port_presence.h).
 #pragma once
 
 #include <QObject>
@@ -14,18 +15,6 @@
 
 class QComboBox;
 class QSocketNotifier;
-
-// What the list knows about one COM entry's device.
-struct PortPresence {
-    std::string device;       // the path COM n opens
-    bool present = false;
-    std::string description;  // the adapter's by-id name, or vendor and model; may be empty
-};
-
-// Present: a device that udev lists as serial hardware; any other character device (a
-// pseudo-terminal, a device named by an override) counts when it exists. udev is the judge of
-// the standard serial nodes, so that an on-board ttyS without a UART is not taken for a port.
-PortPresence PresenceOf(const std::string& device, const SerialDeviceScan& scan);
 
 class PortListPresence : public QObject {
     Q_OBJECT

@@ -7,13 +7,11 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include <climits>
-#include <cstdlib>
 #include <utility>
 
 #include "form/message_box.h"
-#include "tools/port_list_presence.h"
-#include "link/port_map.h"
+#include "link/device_identity.h"
+#include "link/port_presence.h"
 #include "tools/unit_probe_run.h"
 #include "res/control_ids.h"
 #include "tools/dialog_link.h"
@@ -25,11 +23,6 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 UnitChoiceHook& ChoiceHook() {
     static UnitChoiceHook g_hook;
     return g_hook;
-}
-
-std::string Canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
 // "COM3 (/dev/ttyUSB2)", or the path alone when no COM entry names it.
@@ -73,31 +66,9 @@ UnitFinder::~UnitFinder() {
     if (m_worker.joinable()) m_worker.join();  // a probe ends within its time-out
 }
 
-std::vector<FindCandidate> UnitFinder::Candidates() const {
-    const SerialDeviceScan scan = ListSerialDevices();
-    std::vector<FindCandidate> out;
-    std::vector<std::string> seen;
-    auto add = [&](const std::string& device, int com, const std::string& description) {
-        const std::string canonical = Canonical(device);
-        for (const std::string& s : seen) {
-            if (s == canonical) return;
-        }
-        seen.push_back(canonical);
-        out.push_back({device, com, description});
-    };
-    for (int n = 1; n <= kPortCount; ++n) {
-        const PortPresence p = PresenceOf(ComDevicePath(n), scan);
-        if (p.present) add(p.device, n, p.description);
-    }
-    if (scan.ok) {
-        for (const SerialDevice& d : scan.devices) add(d.devnode, 0, d.Description());
-    }
-    return out;
-}
-
 void UnitFinder::Start() {
     if (m_worker.joinable()) return;
-    std::vector<FindCandidate> candidates = Candidates();
+    std::vector<FindCandidate> candidates = FindCandidates(ListSerialDevices());
     if (candidates.empty()) {
         m_outcomes.clear();
         ShowMessageBox(&m_dlg.Window(), Utf8("No serial device is present (没有串口设备)."), MsgIcon::Information);
@@ -106,11 +77,11 @@ void UnitFinder::Start() {
     }
     // The dialog's own open port is not probed: its unit is already in reach.
     std::string own;
-    if (const std::optional<ConnectedPort> port = m_dlg.Connection()) own = Canonical(port->device);
+    if (const std::optional<ConnectedPort> port = m_dlg.Connection()) own = DeviceIdentity(port->device);
     std::vector<FindOutcome> skipped;
     std::vector<FindCandidate> probed;
     for (FindCandidate& c : candidates) {
-        if (!own.empty() && Canonical(c.device) == own) {
+        if (!own.empty() && DeviceIdentity(c.device) == own) {
             skipped.push_back({std::move(c), false, QStringLiteral("connected here"),
                                Utf8("connected in this window, not probed (本窗口已连接)")});
         } else {

@@ -1,6 +1,7 @@
 // Find: asks every present serial device at once with the query burst, off the user-interface
 // thread, and selects the port whose unit answered. Several units: the user picks one. None: one
 // box names every device tried and why it did not answer (silent, busy, permission, failed).
+// The devices tried are velmor-cli find's (tasks/find_candidates.h).
 // A port held by another program is never disturbed (it is opened exclusively or not at all),
 // and the dialog's own connected port is left alone.
 #pragma once
@@ -16,14 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "tasks/find_candidates.h"
+
 class DialogLink;
 
-// One device to probe: its path and, when the COM map names it, its COM number.
-struct FindCandidate {
-    std::string device;
-    int com = 0;  // 1..20, or 0 when no COM entry names the device
-    std::string description;
-};
 
 // One device's outcome, as the dialog shows it.
 struct FindOutcome {
@@ -46,10 +43,6 @@ public:
     // Starts a probe unless one runs; returns at once.
     void Start();
     bool Busy() const { return m_worker.joinable(); }
-
-    // What a probe would try now: the present devices of the COM map, then every other serial
-    // device udev lists, each once.
-    std::vector<FindCandidate> Candidates() const;
 
     const std::vector<FindOutcome>& LastOutcomes() const { return m_outcomes; }
 

@@ -1,6 +1,5 @@
 #include "tools/unit_probe_run.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include <QStringList>
@@ -8,7 +7,7 @@
 #include "presentation/line_description.h"
 #include "protocol/record_text.h"
 #include "protocol/replies.h"
-#include "tasks/unit_probe.h"
+#include "tasks/find_candidates.h"
 
 namespace {
 
@@ -19,21 +18,18 @@ QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), 
 // Only from replies that came whole; a unit that left some out says so and which.
 QString UnitDetail(const ProbeResult& r) {
     const DeviceConfig& d = r.config;
-    const auto said = [&r](ReplyKind kind) { return (r.whole & ReplyBit(kind)) != 0; };
     QStringList values;
-    if (said(ReplyKind::kMid)) {
+    if (r.CameWhole(ReplyKind::kMid)) {
         char mmsi[16];
         std::snprintf(mmsi, sizeof mmsi, "%09u", static_cast<unsigned>(d.mmsi));
         values << QStringLiteral("MMSI %1").arg(QString::fromLatin1(mmsi));
     }
     const std::string name = EscapeForDisplay(RecordText(d.name));
-    if (said(ReplyKind::kSsd) && !name.empty()) values << Utf8(name);
+    if (r.CameWhole(ReplyKind::kSsd) && !name.empty()) values << Utf8(name);
     const std::string version = EscapeForDisplay(RecordText(d.version));
-    if (said(ReplyKind::kVer) && !version.empty()) values << QStringLiteral("version ") + Utf8(version);
+    if (r.CameWhole(ReplyKind::kVer) && !version.empty()) values << QStringLiteral("version ") + Utf8(version);
     QStringList missing;
-    for (int k = 0; k < kReplyKindCount; ++k) {
-        if (!said(static_cast<ReplyKind>(k))) missing << Latin1(ReplyName(static_cast<ReplyKind>(k)));
-    }
+    for (const std::string_view name : r.MissingReplies()) missing << Latin1(name);
     if (missing.isEmpty()) return values.join(QStringLiteral(", "));
     QString detail = QStringLiteral("answered in part (部分应答), missing %1").arg(missing.join(QStringLiteral(", ")));
     if (!values.isEmpty()) detail += QStringLiteral(": ") + values.join(QStringLiteral(", "));
@@ -55,23 +51,15 @@ QString Why(ProbeStatus status, const std::string& reason) {
 }  // namespace
 
 std::vector<FindOutcome> ProbeCandidates(const std::vector<FindCandidate>& candidates) {
-    std::vector<FindOutcome> outcomes(candidates.size());
-    std::vector<std::string> devices;
-    std::vector<size_t> probed;  // which outcome each probed device fills
     // A port that another program holds is found busy by the probe's own open, before anything is sent.
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        outcomes[i].candidate = candidates[i];
-        devices.push_back(candidates[i].device);
-        probed.push_back(i);
+    std::vector<FindOutcome> outcomes;
+    for (FindResult& r : FindUnits(candidates, {})) {
+        FindOutcome o;
+        o.candidate = std::move(r.candidate);
+        o.unit = r.probe.status == ProbeStatus::kUnit;
+        o.status = QString::fromLatin1(ProbeStatusName(r.probe.status));
+        o.detail = o.unit ? UnitDetail(r.probe) : Why(r.probe.status, r.probe.reason);
+        outcomes.push_back(std::move(o));
     }
-    const std::vector<ProbeResult> results = devices.empty() ? std::vector<ProbeResult>{} : ProbeUnits(devices, {});
-    for (size_t k = 0; k < results.size() && k < probed.size(); ++k) {
-        const ProbeResult& r = results[k];
-        FindOutcome& o = outcomes[probed[k]];
-        o.unit = r.status == ProbeStatus::kUnit;
-        o.status = QString::fromLatin1(ProbeStatusName(r.status));
-        o.detail = o.unit ? UnitDetail(r) : Why(r.status, r.reason);
-    }
-    std::stable_partition(outcomes.begin(), outcomes.end(), [](const FindOutcome& o) { return o.unit; });
     return outcomes;
 }

@@ -1,5 +1,5 @@
-// Runs the concurrent probe of Find and puts each device's outcome in the dialog's words. Called
-// off the user-interface thread; it touches no widget.
+// Runs Find's concurrent probe (tasks/find_candidates.h) and puts each device's outcome in the
+// dialog's words. Called off the user-interface thread; it touches no widget.
 #pragma once
 
 #include <vector>

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "cli/edit_hints.h"
 #include "cli/provision/plan_csv.h"
 #include "text/escaped_text.h"
+#include "link/device_identity.h"
 #include "link/port_map.h"
 
 namespace {
@@ -80,14 +80,6 @@ std::string Suggestion(std::string_view column) {
     return "";
 }
 
-// Where a row's port leads, so that COM1 and the device it maps to, or a link and its target,
-// are one port and their rows run in plan order.
-std::string PortKey(const std::string& device) {
-    std::error_code ec;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(device, ec);
-    return ec ? device : canonical.string();
-}
-
 // The row's MMSI as it will be written: the last edit of it wins.
 std::optional<uint32_t> WrittenMmsi(const std::vector<FieldEdit>& edits) {
     std::optional<uint32_t> mmsi;
@@ -154,14 +146,14 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
                 if (!target) {
                     problems.Refused(r.line, at + "port: " +
                                      (cell.empty() ? std::string("empty: every row needs a port")
-                                                   : "'" + EscapeControls(cell) + "' is neither COM1..COM" +
-                                                         std::to_string(kPortCount) + " nor a device path such as /dev/ttyUSB0"));
+                                                   : "'" + EscapeControls(cell) + "' is neither " + ComNameRange() +
+                                                         " nor a device path such as " + ExampleDevicePath()));
                     good = false;
                     continue;
                 }
                 row.target = *target;
                 row.device = target->comNumber != 0 ? ComDevicePath(target->comNumber) : target->devicePath;
-                row.portKey = PortKey(row.device);
+                row.portKey = DeviceIdentity(row.device);  // COM1 and its device, a link and its target: one port
                 continue;
             }
             if (columns[i] == nullptr || cell.empty()) continue;  // unknown column: told once, above

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/cli_process.h"
+#include "support/holding_process.h"
 #include "link/serial_port.h"
 #include "sim/sim_unit.h"
 
@@ -80,10 +81,14 @@ TEST_F(CliFindTest, TextHasOneLinePerDeviceUnitsFirst) {
                        "-\t" + Path(0) + "\tsilent\tno answer within 1000 ms\n");
 }
 
+// The candidates are Find's (tasks/find_candidates.h): the COM map's present devices, and a port
+// that a program holds open without any lock is busy here as in the dialog.
 TEST_F(CliFindTest, WithoutPortItProbesTheComMapsDevicesThatExist) {
     const std::vector<std::string> env = {"VELMOR_COM2=" + Path(2), "VELMOR_COM5=/nonexistent/com5",
-                                          "VELMOR_COM7=" + Path(3)};
+                                          "VELMOR_COM7=" + Path(3), "VELMOR_COM9=" + Path(4)};
     m_units[3].SetFault(SimFault::kSilent);
+    SleepingHolder holder(Path(4));  // a terminal program, say: open, unlocked, never read
+    ASSERT_TRUE(holder.Ready());
     const CliRun run = RunCli({"find", "--json", "--timeout-ms", "1000"}, env);
     ASSERT_EQ(run.status, 0) << run.err;
     const Json list = Json::parse(run.out, nullptr, false);
@@ -91,7 +96,7 @@ TEST_F(CliFindTest, WithoutPortItProbesTheComMapsDevicesThatExist) {
     EXPECT_EQ(list[0].value("port", ""), "COM2");
     EXPECT_EQ(list[0].value("device", ""), Path(2));
     EXPECT_EQ(list[0].value("mmsi", 0u), 413000003u);
-    bool sawCom7 = false;
+    bool sawCom7 = false, sawCom9 = false;
     for (const Json& item : list) {
         EXPECT_NE(item.value("device", ""), "/nonexistent/com5") << "an entry without a device is not probed";
         EXPECT_NE(item.value("device", ""), Path(0)) << "a device outside the map and /dev is not probed";
@@ -99,9 +104,18 @@ TEST_F(CliFindTest, WithoutPortItProbesTheComMapsDevicesThatExist) {
             sawCom7 = true;
             EXPECT_EQ(item.value("status", ""), "silent");
         }
+        if (item.value("port", "") == "COM9") {
+            sawCom9 = true;
+            EXPECT_EQ(item.value("status", ""), "busy");
+            EXPECT_NE(item.value("reason", "").find("open in sleep (pid " + std::to_string(holder.Pid()) + ")"),
+                      std::string::npos)
+                << item.dump();
+        }
     }
     EXPECT_TRUE(sawCom7) << run.out;
+    EXPECT_TRUE(sawCom9) << run.out;
     EXPECT_EQ(m_units[0].ReceivedBytes(), "");
+    EXPECT_EQ(m_units[4].ReceivedBytes(), "") << "a port another program holds is never written to";
 }
 
 TEST_F(CliFindTest, NoUnitAnsweringEndsWithStatusTwo) {

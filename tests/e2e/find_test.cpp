@@ -6,11 +6,17 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <cstdlib>
+#include <unistd.h>
 
-#include "tools/unit_finder.h"
+#include <cstdlib>
+#include <sstream>
+
+#include "link/port_presence.h"
 #include "link/serial_port.h"
+#include "support/cli_process.h"
 #include "support/holding_process.h"
+#include "tasks/find_candidates.h"
+#include "tools/unit_finder.h"
 #include "tools_e2e_fixture.h"
 
 namespace {
@@ -182,5 +188,101 @@ TEST_F(FindTest, AUnitThatAnsweredInPartShowsOnlyWhatCameWhole) {
     EXPECT_EQ(found->status, QStringLiteral("unit"));
     EXPECT_EQ(found->detail, QString::fromUtf8("answered in part (部分应答), missing SSD: MMSI 412345678, version 0140"));
 }
+
+#ifdef VELMOR_CLI_PATH
+// One line of velmor-cli find's text output: port, device, status.
+struct CliLine {
+    std::string port, device, status, rest;
+};
+
+std::vector<CliLine> CliLines(const std::string& out) {
+    std::vector<CliLine> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        CliLine l;
+        std::istringstream fields(line);
+        std::getline(fields, l.port, '\t');
+        std::getline(fields, l.device, '\t');
+        std::getline(fields, l.status, '\t');
+        std::getline(fields, l.rest);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+// The dialog's Find and velmor-cli find try the same devices, from the one list, and say the same
+// of each: a unit, a silent one, one that a program holds open without any lock (busy in both,
+// never written to), a link to a unit already mapped (tried once), an entry with no device.
+TEST_F(FindTest, TheDialogAndVelmorCliFindTryTheSameDevicesAndSayTheSame) {
+    m_unit->SetFault(SimFault::kSilent);
+    SimUnit& unit = UnitOn(3, 413000003);
+    SimUnit& held = UnitOn(4, 413000004);
+    SleepingHolder holder(held.TerminalPath());
+    ASSERT_TRUE(holder.Ready());
+    const std::string link = PathIn("unit3").toStdString();
+    ASSERT_EQ(::symlink(unit.TerminalPath().c_str(), link.c_str()), 0);
+    Map(6, link);
+    Map(8, "/nonexistent/ttyVELMOR");
+    // A USB serial node that udev does not list (as where no udev runs): both must try it.
+    SimUnit& unlisted = UnitOn(10, 413000010);
+    unsetenv("VELMOR_COM10");
+    unlisted.SetFault(SimFault::kSilent);
+    std::string node;
+    for (int n = 90; n < 100 && node.empty(); ++n) {
+        const std::string path = "/dev/ttyACM" + std::to_string(n);
+        if (::symlink(unlisted.TerminalPath().c_str(), path.c_str()) == 0) node = path;
+    }
+    struct Remove {
+        std::string path;
+        ~Remove() {
+            if (!path.empty()) ::unlink(path.c_str());
+        }
+    } removeAfterwards{node};
+
+    Find();
+    const std::vector<FindOutcome> dialog = Tools().Finder()->LastOutcomes();
+    const CliRun cli = RunCli({"find"});  // this process's environment: the same COM map
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    const std::vector<CliLine> lines = CliLines(cli.out);
+
+    // Both are the one list, in the same order: units first, then as the candidates come.
+    std::vector<FindCandidate> candidates = FindCandidates(ListSerialDevices());
+    ASSERT_EQ(dialog.size(), candidates.size());
+    ASSERT_EQ(lines.size(), dialog.size()) << cli.out;
+    for (size_t i = 0; i < dialog.size(); ++i) {
+        SCOPED_TRACE(dialog[i].candidate.device);
+        EXPECT_EQ(lines[i].device, dialog[i].candidate.device);
+        EXPECT_EQ(lines[i].port, dialog[i].candidate.com > 0 ? "COM" + std::to_string(dialog[i].candidate.com) : "-");
+        EXPECT_EQ(QString::fromStdString(lines[i].status), dialog[i].status);
+        const auto inList = std::find_if(candidates.begin(), candidates.end(),
+                                         [&](const FindCandidate& c) { return c.device == dialog[i].candidate.device; });
+        ASSERT_NE(inList, candidates.end());
+        EXPECT_EQ(inList->com, dialog[i].candidate.com);
+    }
+
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].port, "COM3");
+    EXPECT_EQ(lines[0].status, "unit");
+    const std::string holderName = "open in sleep (pid " + std::to_string(holder.Pid()) + ")";
+    for (const CliLine& l : lines) {
+        EXPECT_NE(l.device, link) << "one device, tried once";
+        EXPECT_NE(l.device, "/nonexistent/ttyVELMOR");
+        if (l.device == held.TerminalPath()) {
+            EXPECT_EQ(l.status, "busy");
+            EXPECT_NE(l.rest.find(holderName), std::string::npos) << l.rest;
+        }
+    }
+    const FindOutcome* busy = OutcomeFor(held.TerminalPath());
+    ASSERT_NE(busy, nullptr);
+    EXPECT_EQ(busy->status, QStringLiteral("busy"));
+    EXPECT_TRUE(busy->detail.contains(QString::fromStdString(holderName))) << busy->detail.toStdString();
+    EXPECT_EQ(held.ReceivedBytes(), "") << "a port another program holds is never written to";
+    if (!node.empty()) {  // only root can make one
+        const FindOutcome* tried = OutcomeFor(node);
+        ASSERT_NE(tried, nullptr) << node;
+        EXPECT_EQ(tried->status, QStringLiteral("silent"));
+    }
+}
+#endif
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 
+#include <filesystem>
+
 #include "link/port_map.h"
+#include "sim/pty_pair.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -19,6 +23,56 @@ TEST(PortMap, MapsEachComNumberToItsDevice) {
         SCOPED_TRACE(c.com);
         EXPECT_EQ(ComDevicePath(c.com), c.path);
     }
+}
+
+// The ranges are the map: every fixed entry comes from one, and a path of a range's kind is told
+// by its prefix and a number only.
+TEST(PortMap, TheRangesNameEveryEntryAndTellTheirNodesApart) {
+    int entries = 0;
+    for (const PortRange& r : kPortRanges) {
+        for (int n = r.firstCom; n < r.firstCom + r.count; ++n) {
+            EXPECT_EQ(ComDevicePath(n), std::string(r.prefix) + std::to_string(n - r.firstCom));
+            EXPECT_EQ(PortRangeOf(ComDevicePath(n)), &r) << n;
+            ++entries;
+        }
+    }
+    EXPECT_EQ(entries, kPortCount);
+    const struct {
+        const char* path;
+        const char* prefix;  // of the range, or null
+    } cases[] = {
+        {"/dev/ttyUSB12", "/dev/ttyUSB"}, {"/dev/ttyACM0", "/dev/ttyACM"}, {"/dev/ttyS31", "/dev/ttyS"},
+        {"/dev/ttyUSB", nullptr},         {"/dev/ttyUSB0x", nullptr},      {"/dev/ttySX0", nullptr},
+        {"/dev/pts/3", nullptr},          {"/tmp/dev/ttyUSB0", nullptr},   {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const PortRange* range = PortRangeOf(c.path);
+        EXPECT_EQ(range != nullptr ? std::string(range->prefix) : std::string(), c.prefix ? c.prefix : "");
+    }
+    EXPECT_EQ(ComNameRange(), "COM1..COM20");
+    EXPECT_EQ(ExampleDevicePath(), "/dev/ttyUSB0");
+}
+
+// A device's COM entry is found through links, overrides included; the first entry wins.
+TEST(PortMap, ComNumberOfFindsTheEntryThatLeadsToADevice) {
+    ScratchDir dir("velmor-port-map");
+    ASSERT_FALSE(dir.Path().empty());
+    PtyPair pty;
+    ASSERT_TRUE(pty.Open());
+    const std::string link = (dir.Path() / "unit").string();
+    std::filesystem::create_symlink(pty.TerminalPath(), link);
+    setenv("VELMOR_COM6", link.c_str(), 1);
+    setenv("VELMOR_COM9", pty.TerminalPath().c_str(), 1);
+    EXPECT_EQ(ComNumberOf(pty.TerminalPath()), 6);
+    EXPECT_EQ(ComNumberOf(link), 6);
+    EXPECT_EQ(ComNumberOf("/dev/ttyUSB2"), 3) << "a fixed entry, there or not";
+    EXPECT_EQ(ComNumberOf("/dev/ttyUSB8"), 0);
+    EXPECT_EQ(ComNumberOf("/dev/ttyUSB5"), 0) << "COM6's own node is no longer in the map";
+    EXPECT_EQ(ComNumberOf(""), 0);
+    EXPECT_EQ(FixedComDevicePath(6), "/dev/ttyUSB5");
+    unsetenv("VELMOR_COM6");
+    unsetenv("VELMOR_COM9");
 }
 
 TEST(PortMap, TheEnvironmentOverridesOneEntry) {

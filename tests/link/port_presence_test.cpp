@@ -13,7 +13,9 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "link/port_map.h"
 #include "link/port_presence.h"
 #include "sim/pty_pair.h"
 #include "support/scratch_dir.h"
@@ -100,6 +102,59 @@ TEST(FindSerialDevice, ResolvesLinksToTheDevice) {
     EXPECT_EQ(FindSerialDevice(devices, other.TerminalPath()), &devices[0]);
     EXPECT_EQ(FindSerialDevice(devices, dir.Path() / "missing"), nullptr);
     EXPECT_EQ(FindSerialDevice(devices, "/dev/null"), nullptr);
+}
+
+// What counts as present for the port list's marks and for Find: a character device there now;
+// for the on-board UART nodes that the kernel keeps without a UART, udev must list it too.
+TEST(PresenceOf, NamesWhatIsThereAndWhatUdevSaysOfIt) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    PtyPair pty;
+    ASSERT_TRUE(pty.Open());
+    const std::string link = (dir.Path() / "by-id-name").string();
+    fs::create_symlink(pty.TerminalPath(), link);
+    const SerialDeviceScan none{true, {}, {}};
+    const SerialDeviceScan failed{false, "udev_new: out of memory", {}};
+    const SerialDeviceScan adapter{true, {}, {SerialDevice{pty.TerminalPath(), "/dev/serial/by-id/usb-Example_UART_A1-if00-port0",
+                                                           "Example", "UART", "", "ftdi_sio"}}};
+    // udev lists a node that is not there (a container sees the host's sysfs): still absent.
+    const SerialDeviceScan elsewhere{true, {}, {SerialDevice{"/dev/velmor-no-such-device", "", "Example", "UART", "", "ftdi_sio"}}};
+    struct Case {
+        const char* label;
+        std::string device;
+        const SerialDeviceScan& scan;
+        bool present;
+        const char* byId;
+        const char* description;
+    };
+    std::vector<Case> cases = {
+        {"a pseudo-terminal", pty.TerminalPath(), none, true, "", ""},
+        {"an adapter udev knows", pty.TerminalPath(), adapter, true, "/dev/serial/by-id/usb-Example_UART_A1-if00-port0",
+         "usb-Example_UART_A1-if00-port0"},
+        {"a link to it", link, adapter, true, "/dev/serial/by-id/usb-Example_UART_A1-if00-port0",
+         "usb-Example_UART_A1-if00-port0"},
+        {"nothing there", "/dev/velmor-no-such-device", none, false, "", ""},
+        {"listed by udev, not there", "/dev/velmor-no-such-device", elsewhere, false, "", ""},
+        {"a regular file", "/etc/hostname", none, false, "", ""},
+    };
+    // An on-board node exists whether or not a UART is behind it: udev is the judge, unless it
+    // cannot be asked. Only where the machine has such a node.
+    const std::string onBoard = FixedComDevicePath(kPortRanges[2].firstCom);
+    ASSERT_TRUE(kPortRanges[2].onBoard);
+    const SerialDeviceScan uart{true, {}, {SerialDevice{onBoard, "", "", "", "", "serial"}}};
+    if (DevicePresent(onBoard)) {
+        cases.push_back({"an on-board node udev does not list", onBoard, none, false, "", ""});
+        cases.push_back({"an on-board node with its UART", onBoard, uart, true, "", "serial"});
+        cases.push_back({"an on-board node, udev not asked", onBoard, failed, true, "", ""});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const PortPresence p = PresenceOf(c.device, c.scan);
+        EXPECT_EQ(p.device, c.device);
+        EXPECT_EQ(p.present, c.present);
+        EXPECT_EQ(p.byId, c.byId);
+        EXPECT_EQ(p.description, c.description);
+    }
 }
 
 TEST(SerialDevice, DescriptionPrefersTheById) {

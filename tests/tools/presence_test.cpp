@@ -1,5 +1,6 @@
 // The port list's presence marks: which COM entries have a device now, the adapter in the
 // tooltip, and a refresh (a plug or an unplug) that keeps the user's selection and typed text.
+// What counts as present (PresenceOf) is tested with the link, in tests/link.
 #include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
@@ -36,34 +37,6 @@ private:
     int m_fd = -1;
     std::string m_path;
 };
-
-TEST(PresenceOf, NamesWhatIsThereAndWhatUdevSaysOfIt) {
-    Pty pty;
-    ASSERT_FALSE(pty.Path().empty());
-    SerialDeviceScan none{true, {}, {}};
-    SerialDeviceScan adapter{true, {}, {SerialDevice{pty.Path(), "/dev/serial/by-id/usb-Example_UART_A1-if00-port0",
-                                                     "Example", "UART", "", "ftdi_sio"}}};
-    struct Case {
-        const char* label;
-        std::string device;
-        const SerialDeviceScan& scan;
-        bool present;
-        const char* description;
-    };
-    const Case cases[] = {
-        {"a pseudo-terminal", pty.Path(), none, true, ""},
-        {"an adapter udev knows", pty.Path(), adapter, true, "usb-Example_UART_A1-if00-port0"},
-        {"nothing there", "/dev/velmor-no-such-device", none, false, ""},
-        {"a regular file", "/etc/hostname", none, false, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        const PortPresence p = PresenceOf(c.device, c.scan);
-        EXPECT_EQ(p.device, c.device);
-        EXPECT_EQ(p.present, c.present);
-        EXPECT_EQ(p.description, c.description);
-    }
-}
 
 class PresenceTest : public DialogTest {
 protected:

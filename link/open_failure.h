@@ -1,0 +1,24 @@
+// Why a port did not open, in the words every front end shows: the one table from the open's
+// errno (CxSerialPort::LastOpenError) to a reason. velmor-cli's read, write and provision say
+// "cannot open COM1 (/dev/ttyUSB0): <reason>" ("the port is busy: <reason>" for a busy one);
+// Find shows the kind as the device's status and the reason beside it.
+#pragma once
+
+#include <string>
+
+enum class OpenFailureKind : unsigned char {
+    kBusy,    // another program holds the port
+    kDenied,  // no permission to open it
+    kFailed,  // any other reason
+};
+
+struct OpenFailure {
+    OpenFailureKind kind = OpenFailureKind::kFailed;
+    // "open in minicom (pid 4242); close the port in that program first", "another program has
+    // it open", "permission denied: ...", "not a serial device", "No such file or directory".
+    std::string reason;
+};
+
+// `error` is the open's errno (0 when none was recorded); `busyReason` says who holds a busy
+// port (CxSerialPort::BusyReason), empty when nobody could be named.
+OpenFailure DescribeOpenFailure(int error, const std::string& busyReason);
