@@ -182,7 +182,7 @@ TEST(WriteRules, WhatAReadBackConfirms) {
         {"as written, all whole", written, {}, 0, 0},
         {"the switch kept", keptSwitch, {}, Bits({kFieldTxSwitch}), 0},
         // The record still holds what was written: equal, and not the unit's word.
-        {"no MID reply", DefaultSimConfig(), {{ReplyKind::kMid, Arrival::kMissing}}, 0, kMid},
+        {"no MID reply", written, {{ReplyKind::kMid, Arrival::kMissing}}, 0, kMid},
         {"as written, SSD damaged", written, {{ReplyKind::kSsd, Arrival::kBadChecksum}}, 0, kSsd},
         {"not written, SSD damaged", DefaultSimConfig(), {{ReplyKind::kSsd, Arrival::kBadChecksum}},
          Bits({kFieldMmsi, kFieldTxSwitch, kFieldName}), kSsd & ~Bits({kFieldName})},
