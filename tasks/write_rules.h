@@ -51,7 +51,7 @@ enum class SendBackProof : uint8_t {
 };
 
 struct SendBackCheck {
-    FieldSet unsaid = 0;      // going back as read, yet not said whole
+    FieldSet unsaid = 0;  // going back as read, yet not said whole
     bool voyageUnsaid = false;
     ReplySet notWhole = 0;    // kRepliesWhole: replies carrying what goes back, not whole
     FieldSet unsendable = 0;  // texts going back as read holding a byte that would end their field

@@ -21,8 +21,8 @@ enum class Arrival {
     kWhole,
     kMissing,
     kBadChecksum,
-    kStrayByte,            // a byte before its "$": no reply at all to the receive side
-    kThenDamagedNothing,   // whole, then a copy with a wrong checksum that stores no field (DBG only)
+    kStrayByte,           // a byte before its "$": no reply at all to the receive side
+    kThenDamagedNothing,  // whole, then a copy with a wrong checksum that stores no field (DBG only)
 };
 using Faults = std::map<ReplyKind, Arrival>;
 
@@ -96,7 +96,8 @@ TEST(WriteRules, WhatABurstLeavesUnsaid) {
         {"no MID reply", {{ReplyKind::kMid, Arrival::kMissing}}, {kMid, false, mid}, {}},
         {"a stray byte before MID", {{ReplyKind::kMid, Arrival::kStrayByte}}, {kMid, false, mid}, {}},
         // A damaged reply's values are on the form after either.
-        {"SSD with a wrong checksum", {{ReplyKind::kSsd, Arrival::kBadChecksum}}, {kSsd, false, ssd}, {kSsd, false, ssd}},
+        {"SSD with a wrong checksum", {{ReplyKind::kSsd, Arrival::kBadChecksum}}, {kSsd, false, ssd},
+         {kSsd, false, ssd}},
         {"VSD with a wrong checksum", {{ReplyKind::kVsd, Arrival::kBadChecksum}}, {kShipType, true, vsd},
          {kShipType, true, vsd}},
         {"no VSD reply", {{ReplyKind::kVsd, Arrival::kMissing}}, {kShipType, true, vsd}, {}},
@@ -134,8 +135,8 @@ TEST(WriteRules, WhatMayBeSentBack) {
          false, 0, 0},
         // The voyage data goes back as read whoever set the ship type: the dialog used to send a
         // damaged VSD's voyage data once the ship type box was typed in.
-        {"damaged VSD, ship type set, dialog", {{ReplyKind::kVsd, Arrival::kBadChecksum}}, DefaultSimConfig(), kShipType,
-         kFieldsSaidWhole, 0, true, 0, 0},
+        {"damaged VSD, ship type set, dialog", {{ReplyKind::kVsd, Arrival::kBadChecksum}}, DefaultSimConfig(),
+         kShipType, kFieldsSaidWhole, 0, true, 0, 0},
         {"damaged VSD, ship type set, CLI", {{ReplyKind::kVsd, Arrival::kBadChecksum}}, DefaultSimConfig(), kShipType,
          kRepliesWhole, 0, true, ReplyBit(ReplyKind::kVsd), 0},
         {"every field set still needs the voyage data", {{ReplyKind::kVsd, Arrival::kMissing}}, DefaultSimConfig(),
