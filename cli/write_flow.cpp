@@ -3,6 +3,7 @@
 #include "cli/on_air_session.h"
 #include "protocol/replies.h"
 #include "protocol/wire_text.h"
+#include "tasks/write_rules.h"
 
 FieldSet FieldsSetBy(const std::vector<FieldEdit>& edits) {
     FieldSet set = 0;
@@ -21,23 +22,22 @@ WriteFlowOutcome RunWriteFlow(OnAirSession& session, const std::vector<FieldEdit
         return out;
     }
     const FieldSet userSet = FieldsSetBy(edits);
-    const ReplySet needed = RepliesNeededToSendBack(userSet);
     const BurstReceipt& first = session.ReadReceipt();
-    const FieldSet goingBack = kAllWritableFields & ~userSet;
-    if ((first.whole & needed) != needed || (first.confirmed & goingBack) != goingBack) {
+    const SendBackCheck check =
+        CheckSendBack(GapsAfterRead(first), userSet, session.ReadRecord(), SendBackProof::kRepliesWhole);
+    if (!check.Said()) {
         out.result = WriteResult::kIncomplete;
-        out.missing = MissingReplies(first, needed, goingBack);
+        out.missing = MissingReplies(first, RepliesNeededToSendBack(userSet), kAllWritableFields & ~userSet);
         return out;
     }
-
     // A text the unit reports may hold what would end its field on the way back.
-    for (const WritableField& f : kWritableFields) {
-        if (!f.isText() || (userSet & (FieldSet{1} << static_cast<size_t>(&f - kWritableFields.data()))) != 0) continue;
+    for (size_t i = 0; i < kWritableFields.size(); ++i) {
+        if ((check.unsendable & (FieldSet{1} << i)) == 0) continue;
+        const WritableField& f = kWritableFields[i];
         const std::string_view text = f.text(session.ReadRecord());
-        if (const std::optional<size_t> at = FirstUnsendableByte(text)) {
-            out.missing += (out.missing.empty() ? "" : "\n") + std::string("the unit's ") + std::string(f.key) + " holds " +
-                           UnsendableName(text[*at]) + ", which cannot be sent back: give " + std::string(f.key) + " with --set";
-        }
+        out.missing += (out.missing.empty() ? "" : "\n") + std::string("the unit's ") + std::string(f.key) + " holds " +
+                       UnsendableName(text[*FirstUnsendableByte(text)]) + ", which cannot be sent back: give " +
+                       std::string(f.key) + " with --set";
     }
     if (!out.missing.empty()) {
         out.result = WriteResult::kUnsendable;
@@ -76,8 +76,9 @@ WriteFlowOutcome RunWriteFlow(OnAirSession& session, const std::vector<FieldEdit
 
     const BurstReceipt& back = session.ReadReceipt();
     out.device = session.ReadRecord();
-    out.differing = DifferingFields(session.Written(), *out.device);
-    out.unconfirmed = kAllWritableFields & ~back.confirmed & ~out.differing;
+    const ReadBackVerdict verdict = JudgeReadBack(session.Written(), *out.device, back);
+    out.differing = verdict.differing;
+    out.unconfirmed = verdict.unconfirmed;
     if (out.unconfirmed != 0) out.missing = MissingReplies(back, RepliesCarrying(out.unconfirmed), out.unconfirmed);
     if (out.differing != 0) {
         out.result = WriteResult::kDiffers;

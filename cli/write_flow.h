@@ -4,7 +4,9 @@
 //        ─► settle ─► read back ─► compare what arrived, and confirm only what the unit said
 //
 // Nothing goes on the line that the unit did not report or the user did not set, and nothing is
-// confirmed that the read-back's own replies did not carry whole.
+// confirmed that the read-back's own replies did not carry whole: the rules are tasks/write_rules.h,
+// shared with the dialog (here with SendBackProof::kRepliesWhole); this flow adds the session, the
+// messages and the results.
 #pragma once
 
 #include <chrono>

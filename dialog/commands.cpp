@@ -17,7 +17,9 @@
 #include "form/field_boxes.h"
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
+#include "protocol/wire_text.h"
 #include "link/port_map.h"
+#include "tasks/write_rules.h"
 
 int32_t g_nReadTicks = 0;
 int32_t g_nWriteTicks = 0;
@@ -114,10 +116,15 @@ void CvelmorDlg::OnWriteClicked() {
         return;
     }
     // A box whose reply was missing or damaged still shows what it held before (another unit's
-    // value, say): sending it would write what neither the unit nor the user said.
-    if (const FieldSet unread = m_unreadFields.load(); unread != 0) {
+    // value, say): sending it would write what neither the unit nor the user said. The boxes
+    // the user set are already out of m_unreadFields; the texts are judged once read below.
+    const SendBackCheck check = CheckSendBack({m_unreadFields.load(), m_voyageUnread.load()}, 0, DeviceConfig{},
+                                              SendBackProof::kFieldsSaidWhole);
+    if (!check.Said()) {
+        std::string unread = FieldKeys(check.unsaid);
+        if (check.voyageUnsaid) unread += unread.empty() ? "voyage data" : ", voyage data";
         AfxMessageBox(Text("Not written: the last Read did not bring these fields whole: ") +
-                      QString::fromStdString(FieldKeys(unread)) +
+                      QString::fromStdString(unread) +
                       Text(". Read again, or enter them yourself.\n（未写入：上次读取未完整得到这些字段，请重新读取或自行输入。）"));
         return;
     }
@@ -125,6 +132,23 @@ void CvelmorDlg::OnWriteClicked() {
     g_bWriting.store(1);
     g_nWriteTicks = 0;
     if (!UpdateData(true)) return;
+    // Zeroed, so nothing after the terminator reaches the record.
+    DeviceConfig texts;
+    GetDlgItemText(IDC_NAME, texts.name, sizeof texts.name);
+    GetDlgItemText(IDC_CALLSIGN, texts.callSign, sizeof texts.callSign);
+    // A text the unit reported may hold what would end its field in the sentence.
+    if (const FieldSet unsendable = UnsendableTexts(texts, kAllWritableFields); unsendable != 0) {
+        std::string what;
+        for (size_t i = 0; i < kWritableFields.size(); ++i) {
+            if ((unsendable & (FieldSet{1} << i)) == 0) continue;
+            const std::string_view text = kWritableFields[i].text(texts);
+            what += (what.empty() ? "" : ", ") + std::string(kWritableFields[i].key) + " holds " +
+                    UnsendableName(text[*FirstUnsendableByte(text)]);
+        }
+        AfxMessageBox(Text("Not written: ") + QString::fromStdString(what) +
+                      Text(", which cannot be sent back. Enter it yourself.\n（未写入：含有无法写回的字符，请自行输入。）"));
+        return;
+    }
 
     // Each step stores its form values into the record and sends the sentence built from it.
     // The numbers are the values that validation accepted, so the unit gets what was checked.
@@ -144,14 +168,9 @@ void CvelmorDlg::OnWriteClicked() {
         d.mmsi = static_cast<uint32_t>(m_nMMSI);
         d.imo = static_cast<uint32_t>(m_nIMO);
     });
-    // Zeroed, so nothing after the terminator reaches the record.
-    char name[sizeof DeviceConfig::name] = {};
-    char callSign[sizeof DeviceConfig::callSign] = {};
-    GetDlgItemText(IDC_NAME, name, sizeof name);
-    GetDlgItemText(IDC_CALLSIGN, callSign, sizeof callSign);
     send(BuildSsdSentence, [&](DeviceConfig& d) {
-        std::memcpy(d.name, name, sizeof name);
-        std::memcpy(d.callSign, callSign, sizeof callSign);
+        std::memcpy(d.name, texts.name, sizeof texts.name);
+        std::memcpy(d.callSign, texts.callSign, sizeof texts.callSign);
         d.dimA = static_cast<uint16_t>(m_nDimension[0]);
         d.dimB = static_cast<uint16_t>(m_nDimension[1]);
         d.dimC = static_cast<uint16_t>(m_nDimension[2]);
@@ -224,19 +243,23 @@ void CvelmorDlg::OnVoyageData() {
     const int n = std::snprintf(text, sizeof text, "%u", unsigned{DeviceSnapshot().shipType});
     SetDlgItemText(IDC_SHIPTYPE, std::string_view(text, n > 0 ? static_cast<size_t>(n) : 0));
     if (g_bWriting.load() == 0) {
-        m_unreadFields.store(kAllWritableFields & ~Receipt().confirmed);
+        const ReadGaps gaps = GapsAfterRead(Receipt());
+        m_unreadFields.store(gaps.fields);
+        m_voyageUnread.store(gaps.voyage);
         KillTimer(kReadTimerId);
         MessageBox(Text("Successful Reading!"));
         return;
     }
     KillTimer(kWriteTimerId);
-    int result;
+    bool confirmed;
     {
         std::lock_guard lock(m_deviceMutex);
-        result = CompareWithWritten(m_device);
+        confirmed = JudgeReadBack(g_lastWritten, m_device, Receipt()).Confirmed();
     }
-    // A field that no whole reply of this read-back carried still holds what was written, so it
-    // compares equal without the unit having confirmed it.
-    const bool confirmed = (Receipt().confirmed & kAllWritableFields) == kAllWritableFields;
-    MessageBox(Text(result == kWriteSame && confirmed ? "Successful Writing!!" : "Fail Writing!!"));
+    // What a damaged reply of the read-back stored is on the form now: the next Write may not
+    // send it back unseen.
+    const ReadGaps gaps = GapsAfterReadBack(Receipt());
+    m_unreadFields.store(gaps.fields);
+    m_voyageUnread.store(gaps.voyage);
+    MessageBox(Text(confirmed ? "Successful Writing!!" : "Fail Writing!!"));
 }

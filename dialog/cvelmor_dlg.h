@@ -143,6 +143,9 @@ public:
     // The writable fields that the last Read to end did not bring whole and that the user has not
     // set since: their boxes hold what the unit did not say, so a Write would send it.
     std::atomic<FieldSet> m_unreadFields{0};
+    // The voyage data, which has no box and goes back as read: the last read's VSD reply did not
+    // come whole, so a Write would send what a damaged line left.
+    std::atomic<bool> m_voyageUnread{false};
     int32_t m_nMMSI = 0;
     int32_t m_nIMO = 0;
     int32_t m_nDimension[4] = {};
