@@ -37,15 +37,15 @@ build() {
     shift || true
     cmake --preset "$preset" >/dev/null
     if (($#)); then
-        cmake --build --preset "$preset" --target "$@"
+        nice -n "${build_niceness:-0}" cmake --build --preset "$preset" --target "$@"
     else
-        cmake --build --preset "$preset"
+        nice -n "${build_niceness:-0}" cmake --build --preset "$preset"
     fi
 }
 
 # Each preset's tests run while the next preset builds: the tests mostly wait on ports and timers,
-# so the compiler gets the cores they leave. A preset's test log is shown when its tests end; the
-# summary gives each preset's build and test time.
+# so the compiler, at a lower priority, gets the cores they leave and never holds up a test. A
+# preset's test log is shown when its tests end; the summary gives each preset's build and test time.
 run_tests() {
     local presets=${VELMOR_TEST_PRESETS:-"default asan tsan fuzz"}
     local logs status=0 running="" running_preset="" summary=""
@@ -59,7 +59,7 @@ run_tests() {
     }
     for p in $presets; do
         echo "=== velmor: preset $p"
-        local start=$SECONDS
+        local start=$SECONDS build_niceness=10
         if ! build "$p"; then finish; echo "velmor: the $p preset did not build" >&2; exit 1; fi
         local built=$((SECONDS - start))
         finish

@@ -10,6 +10,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command_registry.h"
+#include "cli/exit_status.h"
 #include "cli/interrupt_watch.h"
 #include "cli/output.h"
 #include "cli/record_view.h"
@@ -166,7 +167,7 @@ CliCommand MakeFind(CLI::App& command) {
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for the units' VSD replies, for all devices together (default " +
                          std::to_string(kDefaultReadTimeoutMs) + ")");
-    command.footer("Exit status: 0 at least one unit answered; 2 none did; 64 usage error.");
+    command.footer(ExitStatusHelp({{kExitOk, "at least one unit answered"}, {kExitTimeout, "none did"}}));
     return {"velmor-cli find  [--port PORT]... [--json] [--timeout-ms N]",
             [options](const CliContext& context) { return RunFind(*options, context); }};
 }

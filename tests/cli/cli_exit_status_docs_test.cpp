@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "support/output_lines.h"
 #include "support/unit_fixture.h"
 
 namespace {
@@ -19,13 +20,6 @@ std::string SourceFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 std::set<int> Numbers(const std::string& text) {
@@ -46,7 +40,7 @@ std::set<int> TableStatuses() {
 // The first cell of each row of the table headed "| Status | Meaning |": "| 130, 143 | ..." gives both.
 std::set<int> ReadmeStatuses() {
     std::set<int> out;
-    const std::vector<std::string> lines = Lines(SourceFile("README.md"));
+    const std::vector<std::string> lines = OutputLines(SourceFile("README.md"));
     size_t i = 0;
     while (i < lines.size() && !lines[i].starts_with("| Status | Meaning |")) ++i;
     for (i += 2; i < lines.size() && lines[i].starts_with("|"); ++i) {
@@ -60,7 +54,7 @@ std::set<int> ReadmeStatuses() {
 std::set<int> ManStatuses() {
     std::string section;
     bool in = false;
-    for (const std::string& line : Lines(SourceFile("docs/man/velmor-cli.1"))) {
+    for (const std::string& line : OutputLines(SourceFile("docs/man/velmor-cli.1"))) {
         if (line.starts_with(".SH")) in = line == ".SH EXIT STATUS";
         if (in) section += line + "\n";
     }
@@ -86,7 +80,7 @@ TEST(CliExitStatusDocs, TheHelpListsTheTableAndEachCommandWhatEveryCommandCanRet
     EXPECT_EQ(HelpStatuses(tool.out), TableStatuses()) << tool.out;
 
     const std::set<int> table = TableStatuses();
-    for (const std::string command : {"ports", "read", "write", "monitor", "provision"}) {
+    for (const std::string command : {"ports", "read", "write", "find", "monitor", "provision"}) {
         SCOPED_TRACE(command);
         const CliRun run = RunCli({command, "--help"});
         ASSERT_EQ(run.status, 0) << run.err;

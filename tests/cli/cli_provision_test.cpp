@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/provision/plan_csv.h"
+#include "support/output_lines.h"
 #include "support/cli_process.h"
 #include "protocol/record_text.h"
 #include "support/scratch_dir.h"
@@ -65,24 +66,6 @@ protected:
     ScratchDir m_dir{"velmor-provision-test"};
     std::vector<std::unique_ptr<SimUnit>> m_units;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The JSON lines of a run, each parsed; a line that is not JSON fails the test.
-std::vector<Json> JsonLines(const std::string& out) {
-    std::vector<Json> all;
-    for (const std::string& line : Lines(out)) {
-        Json j = Json::parse(line, nullptr, false);
-        EXPECT_TRUE(j.is_object()) << line;
-        all.push_back(std::move(j));
-    }
-    return all;
-}
 
 // The row objects by row number.
 std::map<int, Json> RowsByNumber(const std::vector<Json>& lines) {
@@ -231,7 +214,7 @@ TEST_F(ProvisionTest, TextLinesNameRowPortMmsiResultAndSecondsAndTheWorstStatusW
         for (const std::string& p : c.ports) text += p + ", BX9 \n";
         const CliRun run = RunCli({"provision", File("plan.csv", text), "--timeout-ms", "400"});
         EXPECT_EQ(run.status, c.status) << run.err;
-        const std::vector<std::string> lines = Lines(run.out);
+        const std::vector<std::string> lines = OutputLines(run.out);
         ASSERT_EQ(lines.size(), c.ports.size()) << run.out;
         for (const std::string& line : lines) {
             std::vector<std::string> cells;

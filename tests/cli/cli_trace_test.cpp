@@ -8,18 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/output_lines.h"
 #include "support/unit_fixture.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 size_t CountContaining(const std::vector<std::string>& lines, const std::string& text) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
@@ -37,7 +31,7 @@ TEST_F(CliUnitTest, TraceShowsEveryLineBothWaysOnStandardErrorAndLeavesTheOutput
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, plain.out);
 
-    const std::vector<std::string> trace = Lines(run.err);
+    const std::vector<std::string> trace = OutputLines(run.err);
     EXPECT_EQ(CountContaining(trace, " ms >   $PAMC,Q,"), 6u) << run.err;
     EXPECT_EQ(CountContaining(trace, " ms >   $ECAIQ,"), 2u) << run.err;
     EXPECT_EQ(CountContaining(trace, " ms <   $PAMC,R,MID,412345678,009123456*0F  MID reply: MMSI 412345678, IMO 9123456"), 1u)
@@ -55,7 +49,7 @@ TEST_F(CliUnitTest, TraceToAFileAfterTheCommandAndForAWrite) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    const std::vector<std::string> trace = Lines(text.str());
+    const std::vector<std::string> trace = OutputLines(text.str());
     EXPECT_EQ(CountContaining(trace, " ms > "), 8u + 7u + 8u) << text.str();
     EXPECT_EQ(CountContaining(trace, "MID config: MMSI 413000001, IMO 9123456"), 1u) << text.str();
     EXPECT_EQ(CountContaining(trace, "MID reply: MMSI 413000001"), 1u) << "the read-back: " << text.str();
@@ -69,8 +63,8 @@ TEST_F(CliUnitTest, TraceToAFileAfterTheCommandAndForAWrite) {
 TEST_F(CliUnitTest, FindTracesEachDeviceByName) {
     const CliRun run = RunCli({"find", "--port", Port(), "--timeout-ms", "1000", "--trace"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(CountContaining(Lines(run.err), " ms " + Port() + " > "), 8u) << run.err;
-    EXPECT_EQ(CountContaining(Lines(run.err), " ms " + Port() + " <   $AIVSD"), 1u) << run.err;
+    EXPECT_EQ(CountContaining(OutputLines(run.err), " ms " + Port() + " > "), 8u) << run.err;
+    EXPECT_EQ(CountContaining(OutputLines(run.err), " ms " + Port() + " <   $AIVSD"), 1u) << run.err;
 }
 
 TEST_F(CliUnitTest, ExplainAddsHintsKeyedByFieldAndTheOutputStillFeedsAWrite) {

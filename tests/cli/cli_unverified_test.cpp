@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/provision/plan_csv.h"
+#include "support/output_lines.h"
 #include "support/cli_process.h"
 #include "support/scratch_dir.h"
 #include "sim/sim_unit.h"
@@ -57,17 +58,6 @@ std::string Slurp(const std::string& path) {
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
-}
-
-std::vector<Json> JsonLines(const std::string& out) {
-    std::vector<Json> all;
-    std::stringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        Json j = Json::parse(line, nullptr, false);
-        EXPECT_TRUE(j.is_object()) << line;
-        all.push_back(std::move(j));
-    }
-    return all;
 }
 
 std::string Column(const PlanCsv& csv, size_t row, std::string_view name) {

@@ -107,7 +107,7 @@ TEST(FindSerialDevice, ResolvesLinksToTheDevice) {
 // What counts as present for the port list's marks and for Find: a character device there now;
 // for the on-board UART nodes that the kernel keeps without a UART, udev must list it too.
 TEST(PresenceOf, NamesWhatIsThereAndWhatUdevSaysOfIt) {
-    ScratchDir dir;
+    ScratchDir dir{"velmor-presence"};
     ASSERT_FALSE(dir.Path().empty());
     PtyPair pty;
     ASSERT_TRUE(pty.Open());
