@@ -89,7 +89,7 @@ TEST_F(CliStallTest, AWriteWhoseConfigurationFindsTheBufferFullEndsNamingThePort
             const TimedIoResult r = ReadWithin(m_pty.Controller(), reinterpret_cast<uint8_t*>(buf), sizeof buf, 100);
             got.append(buf, r.bytes);
         }
-        FillTerminalOutput(m_pty.Terminal());
+        FillTerminalOutput(m_pty);
         std::string replies;
         for (const std::string_view query : kQueryBurst) replies += BuildReply(query.substr(0, query.size() - 1), DefaultSimConfig());
         return WriteWithin(m_pty.Controller(), reinterpret_cast<const uint8_t*>(replies.data()), replies.size(), 5000).bytes ==

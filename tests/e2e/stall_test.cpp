@@ -15,7 +15,7 @@ protected:
         setenv("VELMOR_COM1", m_pty.TerminalPath().c_str(), 1);
         Connect();
     }
-    void FillTheLine() { FillTerminalOutput(m_pty.Terminal()); }
+    void FillTheLine() { FillTerminalOutput(m_pty); }
 
     PtyPair m_pty;
 };
