@@ -2,22 +2,11 @@
 
 #include <array>
 
+#include "protocol/framing.h"
+
 namespace {
 
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view WithoutLineEnd(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    return line;
-}
-
 }  // namespace
 
 std::string_view AisResultName(AisResult result) {
@@ -50,8 +39,8 @@ AisResult ParseAisSentence(std::string_view rawLine, AisSentence& out) {
 
     const size_t star = line.rfind('*');
     if (star == std::string_view::npos || star + 3 != line.size()) return AisResult::kBadChecksum;
-    const int hi = Hex(line[star + 1]);
-    const int lo = Hex(line[star + 2]);
+    const int hi = HexDigit(line[star + 1]);
+    const int lo = HexDigit(line[star + 2]);
     uint8_t sum = 0;
     for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(line[i]);
     if (hi < 0 || lo < 0 || sum != hi * 16 + lo) return AisResult::kBadChecksum;

@@ -7,14 +7,14 @@
 
 namespace {
 
-std::string_view WithoutLineEnd(std::string_view line) {
+std::string_view WithoutLineEndOrBlanks(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
     return line;
 }
 
 // The sentence from `start` up to (not including) its "*", when "*hh" is right.
 AlertParse CheckedBody(std::string_view sentence, std::string_view& body) {
-    sentence = WithoutLineEnd(sentence);
+    sentence = WithoutLineEndOrBlanks(sentence);
     if (LineChecksum(sentence) != ChecksumState::kGood) return AlertParse::kBadChecksum;
     body = sentence.substr(0, sentence.rfind('*'));
     return AlertParse::kOk;

@@ -27,8 +27,6 @@
 
 #include "sim/sim_unit.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string DecodeForHints(std::string_view gbk) { return Cp936ToUtf8Lossy(gbk); }
-
 constexpr std::array<WritableFieldId, 4> kDistances = {kFieldDimA, kFieldDimB, kFieldDimC, kFieldDimD};
 
 bool IsDistance(const WritableField& f) {
@@ -42,7 +40,7 @@ std::vector<FieldHint> EditWarnings(const std::vector<FieldEdit>& edits) {
     const auto keep = [&](const FieldHint& h, const WritableField& f) {
         if (h.severity == HintSeverity::kWarning && h.field == f.key) out.push_back(h);
     };
-    for (const FieldHint& h : HintsFor(wanted, DecodeForHints)) {
+    for (const FieldHint& h : HintsFor(wanted, Cp936ToUtf8Lossy)) {
         const WritableField* f = FindWritableField(h.field);
         if (f == nullptr || !isSet(*f) || (IsDistance(*f) && !allDistances)) continue;
         keep(h, *f);
@@ -53,7 +51,7 @@ std::vector<FieldHint> EditWarnings(const std::vector<FieldEdit>& edits) {
             if (!isSet(f)) continue;
             DeviceConfig alone = NeutralDistances();
             f.setNumber(alone, f.number(wanted));
-            for (const FieldHint& h : HintsFor(alone, DecodeForHints)) keep(h, f);
+            for (const FieldHint& h : HintsFor(alone, Cp936ToUtf8Lossy)) keep(h, f);
         }
     }
     return out;

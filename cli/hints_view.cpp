@@ -5,13 +5,11 @@
 
 namespace {
 
-std::string DecodeForHints(std::string_view gbk) { return Cp936ToUtf8Lossy(gbk); }
-
 const char* SeverityName(HintSeverity s) { return s == HintSeverity::kWarning ? "warning" : "info"; }
 
 }  // namespace
 
-std::vector<FieldHint> RecordHints(const DeviceConfig& device) { return HintsFor(device, DecodeForHints); }
+std::vector<FieldHint> RecordHints(const DeviceConfig& device) { return HintsFor(device, Cp936ToUtf8Lossy); }
 
 nlohmann::ordered_json HintsToJson(const std::vector<FieldHint>& hints) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();

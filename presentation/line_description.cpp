@@ -17,10 +17,6 @@ std::string Hex2(unsigned value) {
     return buf;
 }
 
-std::string_view WithoutLineEnd(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    return line;
-}
 
 // $PAMC,R,MID,...*0C   !AIVDM,...*5C   \s:B,c:1*hh\!AIVDM,...*5C (a tag block before the sentence)
 void CheckChecksum(std::string_view line, LineDescription& out) {

@@ -59,6 +59,12 @@ NumberField ReadNumber(std::string_view field);
 // characters see the line's end as a terminator, never the bytes beyond it.
 inline char CharAt(std::string_view line, size_t i) { return i < line.size() ? line[i] : '\0'; }
 
+// The line without its CR and LF.
+inline std::string_view WithoutLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+}
+
 // The line up to its first NUL: a received line ends there.
 inline std::string_view UpToNul(std::string_view line) {
     const size_t nul = line.find('\0');

@@ -15,7 +15,6 @@
 
 namespace {
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
 const char* kFilter = "JSON files (*.json);;All files (*)";
 
 // A problem quotes the file's keys and values escaped already; it is cut so that one key of a
@@ -50,7 +49,7 @@ QString WriteConfigurationFile(const DeviceConfig& record, const QString& path) 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(json.data(), static_cast<qint64>(json.size())) != static_cast<qint64>(json.size()) || !file.commit()) {
-        return file.errorString().isEmpty() ? Utf8("cannot write the file") : file.errorString();
+        return file.errorString().isEmpty() ? QString::fromUtf8("cannot write the file") : file.errorString();
     }
     return QString();
 }
@@ -58,12 +57,12 @@ QString WriteConfigurationFile(const DeviceConfig& record, const QString& path) 
 bool SaveConfigurationFile(DialogLink& dlg) {
     const std::optional<DeviceConfig> record = dlg.FormRecord();
     if (!record) return false;
-    const QString path = AskFileName(&dlg.Window(), {true, Utf8("Save configuration (保存配置)"),
-                                                     QDir::home().filePath(DefaultConfigurationName(dlg)), Utf8(kFilter)});
+    const QString path = AskFileName(&dlg.Window(), {true, QString::fromUtf8("Save configuration (保存配置)"),
+                                                     QDir::home().filePath(DefaultConfigurationName(dlg)), QString::fromUtf8(kFilter)});
     if (path.isEmpty()) return false;
     const QString error = WriteConfigurationFile(*record, path);
     if (error.isEmpty()) return true;
-    ShowMessageBox(&dlg.Window(), Utf8("Cannot save the configuration (无法保存配置):\n") + path + u'\n' + error,
+    ShowMessageBox(&dlg.Window(), QString::fromUtf8("Cannot save the configuration (无法保存配置):\n") + path + u'\n' + error,
                    MsgIcon::Exclamation);
     return false;
 }
@@ -84,15 +83,15 @@ QStringList LoadConfigurationFile(DialogLink& dlg, const QString& path) {
 }
 
 bool OpenConfigurationFile(DialogLink& dlg) {
-    const QString path = AskFileName(&dlg.Window(), {false, Utf8("Open configuration (打开配置)"), QDir::homePath(), Utf8(kFilter)});
+    const QString path = AskFileName(&dlg.Window(), {false, QString::fromUtf8("Open configuration (打开配置)"), QDir::homePath(), QString::fromUtf8(kFilter)});
     if (path.isEmpty()) return false;
     const QStringList problems = LoadConfigurationFile(dlg, path);
     if (problems.isEmpty()) return true;
-    QString text = Utf8("The file was not opened; the form is unchanged (文件未打开，表单未改变):\n") +
+    QString text = QString::fromUtf8("The file was not opened; the form is unchanged (文件未打开，表单未改变):\n") +
                    QString::fromStdString(EscapeControls(QFile::encodeName(path).toStdString())) + u'\n';
     for (qsizetype i = 0; i < problems.size() && i < kProblemsShown; ++i) text += QStringLiteral("\n• ") + problems[i];
     if (const qsizetype more = problems.size() - kProblemsShown; more > 0) {
-        text += Utf8("\n… and %1 more (另有 %1 个问题)").arg(more);
+        text += QString::fromUtf8("\n… and %1 more (另有 %1 个问题)").arg(more);
     }
     ShowMessageBox(&dlg.Window(), text, MsgIcon::Exclamation);
     return false;

@@ -28,8 +28,6 @@
 
 namespace {
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
-
 // What a tool button needs: its caption and a little room. A push button's size hint has a floor
 // that short captions do not need, and five buttons share the row.
 int Want(const QPushButton& button) {
@@ -113,14 +111,14 @@ void DialogTools::MakeToolRow() {
     std::vector<QPushButton*> row;
     int wanted = 0;
     for (const ToolEntry& entry : kTools) {
-        auto* button = new QPushButton(Utf8(entry.caption), &m_window);
+        auto* button = new QPushButton(QString::fromUtf8(entry.caption), &m_window);
         button->setObjectName(QString::fromLatin1(entry.objectName));
         button->setAutoDefault(false);
         // Off the Tab cycle, which stays the form's own; F6 and the shortcuts reach the row.
         button->setFocusPolicy(Qt::ClickFocus);
-        button->setAccessibleName(Utf8(entry.accessible));
-        button->setAccessibleDescription(Utf8(entry.description));
-        button->setToolTip(Utf8(entry.description));
+        button->setAccessibleName(QString::fromUtf8(entry.accessible));
+        button->setAccessibleDescription(QString::fromUtf8(entry.description));
+        button->setToolTip(QString::fromUtf8(entry.description));
         button->installEventFilter(this);
         m_buttons[static_cast<int>(entry.tool)] = button;
         row.push_back(button);
@@ -153,11 +151,11 @@ void DialogTools::AddMenuItems() {
     QMenu* menu = m_dlg.WindowMenu();
     if (menu != nullptr) menu->addSeparator();
     for (const ToolEntry& entry : kTools) {
-        auto* action = new QAction(Utf8(entry.menuText), &m_window);
+        auto* action = new QAction(QString::fromUtf8(entry.menuText), &m_window);
         action->setObjectName(QString::fromLatin1(entry.objectName) + QStringLiteral("Action"));
         action->setShortcut(QKeySequence(entry.key));
         action->setShortcutContext(Qt::WindowShortcut);
-        action->setToolTip(Utf8(entry.description));
+        action->setToolTip(QString::fromUtf8(entry.description));
         m_window.addAction(action);  // the shortcut works while the menu is closed
         if (menu != nullptr) menu->addAction(action);
         m_actions[static_cast<int>(entry.tool)] = action;

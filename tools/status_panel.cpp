@@ -22,7 +22,6 @@ constexpr int kRefreshMs = 500;
 // Ships heard longer ago than this are left out: "in the last minutes".
 constexpr int64_t kVesselShownMs = 10 * 60'000;
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 QString Mmsi(uint32_t mmsi) { return QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')); }
 
@@ -50,12 +49,12 @@ void SetValue(QLabel* label, const QString& field, const QString& value) {
     label->setAccessibleName(field + QStringLiteral(": ") + value);
 }
 
-QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(Utf8(text), parent); }
+QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
 
 }  // namespace
 
 QString AgeText(int64_t ms) {
-    if (ms < 1000) return Utf8("now");
+    if (ms < 1000) return QString::fromUtf8("now");
     if (ms < 120'000) return QStringLiteral("%1 s ago").arg(ms / 1000);
     if (ms < 2 * 3'600'000) return QStringLiteral("%1 min ago").arg(ms / 60'000);
     return QStringLiteral("%1 h ago").arg(ms / 3'600'000);
@@ -69,9 +68,9 @@ bool SameOnAirName(const QString& recordName, const std::string& sentName) {
 
 StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : QWidget(parent), m_dlg(dlg), m_feed(feed) {
     setObjectName(QStringLiteral("StatusPanel"));
-    setAccessibleName(Utf8("Status (状态)"));
+    setAccessibleName(QString::fromUtf8("Status (状态)"));
 
-    auto* title = new QLabel(Utf8("Status on the air (发射状态)"), this);
+    auto* title = new QLabel(QString::fromUtf8("Status on the air (发射状态)"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -109,9 +108,9 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
 
     m_vessels = new QTableWidget(0, 5, this);
     m_vessels->setObjectName(QStringLiteral("StatusVessels"));
-    m_vessels->setAccessibleName(Utf8("Ships heard (附近船舶)"));
+    m_vessels->setAccessibleName(QString::fromUtf8("Ships heard (附近船舶)"));
     m_vessels->setHorizontalHeaderLabels(
-        {Utf8("MMSI"), Utf8("Name(船名)"), Utf8("nm(海里)"), Utf8("Brg(方位)"), Utf8("Heard(收到)")});
+        {QString::fromUtf8("MMSI"), QString::fromUtf8("Name(船名)"), QString::fromUtf8("nm(海里)"), QString::fromUtf8("Brg(方位)"), QString::fromUtf8("Heard(收到)")});
     m_vessels->verticalHeader()->hide();
     m_vessels->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
     m_vessels->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -124,7 +123,7 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
 
     m_alerts = new QListWidget(this);
     m_alerts->setObjectName(QStringLiteral("StatusAlerts"));
-    m_alerts->setAccessibleName(Utf8("Alarms and texts (报警与信息)"));
+    m_alerts->setAccessibleName(QString::fromUtf8("Alarms and texts (报警与信息)"));
     m_alerts->setWordWrap(true);
     m_alerts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -173,60 +172,60 @@ void StatusPanel::ShowOwn(const OnAirSnapshot& s) {
     const std::optional<OnAirOwn>& own = s.own;
     const bool reported = own && own->reports > 0;
     switch (s.gps) {
-        case GpsState::kFix: SetValue(m_gps, Utf8("GPS"), Utf8("Fix (已定位)")); break;
-        case GpsState::kNoFix: SetValue(m_gps, Utf8("GPS"), Utf8("No fix (未定位)")); break;
+        case GpsState::kFix: SetValue(m_gps, QString::fromUtf8("GPS"), QString::fromUtf8("Fix (已定位)")); break;
+        case GpsState::kNoFix: SetValue(m_gps, QString::fromUtf8("GPS"), QString::fromUtf8("No fix (未定位)")); break;
         case GpsState::kUnknown:
-            SetValue(m_gps, Utf8("GPS"), reported ? Utf8("Unknown: no own report lately (未知)") : Utf8("Unknown (未知)"));
+            SetValue(m_gps, QString::fromUtf8("GPS"), reported ? QString::fromUtf8("Unknown: no own report lately (未知)") : QString::fromUtf8("Unknown (未知)"));
             break;
     }
     if (reported && own->hasFix) {
-        SetValue(m_position, Utf8("Own position"),
+        SetValue(m_position, QString::fromUtf8("Own position"),
                  Position(own->fixLat, own->fixLon) + QStringLiteral(", ") + AgeText(s.nowMs - own->fixMs));
     } else {
-        SetValue(m_position, Utf8("Own position"), reported ? Utf8("not available (无位置)") : Utf8("no own report heard"));
+        SetValue(m_position, QString::fromUtf8("Own position"), reported ? QString::fromUtf8("not available (无位置)") : QString::fromUtf8("no own report heard"));
     }
 
     const DeviceConfig record = m_dlg.Record();
     const bool recordKnown = record.mmsi != 0 || !RecordText(record.name).empty();
     const QString recordName = FromCp936(RecordText(record.name));
-    SetValue(m_recordMmsi, Utf8("Record MMSI"), recordKnown ? Mmsi(record.mmsi) : Utf8("not read"));
-    SetValue(m_recordName, Utf8("Record name"), recordKnown ? recordName : Utf8("not read"));
+    SetValue(m_recordMmsi, QString::fromUtf8("Record MMSI"), recordKnown ? Mmsi(record.mmsi) : QString::fromUtf8("not read"));
+    SetValue(m_recordName, QString::fromUtf8("Record name"), recordKnown ? recordName : QString::fromUtf8("not read"));
 
     if (reported) {
-        SetValue(m_sentMmsi, Utf8("MMSI on air"), Mmsi(own->mmsi) + QStringLiteral(", ") + AgeText(s.nowMs - own->lastReportMs));
+        SetValue(m_sentMmsi, QString::fromUtf8("MMSI on air"), Mmsi(own->mmsi) + QStringLiteral(", ") + AgeText(s.nowMs - own->lastReportMs));
     } else {
-        SetValue(m_sentMmsi, Utf8("MMSI on air"), Utf8("not heard"));
+        SetValue(m_sentMmsi, QString::fromUtf8("MMSI on air"), QString::fromUtf8("not heard"));
     }
     if (reported && recordKnown) {
         const bool same = own->mmsi == record.mmsi;
-        SetValue(m_mmsiMark, Utf8("MMSI"), same ? Utf8("✔ same (一致)") : Utf8("✘ DIFFERS (不一致)"));
+        SetValue(m_mmsiMark, QString::fromUtf8("MMSI"), same ? QString::fromUtf8("✔ same (一致)") : QString::fromUtf8("✘ DIFFERS (不一致)"));
         m_mmsiMark->setStyleSheet(same ? QString() : QStringLiteral("color: #b00000; font-weight: bold"));
     } else {
-        SetValue(m_mmsiMark, Utf8("MMSI"), QString());
+        SetValue(m_mmsiMark, QString::fromUtf8("MMSI"), QString());
         m_mmsiMark->setStyleSheet(QString());
     }
 
     // The name belongs to the MMSI its static report carried; a new MMSI has none until its own.
     const bool nameForCurrent = own && own->hasStatic && (!reported || own->staticMmsi == own->mmsi);
     if (nameForCurrent) {
-        SetValue(m_sentName, Utf8("Name on air"),
+        SetValue(m_sentName, QString::fromUtf8("Name on air"),
                  QString::fromLatin1(own->name.data(), static_cast<qsizetype>(own->name.size())) + QStringLiteral(", ") +
                      AgeText(s.nowMs - own->staticMs));
     } else if (own && own->hasStatic) {
-        SetValue(m_sentName, Utf8("Name on air"), Utf8("not yet heard for this MMSI"));
+        SetValue(m_sentName, QString::fromUtf8("Name on air"), QString::fromUtf8("not yet heard for this MMSI"));
     } else {
-        SetValue(m_sentName, Utf8("Name on air"), Utf8("not heard"));
+        SetValue(m_sentName, QString::fromUtf8("Name on air"), QString::fromUtf8("not heard"));
     }
     if (nameForCurrent && recordKnown) {
         const bool same = SameOnAirName(recordName, own->name);
-        SetValue(m_nameMark, Utf8("Name"), same ? Utf8("✔ same (一致)") : Utf8("✘ DIFFERS (不一致)"));
+        SetValue(m_nameMark, QString::fromUtf8("Name"), same ? QString::fromUtf8("✔ same (一致)") : QString::fromUtf8("✘ DIFFERS (不一致)"));
         m_nameMark->setStyleSheet(same ? QString() : QStringLiteral("color: #b00000; font-weight: bold"));
     } else {
-        SetValue(m_nameMark, Utf8("Name"), QString());
+        SetValue(m_nameMark, QString::fromUtf8("Name"), QString());
         m_nameMark->setStyleSheet(QString());
     }
 
-    SetValue(m_rate, Utf8("Messages"),
+    SetValue(m_rate, QString::fromUtf8("Messages"),
              QStringLiteral("%1 a minute (%2 heard from ships); %3 lines, %4 bad checksum")
                  .arg(s.messagesPerMinute)
                  .arg(s.heardPerMinute)
@@ -249,9 +248,9 @@ void StatusPanel::ShowVessels(const OnAirSnapshot& s) {
         const OnAirVessel& v = *shown[static_cast<size_t>(row)];
         const QString cells[5] = {
             Mmsi(v.mmsi),
-            v.name.empty() ? Utf8("-") : QString::fromLatin1(v.name.data(), static_cast<qsizetype>(v.name.size())),
-            v.fromOwn ? QString::number(v.fromOwn->distanceNm, 'f', 2) : Utf8("-"),
-            v.fromOwn ? QStringLiteral("%1°").arg(std::lround(v.fromOwn->bearingDeg) % 360, 3, 10, QLatin1Char('0')) : Utf8("-"),
+            v.name.empty() ? QString::fromUtf8("-") : QString::fromLatin1(v.name.data(), static_cast<qsizetype>(v.name.size())),
+            v.fromOwn ? QString::number(v.fromOwn->distanceNm, 'f', 2) : QString::fromUtf8("-"),
+            v.fromOwn ? QStringLiteral("%1°").arg(std::lround(v.fromOwn->bearingDeg) % 360, 3, 10, QLatin1Char('0')) : QString::fromUtf8("-"),
             AgeText(s.nowMs - v.lastMs),
         };
         for (int column = 0; column < 5; ++column) {
@@ -273,7 +272,7 @@ void StatusPanel::ShowAlerts(const OnAirSnapshot& s) {
                      .arg(QString::fromLatin1(a.id.data(), static_cast<qsizetype>(a.id.size())),
                           QString::fromLatin1(a.text.data(), static_cast<qsizetype>(a.text.size())), AgeText(s.nowMs - a.lastMs));
     }
-    if (lines.isEmpty()) lines << Utf8("No active alarm (无报警)");
+    if (lines.isEmpty()) lines << QString::fromUtf8("No active alarm (无报警)");
     // Newest text first.
     for (auto t = s.texts.rbegin(); t != s.texts.rend(); ++t) {
         lines << QStringLiteral("Text (信息): %1, %2")

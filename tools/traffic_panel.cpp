@@ -20,12 +20,11 @@ namespace {
 
 constexpr int kBatchMs = 100;
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 QPushButton* MakeButton(const char* text, const char* accessibleName, QWidget* parent) {
-    auto* button = new QPushButton(Utf8(text), parent);
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setAutoDefault(false);
-    button->setAccessibleName(Utf8(accessibleName));
+    button->setAccessibleName(QString::fromUtf8(accessibleName));
     return button;
 }
 
@@ -34,9 +33,9 @@ QPushButton* MakeButton(const char* text, const char* accessibleName, QWidget* p
 TrafficPanel::TrafficPanel(TrafficRecorder& recorder, std::function<QString()> mmsi, QWidget* parent)
     : QWidget(parent), m_recorder(recorder), m_mmsi(std::move(mmsi)), m_model(this) {
     setObjectName(QStringLiteral("TrafficPanel"));
-    setAccessibleName(Utf8("Traffic (通信记录)"));
+    setAccessibleName(QString::fromUtf8("Traffic (通信记录)"));
 
-    auto* title = new QLabel(Utf8("Traffic (通信记录)"), this);
+    auto* title = new QLabel(QString::fromUtf8("Traffic (通信记录)"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -52,7 +51,7 @@ TrafficPanel::TrafficPanel(TrafficRecorder& recorder, std::function<QString()> m
 
     m_view = new QListView(this);
     m_view->setObjectName(QStringLiteral("TrafficView"));
-    m_view->setAccessibleName(Utf8("Traffic lines (通信记录)"));
+    m_view->setAccessibleName(QString::fromUtf8("Traffic lines (通信记录)"));
     m_view->setModel(&m_model);
     m_view->setUniformItemSizes(true);  // the view then measures one line, not ten thousand
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -120,8 +119,8 @@ void TrafficPanel::DrainNow() {
 void TrafficPanel::SetPaused(bool paused) {
     m_paused = paused;
     if (m_pause->isChecked() != paused) m_pause->setChecked(paused);
-    m_pause->setText(Utf8(paused ? "Resume(继续)" : "Pause(暂停)"));
-    m_pause->setAccessibleName(Utf8(paused ? "Resume traffic (继续)" : "Pause traffic (暂停)"));
+    m_pause->setText(QString::fromUtf8(paused ? "Resume(继续)" : "Pause(暂停)"));
+    m_pause->setAccessibleName(QString::fromUtf8(paused ? "Resume traffic (继续)" : "Pause traffic (暂停)"));
     if (!paused) DrainNow();
     UpdateStatus();
 }
@@ -175,15 +174,15 @@ QString TrafficPanel::LogText() const {
 }
 
 bool TrafficPanel::SaveLog() {
-    const QString path = AskFileName(window(), {true, Utf8("Save log (保存日志)"),
+    const QString path = AskFileName(window(), {true, QString::fromUtf8("Save log (保存日志)"),
                                                 QDir::home().filePath(DefaultLogName()),
-                                                Utf8("Text files (*.txt);;All files (*)")});
+                                                QString::fromUtf8("Text files (*.txt);;All files (*)")});
     if (path.isEmpty()) return false;
     // Written beside the target and renamed over it, so a crash never leaves half a log.
     QSaveFile file(path);
     const QByteArray bytes = LogText().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowMessageBox(window(), Utf8("Cannot save the log (无法保存日志):\n") + path + u'\n' + file.errorString(),
+        ShowMessageBox(window(), QString::fromUtf8("Cannot save the log (无法保存日志):\n") + path + u'\n' + file.errorString(),
                        MsgIcon::Exclamation);
         return false;
     }

@@ -18,8 +18,6 @@
 
 namespace {
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
-
 UnitChoiceHook& ChoiceHook() {
     static UnitChoiceHook g_hook;
     return g_hook;
@@ -37,10 +35,10 @@ QString UnitLine(const FindOutcome& o) { return PortName(o.candidate) + QStringL
 int AskWhichUnit(QWidget* owner, const std::vector<FindOutcome>& units) {
     QDialog chooser(owner);
     chooser.setWindowTitle(ApplicationName());
-    chooser.setAccessibleName(Utf8("Choose the unit (选择设备)"));
-    auto* label = new QLabel(Utf8("Several units answered. Choose one (多个设备应答，请选择):"), &chooser);
+    chooser.setAccessibleName(QString::fromUtf8("Choose the unit (选择设备)"));
+    auto* label = new QLabel(QString::fromUtf8("Several units answered. Choose one (多个设备应答，请选择):"), &chooser);
     auto* list = new QListWidget(&chooser);
-    list->setAccessibleName(Utf8("Units that answered (应答的设备)"));
+    list->setAccessibleName(QString::fromUtf8("Units that answered (应答的设备)"));
     label->setBuddy(list);
     for (const FindOutcome& unit : units) list->addItem(UnitLine(unit));
     list->setCurrentRow(0);
@@ -71,7 +69,7 @@ void UnitFinder::Start() {
     std::vector<FindCandidate> candidates = FindCandidates(ListSerialDevices());
     if (candidates.empty()) {
         m_outcomes.clear();
-        ShowMessageBox(&m_dlg.Window(), Utf8("No serial device is present (没有串口设备)."), MsgIcon::Information);
+        ShowMessageBox(&m_dlg.Window(), QString::fromUtf8("No serial device is present (没有串口设备)."), MsgIcon::Information);
         emit finished();
         return;
     }
@@ -83,7 +81,7 @@ void UnitFinder::Start() {
     for (FindCandidate& c : candidates) {
         if (!own.empty() && DeviceIdentity(c.device) == own) {
             skipped.push_back({std::move(c), false, QStringLiteral("connected here"),
-                               Utf8("connected in this window, not probed (本窗口已连接)")});
+                               QString::fromUtf8("connected in this window, not probed (本窗口已连接)")});
         } else {
             probed.push_back(std::move(c));
         }
@@ -120,7 +118,7 @@ void UnitFinder::Finish() {
         const int pick = ChoiceHook() ? ChoiceHook()(&m_dlg.Window(), units) : AskWhichUnit(&m_dlg.Window(), units);
         if (pick >= 0 && static_cast<size_t>(pick) < units.size()) Select(units[static_cast<size_t>(pick)]);
     } else {
-        QString text = Utf8("No unit answered (未找到设备).\n\nDevices tried (已尝试的设备):\n");
+        QString text = QString::fromUtf8("No unit answered (未找到设备).\n\nDevices tried (已尝试的设备):\n");
         for (const FindOutcome& o : m_outcomes) text += QStringLiteral("• ") + UnitLine(o) + u'\n';
         ShowMessageBox(&m_dlg.Window(), text.trimmed(), MsgIcon::Exclamation);
     }

@@ -11,7 +11,6 @@
 
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 // "MMSI 412345678, SEA STAR, version 0140": the unit's texts made safe to show.
@@ -25,9 +24,9 @@ QString UnitDetail(const ProbeResult& r) {
         values << QStringLiteral("MMSI %1").arg(QString::fromLatin1(mmsi));
     }
     const std::string name = EscapeForDisplay(RecordText(d.name));
-    if (r.CameWhole(ReplyKind::kSsd) && !name.empty()) values << Utf8(name);
+    if (r.CameWhole(ReplyKind::kSsd) && !name.empty()) values << QString::fromStdString(name);
     const std::string version = EscapeForDisplay(RecordText(d.version));
-    if (r.CameWhole(ReplyKind::kVer) && !version.empty()) values << QStringLiteral("version ") + Utf8(version);
+    if (r.CameWhole(ReplyKind::kVer) && !version.empty()) values << QStringLiteral("version ") + QString::fromStdString(version);
     QStringList missing;
     for (const std::string_view name : r.MissingReplies()) missing << Latin1(name);
     if (missing.isEmpty()) return values.join(QStringLiteral(", "));
@@ -45,7 +44,7 @@ QString Why(ProbeStatus status, const std::string& reason) {
         case ProbeStatus::kDenied: chinese = "无权限"; break;
         case ProbeStatus::kFailed: chinese = "无法打开"; break;
     }
-    return QStringLiteral("%1: %2 (%3)").arg(QString::fromLatin1(ProbeStatusName(status)), Utf8(reason), QString::fromUtf8(chinese));
+    return QStringLiteral("%1: %2 (%3)").arg(QString::fromLatin1(ProbeStatusName(status)), QString::fromStdString(reason), QString::fromUtf8(chinese));
 }
 
 }  // namespace

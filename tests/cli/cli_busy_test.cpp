@@ -17,15 +17,14 @@
 #include <sstream>
 #include <thread>
 
-#include <nlohmann/json.hpp>
 
+#include "support/output_lines.h"
 #include "support/holding_process.h"
 #include "support/unit_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include <nlohmann/json.hpp>
 
+#include "support/output_lines.h"
 #include "support/cli_process.h"
 #include "protocol/sentences.h"
 #include "sim/sim_unit.h"
@@ -16,7 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
 
 // One configuration sentence, written straight to the terminal end: the unit counts as configured.
 bool Configure(SimUnit& unit) {

@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#include <nlohmann/json.hpp>
 
+#include "support/output_lines.h"
+#include "support/sample_texts.h"
 #include "support/cli_process.h"
 #include "support/holding_process.h"
 #include "link/serial_port.h"
@@ -14,9 +15,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
-
-constexpr const char* kSeaStarGbk = "\xBA\xA3\xD0\xC7";  // 海星
 
 class CliFindTest : public ::testing::Test {
 protected:

@@ -2,14 +2,13 @@
 // a sentence left behind after a burst.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 
+#include "support/output_lines.h"
 #include "support/cli_process.h"
 #include "sim/sim_unit.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 
 TEST(CliHardwareTest, ReadAndWriteAreRightAmidTheUnitsOwnTraffic) {
     for (const int rate : {20, 60}) {

@@ -19,8 +19,8 @@
 #include <sstream>
 #include <thread>
 
-#include <nlohmann/json.hpp>
 
+#include "support/output_lines.h"
 #include "support/cli_process.h"
 #include "support/scratch_dir.h"
 #include "ais/ais_encoder.h"
@@ -32,7 +32,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::json;
 using F = AisField;
 
 // Own reports twice a second keep the runs short.

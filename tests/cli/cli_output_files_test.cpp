@@ -18,13 +18,11 @@
 
 #include "support/unit_fixture.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string Slurp(const std::string& path) {
+std::string ReadWithoutWaiting(const std::string& path) {
     std::string all;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return all;
@@ -41,7 +39,7 @@ std::string Snapshot(const std::string& path) {
     if (::lstat(path.c_str(), &own) != 0) return "nothing";
     std::string text = "mode " + std::to_string(own.st_mode) + " inode " + std::to_string(own.st_ino);
     struct stat target{};
-    if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) text += " holding [" + Slurp(path) + "]";
+    if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) text += " holding [" + ReadWithoutWaiting(path) + "]";
     return text;
 }
 
@@ -130,7 +128,7 @@ TEST_F(OutputFilesTest, AReportWhosePlaceChangesDuringTheRunStaysAtItsTemporaryN
         EXPECT_EQ(cli.Wait(), 74) << cli.Err();
 
         EXPECT_EQ(Snapshot(report), after) << "what came in the report's place is left alone";
-        EXPECT_EQ(Slurp(precious), "keep me\n");
+        EXPECT_EQ(ReadWithoutWaiting(precious), "keep me\n");
         std::filesystem::remove(report);
         const std::string err = cli.Err();
         const size_t at = err.find("the report is left at ");
@@ -140,8 +138,8 @@ TEST_F(OutputFilesTest, AReportWhosePlaceChangesDuringTheRunStaysAtItsTemporaryN
         }
         const std::string temp = err.substr(at + 22, err.find('\n', at) - at - 22);
         EXPECT_EQ(std::filesystem::path(temp).parent_path(), m_dir.Path()) << temp;
-        EXPECT_TRUE(Slurp(temp).starts_with("row,port,device,result,fields,")) << temp;
-        EXPECT_NE(Slurp(temp).find("\r\n1," + Port() + ","), std::string::npos) << Slurp(temp);
+        EXPECT_TRUE(ReadWithoutWaiting(temp).starts_with("row,port,device,result,fields,")) << temp;
+        EXPECT_NE(ReadWithoutWaiting(temp).find("\r\n1," + Port() + ","), std::string::npos) << ReadWithoutWaiting(temp);
         std::filesystem::remove(temp);
     }
 }
@@ -189,7 +187,7 @@ TEST_F(OutputFilesTest, ATraceThatCannotBeUsedIsRefusedAtOnceAndEmptiesNothing) 
         EXPECT_EQ(run.status, 64) << run.err;
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     }
-    EXPECT_EQ(Slurp(from), R"({"mmsi": 413000001})");
+    EXPECT_EQ(ReadWithoutWaiting(from), R"({"mmsi": 413000001})");
     EXPECT_EQ(m_unit.ReceivedBytes(), "") << "nothing is sent when the trace cannot be used";
 }
 
@@ -295,7 +293,7 @@ TEST_F(OutputFilesTest, ATraceWhoseReaderStopsIsDroppedAndCountedNotWaitedFor) {
         EXPECT_EQ(cli.Wait(60s), 0);
         const std::string err = pipe.Drain();
         EXPECT_NE(err.find("trace lines were dropped"), std::string::npos) << err.substr(err.find_first_not_of('.'));
-        EXPECT_NE(Slurp(Path("out.txt")).find("mmsi: 412345678"), std::string::npos) << Slurp(Path("out.txt"));
+        EXPECT_NE(ReadWithoutWaiting(Path("out.txt")).find("mmsi: 412345678"), std::string::npos) << ReadWithoutWaiting(Path("out.txt"));
     }
     {
         SCOPED_TRACE("a FIFO, full");

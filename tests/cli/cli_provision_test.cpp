@@ -28,12 +28,9 @@
 #include "sim/sim_unit.h"
 #include "sim/unit_sentences.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
 class ProvisionTest : public ::testing::Test {
@@ -55,13 +52,6 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return (m_dir.Path() / name).string(); }
-
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
 
     ScratchDir m_dir{"velmor-provision-test"};
     std::vector<std::unique_ptr<SimUnit>> m_units;
@@ -159,8 +149,8 @@ TEST_F(ProvisionTest, APlanOverUnitsThatTakeItRefuseItStaySilentOrAreMissing) {
     EXPECT_EQ(WrittenMmsis(silent), std::vector<std::string>{}) << "nothing is written after a failed read";
 
     // The report: one line per row in plan order, the record as read back.
-    const PlanCsv csv = ParsePlanCsv(Slurp(report));
-    ASSERT_TRUE(csv.ok()) << Slurp(report);
+    const PlanCsv csv = ParsePlanCsv(ReadAll(report));
+    ASSERT_TRUE(csv.ok()) << ReadAll(report);
     ASSERT_EQ(csv.rows.size(), 6u);
     const auto column = [&](std::string_view name) {
         return static_cast<size_t>(std::find(csv.header.begin(), csv.header.end(), name) - csv.header.begin());
@@ -246,7 +236,7 @@ TEST_F(ProvisionTest, RowsOnDifferentPortsRunSideBySide) {
     const CliRun run = RunCli({"provision", File("plan.csv", plan), "--trace=" + trace});
     ASSERT_EQ(run.status, 0) << run.err;
     // The trace names each port on its lines, which interleave.
-    const std::string traced = Slurp(trace);
+    const std::string traced = ReadAll(trace);
     for (const auto& unit : m_units) {
         EXPECT_NE(traced.find(unit->TerminalPath()), std::string::npos) << traced;
     }
@@ -369,7 +359,7 @@ TEST_F(ProvisionTest, CtrlCLetsRowsUnderWayFinishAndStartsNoOther) {
     EXPECT_NE(cli.Err().find("interrupted"), std::string::npos) << cli.Err();
     EXPECT_NE(cli.Err().find("not run: rows 3, 4"), std::string::npos) << cli.Err();
 
-    const PlanCsv csv = ParsePlanCsv(Slurp(report));
+    const PlanCsv csv = ParsePlanCsv(ReadAll(report));
     ASSERT_TRUE(csv.ok());
     ASSERT_EQ(csv.rows.size(), 2u);
     EXPECT_EQ(csv.rows[0].cells[0], "1");

@@ -3,17 +3,15 @@
 
 #include <cstring>
 
-#include <nlohmann/json.hpp>
 
 #include "link/serial_port.h"
+#include "support/output_lines.h"
+#include "support/sample_texts.h"
 #include "support/unit_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
-
-constexpr const char* kSeaStarGbk = "\xBA\xA3\xD0\xC7";  // 海星
 
 class CliReadTest : public CliUnitTest {
 protected:

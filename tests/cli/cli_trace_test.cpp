@@ -13,7 +13,6 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 
 size_t CountContaining(const std::vector<std::string>& lines, const std::string& text) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {

@@ -2,14 +2,13 @@
 // own replies carried: units whose replies come damaged, or not at all.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 
+#include "support/output_lines.h"
 #include "support/unit_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

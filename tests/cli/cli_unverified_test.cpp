@@ -9,7 +9,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +21,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
 
 // The configuration sentences, after the eight queries of the first read.
 constexpr size_t kQueries = 8;
@@ -52,13 +50,6 @@ const Way kWays[] = {
 };
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 std::string Column(const PlanCsv& csv, size_t row, std::string_view name) {
     for (size_t i = 0; i < csv.header.size(); ++i) {
@@ -156,8 +147,8 @@ TEST_F(CliUnverifiedTest, ProvisionRowSummaryAndReportSayUnverified) {
         EXPECT_EQ(summary.value("unverified", -1), 1) << summary;
         EXPECT_EQ(summary.value("timeout", -1), 0) << summary;
 
-        const PlanCsv csv = ParsePlanCsv(Slurp(report));
-        EXPECT_TRUE(csv.ok() && csv.rows.size() == 1) << Slurp(report);
+        const PlanCsv csv = ParsePlanCsv(ReadAll(report));
+        EXPECT_TRUE(csv.ok() && csv.rows.size() == 1) << ReadAll(report);
         EXPECT_EQ(Column(csv, 0, "result"), "unverified");
         EXPECT_EQ(Column(csv, 0, "fields"), "mmsi;imo;dimA;dimB;dimC;dimD;shipType;txSwitch;tdmaMode;groupId;sartNumber;name;callSign");
         EXPECT_EQ(Column(csv, 0, "groupId"), "") << "no value is shown as read back";
@@ -195,8 +186,8 @@ TEST_F(CliUnverifiedTest, TheReportShowsNoValueThatWasNotReadBackWhole) {
     const CliRun run = RunCli({"provision", plan, "--report", report});
     EXPECT_EQ(run.status, 3) << run.err;
 
-    const PlanCsv csv = ParsePlanCsv(Slurp(report));
-    ASSERT_TRUE(csv.ok()) << Slurp(report);
+    const PlanCsv csv = ParsePlanCsv(ReadAll(report));
+    ASSERT_TRUE(csv.ok()) << ReadAll(report);
     ASSERT_EQ(csv.rows.size(), 2u);
     const struct {
         const char* result;

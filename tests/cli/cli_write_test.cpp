@@ -4,14 +4,13 @@
 
 #include <cstring>
 
-#include <nlohmann/json.hpp>
 
+#include "support/output_lines.h"
 #include "support/unit_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
 
 std::vector<std::string> Slice(const std::vector<std::string>& v, size_t from, size_t count) {
     if (from >= v.size()) return {};

@@ -14,8 +14,6 @@ using namespace std::chrono_literals;
 
 using CycleTest = EndToEndTest;
 
-const QString kReadTimeout = QString::fromUtf8("Read Fail!Timeout!（读取失败！超时！）");
-const QString kWriteTimeout = QString::fromUtf8("Write Fail!Timeout!（写入失败！超时！）");
 
 QStringList Texts(const std::vector<MessageBoxCall>& boxes) {
     QStringList texts;
@@ -32,7 +30,7 @@ TEST_F(CycleTest, AWriteWhoseReadBackNeverEndsTimesOutOnTheFifthTick) {
     Ticks(cycle_timing::kQuietTicks);
     EXPECT_EQ(Texts(m_boxes), QStringList{}) << "ticks one to four pass quietly";
     Ticks(1);
-    EXPECT_EQ(Texts(m_boxes), QStringList{kWriteTimeout});
+    EXPECT_EQ(Texts(m_boxes), QStringList{kWriteTimeoutBox});
     EXPECT_EQ(g_nWriteTicks, cycle_timing::kQuietTicks + 1);
     EXPECT_TRUE(NothingMoreComes()) << "timer 2 was stopped";
 }
@@ -171,9 +169,9 @@ TEST_F(CycleTest, AVsdArrivingAfterTheReadTimedOutStillShowsItsResult) {
     Connect();
     Click(IDC_READ);
     Ticks(cycle_timing::kQuietTicks + 1);
-    ASSERT_EQ(Texts(m_boxes), QStringList{kReadTimeout});
+    ASSERT_EQ(Texts(m_boxes), QStringList{kReadTimeoutBox});
     ASSERT_TRUE(WaitForBoxes(2));
-    EXPECT_EQ(Texts(m_boxes), (QStringList{kReadTimeout, "Successful Reading!"}));
+    EXPECT_EQ(Texts(m_boxes), (QStringList{kReadTimeoutBox, "Successful Reading!"}));
     EXPECT_EQ(Text(IDC_SHIPTYPE), QStringLiteral("30"));
 }
 
@@ -209,11 +207,11 @@ TEST_F(CycleTest, WritePressedWhileAReadIsPendingTakesTheCycleOver) {
     // itself: nothing is left that could bring another box.
     ASSERT_TRUE(QTest::qWaitFor([&] { return clock.RunningTimers() == 0 && (m_dlg->IsListening() ? 1 : 0) == 0; }, 20000));
     const QStringList texts = Texts(m_boxes);
-    EXPECT_TRUE(texts.contains(kReadTimeout)) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(kReadTimeoutBox)) << texts.join(" | ").toStdString();
     EXPECT_FALSE(texts.contains("Successful Reading!"));
-    EXPECT_FALSE(texts.contains(kWriteTimeout));
+    EXPECT_FALSE(texts.contains(kWriteTimeoutBox));
     for (const QString& text : texts) {
-        EXPECT_TRUE(text == kReadTimeout || text == "Successful Writing!!" || text == "Fail Writing!!") << text.toStdString();
+        EXPECT_TRUE(text == kReadTimeoutBox || text == "Successful Writing!!" || text == "Fail Writing!!") << text.toStdString();
     }
 
     m_unit->SetFault(SimFault::kSlow, false);
@@ -243,7 +241,7 @@ TEST(ReceiveThreadStart, ADialogWhoseThreadCannotStartKeepsRunningWithoutReceivi
         ASSERT_TRUE(unit.WaitForLines(kQueryBurst.size(), 10s));
         clock.Advance(cycle_timing::kCycleTimeout);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes.back().text, kReadTimeout);
+        EXPECT_EQ(boxes.back().text, kReadTimeoutBox);
     }
     SetReceiveThreadStarterForTest(nullptr);
     SetMessageBoxHook(std::move(previous));
@@ -258,7 +256,7 @@ TEST_F(CycleTest, WriteStoresTextsWithNothingAfterTheirTerminators) {
     SetText(IDC_CALLSIGN, QStringLiteral("C"));
     Click(IDC_WRITE);
     Ticks(cycle_timing::kQuietTicks + 1);
-    ASSERT_EQ(Texts(m_boxes), QStringList{kWriteTimeout});
+    ASSERT_EQ(Texts(m_boxes), QStringList{kWriteTimeoutBox});
     const DeviceConfig d = m_dlg->DeviceSnapshot();
     const char name[sizeof d.name] = "AB";
     const char callSign[sizeof d.callSign] = "C";

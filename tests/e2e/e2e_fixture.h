@@ -27,6 +27,10 @@
 #include "sim/sim_unit.h"
 #include "support/test_clock.h"
 
+// The boxes of a cycle that heard no answer in time.
+inline const QString kReadTimeoutBox = QString::fromUtf8("Read Fail!Timeout!（读取失败！超时！）");
+inline const QString kWriteTimeoutBox = QString::fromUtf8("Write Fail!Timeout!（写入失败！超时！）");
+
 class EndToEndTest : public ::testing::Test {
 protected:
     using Clock = std::chrono::steady_clock;

@@ -14,8 +14,6 @@ namespace {
 
 using LinkTest = EndToEndTest;
 
-const char* const kReadTimeout = "Read Fail!Timeout!（读取失败！超时！）";
-
 TEST_F(LinkTest, ADisconnectDuringACycleEndsItWithTheTimeOutAndConnectWorksAgain) {
     m_unit->SetFault(SimFault::kSilent);
     Connect();
@@ -25,7 +23,7 @@ TEST_F(LinkTest, ADisconnectDuringACycleEndsItWithTheTimeOutAndConnectWorksAgain
     EXPECT_FALSE(m_dlg->HasPort());
     Ticks(cycle_timing::kQuietTicks + 1);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(LastBox(), QString::fromUtf8(kReadTimeout));
+    EXPECT_EQ(LastBox(), kReadTimeoutBox);
 
     m_unit->SetFault(SimFault::kSilent, false);
     Connect();
@@ -39,7 +37,7 @@ TEST_F(LinkTest, AUnitThatVanishesMidReplyEndsTheCycleAndAnotherUnitCanBeConnect
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_unit->Vanished(); }, 10000));
     Ticks(cycle_timing::kQuietTicks + 1);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(LastBox(), QString::fromUtf8(kReadTimeout));
+    EXPECT_EQ(LastBox(), kReadTimeoutBox);
 
     Click(IDC_CONNECT);  // release the dead line
     m_unit = std::make_unique<SimUnit>();

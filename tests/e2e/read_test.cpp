@@ -59,7 +59,7 @@ TEST_F(ReadTest, ASilentUnitTimesOutOnTheFifthTick) {
     EXPECT_TRUE(m_boxes.empty()) << "ticks one to four pass silently";
     Ticks(1);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(LastBox(), QString::fromUtf8("Read Fail!Timeout!（读取失败！超时！）"));
+    EXPECT_EQ(LastBox(), kReadTimeoutBox);
     EXPECT_EQ(g_nReadTicks, 5);
     EXPECT_EQ(LinesOnTheLine(), Queries());
     EXPECT_TRUE(NothingMoreComes()) << "the timer was stopped";

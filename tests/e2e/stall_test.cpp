@@ -23,21 +23,21 @@ protected:
 TEST_F(StallTest, EachCycleEndsWithItsOwnTimeoutBox) {
     struct Case {
         int button;
-        const char* box;
+        const QString& box;
     };
     const Case cases[] = {
-        {IDC_READ, "Read Fail!Timeout!（读取失败！超时！）"},
-        {IDC_WRITE, "Write Fail!Timeout!（写入失败！超时！）"},
+        {IDC_READ, kReadTimeoutBox},
+        {IDC_WRITE, kWriteTimeoutBox},
     };
     ConnectToAQuietLine();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.box);
+        SCOPED_TRACE(c.box.toStdString());
         FillTheLine();
         const size_t before = m_boxes.size();
         const auto start = Clock::now();
         Click(c.button);
         ASSERT_TRUE(WaitForBoxes(before + 1));
-        EXPECT_EQ(LastBox(), QString::fromUtf8(c.box));
+        EXPECT_EQ(LastBox(), c.box);
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(2000)) << "it gave the line the cycle's time-out";
         EXPECT_TRUE(NothingMoreComes()) << "no timer goes on to add a second box";
     }

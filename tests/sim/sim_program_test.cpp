@@ -14,8 +14,6 @@
 #include "ais/ais_decoder.h"
 #include "tool_side.h"
 
-extern char** environ;
-
 namespace {
 
 struct Spawned {

@@ -12,8 +12,6 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -29,13 +27,6 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
     }
     all.insert(all.end(), extra.begin(), extra.end());
     return all;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
@@ -194,4 +185,11 @@ bool BackgroundProgram::WaitForErr(const std::string& text, std::chrono::seconds
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
 }

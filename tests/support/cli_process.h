@@ -13,6 +13,9 @@ struct CliRun {
     std::chrono::milliseconds elapsed{0};
 };
 
+// The whole of a file; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+
 // argv[0] is the program's path. `env` entries ("NAME=value") are added to, or replace, this
 // process's environment. Standard input is /dev/null.
 CliRun RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},

@@ -16,8 +16,6 @@
 #include <string>
 #include <thread>
 
-extern char** environ;
-
 class SleepingHolder {
 public:
     // Without a device it holds nothing: a live process to name in a lock file.

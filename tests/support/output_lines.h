@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using Json = nlohmann::ordered_json;
+
 inline std::vector<std::string> OutputLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
