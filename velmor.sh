@@ -16,10 +16,14 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libbenchmark-dev nlohmann-json3-dev libudev-dev libcli11-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev
           xvfb xauth fonts-wqy-microhei file dpkg-dev lintian python3-ais)
+# Only for `test`: real programs the network tests talk to. Never for the demo or the package:
+# gpsd's udev rules take USB serial adapters as they are plugged in (see the README).
+test_packages=(ser2net gpsd gpsd-clients)
 
+# deps [EXTRA_PACKAGE...]: installs what is missing.
 deps() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     if ((${#missing[@]})); then
@@ -149,7 +153,7 @@ shift || true
 case "$cmd" in
     deps) deps ;;
     build) deps; build "${1:-default}" ;;
-    test) deps; run_tests ;;
+    test) deps "${test_packages[@]}"; run_tests ;;
     demo) deps; demo ;;
     package) deps; build default; (cd build/default && cpack -G DEB) ;;
     soak) deps; soak "${1:-1000}" ;;

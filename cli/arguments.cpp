@@ -6,6 +6,8 @@
 
 #include "cli/output_target.h"
 #include "link/port_map.h"
+#include "link/port_url.h"
+#include "text/escaped_text.h"
 
 namespace {
 
@@ -14,8 +16,7 @@ namespace {
 CLI::Validator PortCheck() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            if (ParsePortName(text)) return {};
-            return "'" + text + "' is neither " + ComNameRange() + " nor a device path such as " + ExampleDevicePath();
+            return PortNameProblem(text);
         },
         "PORT");
 }
@@ -35,6 +36,10 @@ CLI::Validator MillisecondsCheck() {
 }  // namespace
 
 std::optional<PortTarget> ParsePortName(std::string_view text) {
+    if (LooksLikePortUrl(text)) {
+        if (!ParsePortUrl(text).url) return std::nullopt;
+        return PortTarget{0, std::string(text)};
+    }
     // Anything with a slash is a path, so that ./unit or a link beside the simulated unit works.
     if (LooksLikeDevicePath(text) || text.find('/') != std::string_view::npos) return PortTarget{0, std::string(text)};
     const std::optional<int> n = ParseComName(text);
@@ -42,10 +47,19 @@ std::optional<PortTarget> ParsePortName(std::string_view text) {
     return PortTarget{*n, {}};
 }
 
+std::string PortNameProblem(std::string_view text) {
+    if (ParsePortName(text)) return {};
+    const std::string shown = "'" + EscapeControls(text) + "'";
+    if (LooksLikePortUrl(text)) return shown + " is not a port URL: " + ParsePortUrl(text).problem;
+    return shown + " is neither " + ComNameRange() + ", a device path such as " + ExampleDevicePath() +
+           ", nor socket://HOST:PORT or rfc2217://HOST:PORT";
+}
+
 namespace {
 
-// A port is a file the command reads: no trace may be written to it.
+// A port is a file the command reads: no trace may be written to it. A network port is none.
 void NotePort(const std::string& text) {
+    if (LooksLikePortUrl(text)) return;
     if (const std::optional<PortTarget> port = ParsePortName(text)) {
         NoteCommandFile("--port", port->comNumber != 0 ? ComDevicePath(port->comNumber) : port->devicePath, FileRole::kRead);
     }

@@ -25,8 +25,11 @@ struct PortTarget {
     std::string devicePath;
 };
 
-// "COM7" (1..20, any case) or a device path (anything with a slash); nullopt for anything else.
+// "COM7" (1..20, any case), a network port (socket://HOST:PORT, rfc2217://HOST:PORT, kept in
+// `devicePath`) or a device path (anything else with a slash); nullopt for anything else.
 std::optional<PortTarget> ParsePortName(std::string_view text);
+// Why ParsePortName refuses `text` ("'COM0' is neither COM1..COM20, ..."); empty when it takes it.
+std::string PortNameProblem(std::string_view text);
 
 // --port PORT, once; refused at parse time unless ParsePortName takes it.
 CLI::Option* AddPortOption(CLI::App& command, std::string& port, const std::string& description);

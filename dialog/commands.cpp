@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QEventLoop>
 #include <QLineEdit>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "dialog/cvelmor_dlg.h"
 #include "dialog/cycle_clock.h"
@@ -19,6 +21,7 @@
 #include "protocol/sentences.h"
 #include "protocol/wire_text.h"
 #include "link/port_map.h"
+#include "link/port_url.h"
 #include "tasks/write_rules.h"
 
 int32_t g_nReadTicks = 0;
@@ -57,10 +60,13 @@ void CvelmorDlg::SetConnectCaption(const char* utf8) {
 void CvelmorDlg::OnConnectClicked() {
     if (m_bConnected == 0) {
         std::string whyBusy;
-        if (!OpenSelectedPort(whyBusy)) {
-            // A port that another program holds is no fault of the cable: the box says who.
+        std::string problem;
+        if (!OpenSelectedPort(whyBusy, problem)) {
+            // A port that another program holds is no fault of the cable: the box says who. A
+            // network port says what went wrong on the way.
             QString box = Text("Open Failure!!\n");
             if (!whyBusy.empty()) box += Text("The port is busy (端口被占用): ") + QString::fromStdString(whyBusy);
+            if (!problem.empty()) box += QString::fromStdString(problem);
             AfxMessageBox(box, MsgIcon::Exclamation);
             return;
         }
@@ -76,23 +82,44 @@ void CvelmorDlg::OnConnectClicked() {
     m_bConnected = 0;
 }
 
-// The selected entry's COM number; a device path typed into the box opens that device.
-bool CvelmorDlg::OpenSelectedPort(std::string& whyBusy) {
+// The selected entry's COM number; a device path or a network port's URL typed into the box
+// opens that, as typed (no COM number then).
+bool CvelmorDlg::OpenSelectedPort(std::string& whyBusy, std::string& problem) {
     const int index = GetPortSelection();
     const QString typed = m_comboPort != nullptr ? m_comboPort->currentText().trimmed() : QString();
+    const std::string typedName = QFile::encodeName(typed).toStdString();
     std::unique_ptr<CxSerialPort> port;
-    if (index < 0 && LooksLikeDevicePath(typed.toStdString())) {
-        port = std::make_unique<CxSerialPort>(QFile::encodeName(typed).toStdString());
+    if (index < 0 && (LooksLikeDevicePath(typedName) || LooksLikePortUrl(typedName))) {
+        port = std::make_unique<CxSerialPort>(typedName);
     } else {
         port = std::make_unique<CxSerialPort>(index + 1);
     }
-    if (!port->Open()) {
+    if (!OpenOffTheWindow(*port)) {
         whyBusy = port->BusyReason();
+        problem = port->OpenProblem();
         return false;
     }
     port->Setup(nullptr);
     AttachPort(port.release());
     return true;
+}
+
+// A local device opens at once. A network port's name lookup, connection and settings take up to
+// their time-out: they run on a thread of their own while the window goes on drawing itself (it
+// takes no input meanwhile), and closing the dialog ends them at once.
+bool CvelmorDlg::OpenOffTheWindow(CxSerialPort& port) {
+    if (!LooksLikePortUrl(port.DevicePath())) return port.Open();
+    QEventLoop wait;
+    bool opened = false;
+    m_opening.store(&port);
+    std::thread opener([&] {
+        opened = port.Open();
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    opener.join();
+    m_opening.store(nullptr);
+    return opened && isVisible();
 }
 
 void CvelmorDlg::OnReadClicked() {

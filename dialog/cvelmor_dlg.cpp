@@ -152,6 +152,7 @@ void CvelmorDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CvelmorDlg::done(int result) {
+    if (CxSerialPort* opening = m_opening.load()) opening->CancelReads();
     Shutdown();
     QDialog::done(result);
 }

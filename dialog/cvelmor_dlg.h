@@ -77,7 +77,8 @@ public:
     void OnWriteClicked();
     void OnTimer(int nIDEvent);
     // False when the port does not open; `whyBusy` then says who holds it, if another program does.
-    bool OpenSelectedPort(std::string& whyBusy);
+    bool OpenSelectedPort(std::string& whyBusy, std::string& problem);
+    bool OpenOffTheWindow(CxSerialPort& port);
 
     // Receive-side form updates, on the receive thread; each waits until the form has it.
     void OnReply(ReplyKind kind, const DeviceConfig& device) override;
@@ -143,6 +144,8 @@ public:
     // The writable fields that the last Read to end did not bring whole and that the user has not
     // set since: their boxes hold what the unit did not say, so a Write would send it.
     std::atomic<FieldSet> m_unreadFields{0};
+    // A network port being opened off the window's thread; closing the dialog cancels it.
+    std::atomic<CxSerialPort*> m_opening{nullptr};
     // The voyage data, which has no box and goes back as read: the last read's VSD reply did not
     // come whole, so a Write would send what a damaged line left.
     std::atomic<bool> m_voyageUnread{false};

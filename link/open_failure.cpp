@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-OpenFailure DescribeOpenFailure(int error, const std::string& busyReason) {
+OpenFailure DescribeOpenFailure(int error, const std::string& busyReason, const std::string& problem) {
+    if (!problem.empty()) return {OpenFailureKind::kFailed, problem};
     switch (error) {
         case EBUSY:
 #if EWOULDBLOCK != EBUSY

@@ -20,5 +20,6 @@ struct OpenFailure {
 };
 
 // `error` is the open's errno (0 when none was recorded); `busyReason` says who holds a busy
-// port (CxSerialPort::BusyReason), empty when nobody could be named.
-OpenFailure DescribeOpenFailure(int error, const std::string& busyReason);
+// port (CxSerialPort::BusyReason), empty when nobody could be named; `problem` is what a network
+// port said went wrong (CxSerialPort::OpenProblem), which wins over the errno's words.
+OpenFailure DescribeOpenFailure(int error, const std::string& busyReason, const std::string& problem = {});

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,12 +16,16 @@
 #include <cstdio>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "link/line_mode.h"
-#include "text/escaped_text.h"
+#include "link/net_connect.h"
 #include "link/port_claim.h"
 #include "link/port_map.h"
+#include "link/port_url.h"
 #include "link/timed_io.h"
+#include "protocol/cycle_timing.h"
+#include "text/escaped_text.h"
 
 namespace {
 
@@ -111,7 +116,18 @@ uint32_t CxSerialPort::PendingInput() const {
     int queued = 0;
     const int fd = m_hCom.load();
     if (fd < 0 || ::ioctl(fd, TIOCINQ, &queued) != 0 || queued < 0) return 0;
-    return static_cast<uint32_t>(queued);
+    if (!m_telnet || queued == 0) return static_cast<uint32_t>(queued);
+    // Over Telnet what waits holds the server's own words too (a modem state it reports): only the
+    // line's bytes among it count, as a copy of the decoder finds them, leaving the queue as it is.
+    std::vector<uint8_t> waiting(static_cast<size_t>(queued));
+    const ssize_t n = ::recv(fd, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0) return 0;
+    TelnetCodec decoder;
+    {
+        std::lock_guard lock(m_telnet->codecMutex);
+        decoder = m_telnet->codec;
+    }
+    return static_cast<uint32_t>(decoder.Decode(waiting.data(), static_cast<size_t>(n), waiting.data()));
 }
 
 void CxSerialPort::CancelReads() {
@@ -137,13 +153,52 @@ FILE* DiagnosticStream() {
 
 void CxSerialPort::SetDiagnosticStream(FILE* stream) { g_diagnosticStream.store(stream); }
 
+int CxSerialPort::OpenNetwork(int& error) {
+    const PortUrlParse parsed = ParsePortUrl(m_device);
+    if (!parsed.url) {
+        error = EINVAL;
+        m_openProblem = "not a port URL: " + parsed.problem;
+        return -1;
+    }
+    if (m_cancel >= 0 && !m_readsCancelled.load()) {
+        uint64_t stale = 0;  // an interruption meant for a read of the last connection
+        [[maybe_unused]] const ssize_t n = ::read(m_cancel, &stale, sizeof stale);
+    }
+    const auto budget = cycle_timing::kNetworkOpenTimeout;
+    const IoClock::time_point deadline = IoClock::now() + budget;
+    NetConnectResult connected = ConnectBefore(*parsed.url, deadline, m_cancel);
+    if (connected.fd < 0) {
+        error = connected.error;
+        m_openProblem = std::move(connected.problem);
+        return -1;
+    }
+    m_telnet.reset();
+    if (parsed.url->scheme == PortScheme::kRfc2217) {
+        m_telnet = std::make_unique<TelnetLink>();
+        const RemoteLine line{m_nBaudRate, m_nDataBits, m_cParity, m_nStopBits};
+        std::string problem = NegotiateRemoteLine(connected.fd, *m_telnet, line, true, deadline, budget, m_cancel);
+        if (!problem.empty()) {
+            ::close(connected.fd);
+            error = EPROTO;
+            m_openProblem = std::move(problem);
+            return -1;
+        }
+        m_agreed = line;
+    }
+    return connected.fd;
+}
+
 bool CxSerialPort::Open() {
     Close();  // opening again must not leak the descriptor already held
     if (m_byNumber) m_device = ComDevicePath(m_nPort);
     m_busy.clear();
+    m_openProblem.clear();
+    m_network = LooksLikePortUrl(m_device);
     int fd = -1;
     int error = EBUSY;
-    if (std::optional<std::string> held = ClaimPort(m_device, m_lock)) {
+    if (m_network) {
+        fd = OpenNetwork(error);
+    } else if (std::optional<std::string> held = ClaimPort(m_device, m_lock)) {
         m_busy = std::move(*held);
     } else {
         fd = OpenExclusive(m_device);
@@ -160,7 +215,7 @@ bool CxSerialPort::Open() {
         // A path typed or set in the environment may hold anything: shown escaped.
         std::fprintf(out, "open %s fail\n", EscapeControls(m_strName).c_str());
         std::fflush(out);
-        if (error == EACCES || error == EPERM) PrintAccessHint(m_device);
+        if (!m_network && (error == EACCES || error == EPERM)) PrintAccessHint(m_device);
         return false;
     }
     m_openError = 0;
@@ -175,33 +230,111 @@ bool CxSerialPort::Open() {
     return true;
 }
 
+void CxSerialPort::AfterCancelledRead() {
+    if (m_readsCancelled.load()) return;
+    // An interruption ends this read only; a cancel that came meanwhile is set again.
+    uint64_t pending = 0;
+    [[maybe_unused]] const ssize_t n = ::read(m_cancel, &pending, sizeof pending);
+    if (m_readsCancelled.load()) InterruptRead();
+}
+
 int32_t CxSerialPort::Read(uint8_t* buffer, uint32_t size, int32_t timeout) {
     const int fd = m_hCom.load();
     if (buffer == nullptr || fd < 0) return 0;
     if (timeout > 0) m_timeoutMs.store(timeout);
     const size_t want = std::min<size_t>(size, INT32_MAX);
+    if (m_telnet) return ReadTelnet(fd, buffer, want);
     const TimedIoResult r = ReadWithin(fd, buffer, want, m_timeoutMs.load(), m_cancel, &m_arrivals);
-    if (r.cancelled && !m_readsCancelled.load()) {
-        // An interruption ends this read only; a cancel that came meanwhile is set again.
-        uint64_t pending = 0;
-        [[maybe_unused]] const ssize_t n = ::read(m_cancel, &pending, sizeof pending);
-        if (m_readsCancelled.load()) InterruptRead();
-    }
+    if (r.cancelled) AfterCancelledRead();
     // Bytes that came before the line failed are still delivered; the next read reports it.
     if (r.failed && r.bytes == 0) {
         m_arrivals.quiet = IoClock::now();
-        ::tcflush(fd, TCIFLUSH);
+        if (!m_network) ::tcflush(fd, TCIFLUSH);
         return 0;
     }
     return static_cast<int32_t>(r.bytes);
 }
 
+// The same window over Telnet: what the server sends is decoded as it comes, and the read goes on
+// until `want` bytes of the line are in or the window closes, however many bytes of negotiation
+// came between them.
+int32_t CxSerialPort::ReadTelnet(int fd, uint8_t* buffer, size_t want) {
+    TelnetLink& link = *m_telnet;
+    const int32_t totalMs = m_timeoutMs.load();
+    const IoClock::time_point end = IoClock::now() + std::chrono::milliseconds(totalMs);
+    ReadArrivals all;
+    all.quiet = m_arrivals.quiet;
+    size_t have = 0;
+    bool failed = false;
+    while (have < want) {
+        int32_t leftMs = 0;  // 0: no limit
+        if (totalMs > 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - IoClock::now()).count();
+            if (left <= 0) break;
+            leftMs = static_cast<int32_t>(left);
+        }
+        ReadArrivals part;
+        part.quiet = all.quiet;
+        const TimedIoResult r = ReadWithin(fd, buffer + have, want - have, leftMs, m_cancel, &part);
+        all.quiet = part.quiet;
+        {
+            // Decoded in place, chunk by chunk, so each chunk keeps the time it arrived.
+            std::lock_guard lock(link.codecMutex);
+            size_t out = have;
+            for (size_t k = 0; k < part.count; ++k) {
+                const size_t from = part.marks[k].at;
+                const size_t to = k + 1 < part.count ? part.marks[k + 1].at : r.bytes;
+                const size_t at = out;
+                out += link.codec.Decode(buffer + have + from, to - from, buffer + out);
+                if (out > at) all.Add(at, part.marks[k].time);
+            }
+            have = out;
+            link.owed += link.codec.TakeReplies();
+        }
+        if (!SendOwed(fd, link, false)) failed = true;
+        if (r.cancelled) AfterCancelledRead();
+        if (r.failed) failed = true;
+        if (r.cancelled || r.timedOut || failed) break;
+    }
+    m_arrivals = all;
+    if (failed && have == 0) {
+        m_arrivals.quiet = IoClock::now();
+        return 0;
+    }
+    return static_cast<int32_t>(have);
+}
+
+void CxSerialPort::DropUnsent(int fd) {
+    if (m_telnet) {
+        RequestRemotePurge(fd, *m_telnet, 2);
+    } else if (!m_network) {
+        ::tcflush(fd, TCOFLUSH);
+    }
+}
+
 SendOutcome CxSerialPort::Send(const uint8_t* buffer, uint32_t size, IoClock::time_point deadline, int cancelFd) {
     const int fd = m_hCom.load();
     if (buffer == nullptr || fd < 0) return SendOutcome::kFailed;
+    if (m_telnet) {
+        TimedIoResult r;
+        std::string wire;
+        {
+            std::lock_guard lock(m_telnet->codecMutex);
+            wire.swap(m_telnet->owed);  // answers owed to the server go first
+        }
+        TelnetCodec::EncodeData(buffer, size, wire);
+        {
+            std::lock_guard lock(m_telnet->sendMutex);
+            r = WriteBefore(fd, reinterpret_cast<const uint8_t*>(wire.data()), wire.size(), deadline, cancelFd);
+        }
+        if (r.bytes == wire.size()) return SendOutcome::kSent;
+        DropUnsent(fd);
+        if (r.failed) return SendOutcome::kFailed;
+        return r.cancelled ? SendOutcome::kCancelled : SendOutcome::kStalled;
+    }
     const TimedIoResult r = WriteBefore(fd, buffer, size, deadline, cancelFd);
     if (r.bytes == size) return SendOutcome::kSent;
-    ::tcflush(fd, TCOFLUSH);
+    DropUnsent(fd);
     if (r.failed) return SendOutcome::kFailed;
     return r.cancelled ? SendOutcome::kCancelled : SendOutcome::kStalled;
 }
@@ -211,7 +344,7 @@ SendOutcome CxSerialPort::Drain(IoClock::time_point deadline, int cancelFd) {
     if (fd < 0) return SendOutcome::kFailed;
     const TimedIoResult r = DrainBefore(fd, deadline, cancelFd);
     if (r.failed) return SendOutcome::kFailed;
-    if (r.cancelled || r.timedOut) ::tcflush(fd, TCOFLUSH);
+    if (r.cancelled || r.timedOut) DropUnsent(fd);
     return r.cancelled ? SendOutcome::kCancelled : r.timedOut ? SendOutcome::kStalled : SendOutcome::kSent;
 }
 
@@ -220,8 +353,17 @@ int32_t CxSerialPort::Write(const uint8_t* buffer, uint32_t size, int32_t timeou
     if (buffer == nullptr || fd < 0) return 0;
     if (timeout > 0) m_timeoutMs.store(timeout);
     // A write cut short by the time-out still counts as done.
-    if (WriteWithin(fd, buffer, size, m_timeoutMs.load()).failed) {
-        ::tcflush(fd, TCIFLUSH);
+    TimedIoResult r;
+    if (m_telnet) {
+        std::string wire;
+        TelnetCodec::EncodeData(buffer, size, wire);
+        std::lock_guard lock(m_telnet->sendMutex);
+        r = WriteWithin(fd, reinterpret_cast<const uint8_t*>(wire.data()), wire.size(), m_timeoutMs.load());
+    } else {
+        r = WriteWithin(fd, buffer, size, m_timeoutMs.load());
+    }
+    if (r.failed) {
+        if (!m_network) ::tcflush(fd, TCIFLUSH);
         return 0;
     }
     return 1;
@@ -238,6 +380,23 @@ int32_t CxSerialPort::Setup(const SerialSettings* settings) {
     if (fd < 0) return 0;
     m_timeoutMs.store(0);  // no time-outs until a read or write passes one
 
+    if (m_network) {
+        // Raw TCP has no settings of ours: the server's configuration is the line's. Over Telnet the
+        // settings were agreed as the port opened; other ones are asked for and checked again.
+        bool applied = true;
+        const RemoteLine line{m_nBaudRate, m_nDataBits, m_cParity, m_nStopBits};
+        if (m_telnet && (line.baudRate != m_agreed.baudRate || line.dataBits != m_agreed.dataBits ||
+                         line.parity != m_agreed.parity || line.stopBits != m_agreed.stopBits)) {
+            const auto budget = cycle_timing::kNetworkOpenTimeout;
+            applied = NegotiateRemoteLine(fd, *m_telnet, line, false, IoClock::now() + budget, budget, m_cancel).empty();
+            if (applied) m_agreed = line;
+        }
+        m_arrivals.quiet = IoClock::now();
+        if (m_telnet) RequestRemotePurge(fd, *m_telnet, 3);
+        DropWaitingInput(fd, m_telnet.get());
+        return applied ? 1 : 0;
+    }
+
     bool applied = false;
     termios tio{};
     if (::tcgetattr(fd, &tio) == 0 && ApplyLineMode({m_nBaudRate, m_cParity, m_nDataBits, m_nStopBits}, tio)) {
@@ -253,6 +412,10 @@ int32_t CxSerialPort::Setup(const SerialSettings* settings) {
 void CxSerialPort::Close() {
     const int fd = m_hCom.exchange(-1);
     if (fd < 0) return;
+    if (m_network) {
+        ::close(fd);
+        return;
+    }
     // Someone else may hold the terminal open (the simulated unit keeps its own end), so the
     // exclusive flag would outlive us and turn away the next opener.
     ::ioctl(fd, TIOCNXCL);

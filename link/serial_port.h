@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "link/net_port.h"
 #include "link/port_lock.h"
 #include "link/timed_io.h"
 
@@ -28,8 +30,8 @@ class CxSerialPort {
 public:
     // COM number 1..20, resolved through the port map when opened.
     explicit CxSerialPort(int32_t nPort);
-    // A device path that no COM number names (a /dev/serial/by-id link, a pseudo-terminal).
-    // The diagnostic lines then name the path.
+    // A device path that no COM number names (a /dev/serial/by-id link, a pseudo-terminal), or a
+    // network port (socket://HOST:PORT, rfc2217://HOST:PORT). The diagnostic lines then name it.
     explicit CxSerialPort(std::string devicePath);
     CxSerialPort(const CxSerialPort&) = delete;
     CxSerialPort& operator=(const CxSerialPort&) = delete;
@@ -46,10 +48,16 @@ public:
 
     // The name printed in the diagnostic lines: "COM%d", or the device path.
     const std::string& DisplayName() const { return m_strName; }
-    // The device node that Open uses.
+    // The device node, or the network port's URL, that Open uses.
     const std::string& DevicePath() const { return m_device; }
     // errno of the last failed Open (0 after a successful one), for tools that explain failures.
     int LastOpenError() const { return m_openError; }
+    // Why the last Open failed when errno alone cannot say: a network port's refused connection,
+    // a server that never answered, a setting it refused. Empty otherwise.
+    const std::string& OpenProblem() const { return m_openProblem; }
+    // The port of the last Open is reached over the network: no holder check, no UUCP lock, no
+    // terminal settings of ours.
+    bool IsNetwork() const { return m_network; }
     // When the last Open found the port held by another program (LastOpenError() is then EBUSY):
     // who holds it and what to do, in a few words; empty otherwise.
     const std::string& BusyReason() const { return m_busy; }
@@ -88,6 +96,13 @@ protected:
     int32_t m_nDefaultBaudRate = 38400;
 
 private:
+    int OpenNetwork(int& error);
+    int32_t ReadTelnet(int fd, uint8_t* buffer, size_t want);
+    // After a read that the cancel event ended: an interruption ends that read only.
+    void AfterCancelledRead();
+    // What a local port does with tcflush(TCOFLUSH): for rfc2217 the server's purge.
+    void DropUnsent(int fd);
+
     std::string m_strName;
     std::string m_device;
     int m_openError = 0;
@@ -99,4 +114,9 @@ private:
     int m_cancel = -1;  // eventfd that CancelReads and InterruptRead set; lives as long as the object
     std::atomic<bool> m_readsCancelled{false};  // CancelReads until the next Open: the event stays set
     ReadArrivals m_arrivals;  // the reader's: Read and Setup (which empties the input) write it
+    bool m_network = false;
+    std::string m_openProblem;
+    // rfc2217:// since the last Open; kept past Close, as a read may still be leaving it.
+    std::unique_ptr<TelnetLink> m_telnet;
+    RemoteLine m_agreed;  // the settings the server last confirmed
 };

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -101,6 +102,14 @@ TimedIoResult Transfer(int fd, size_t size, const Deadline& deadline, short even
     return result;
 }
 
+// A write that never raises SIGPIPE: a network port whose peer has gone fails with EPIPE, as a
+// terminal that was hung up fails, and the program lives on to say so.
+ssize_t WriteSome(int fd, const uint8_t* data, size_t size) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) return ::write(fd, data, size);
+    return n;
+}
+
 }  // namespace
 
 void ReadArrivals::Add(size_t at, IoClock::time_point time) {
@@ -123,7 +132,7 @@ TimedIoResult ReadWithin(int fd, uint8_t* buffer, size_t size, int32_t totalMs, 
 
 TimedIoResult WriteWithin(int fd, const uint8_t* buffer, size_t size, int32_t totalMs) {
     return Transfer(fd, size, Deadline(totalMs), POLLOUT, -1, nullptr,
-                    [&](size_t at, size_t len) { return ::write(fd, buffer + at, len); });
+                    [&](size_t at, size_t len) { return WriteSome(fd, buffer + at, len); });
 }
 
 TimedIoResult WriteBefore(int fd, const uint8_t* buffer, size_t size, IoClock::time_point deadline, int cancelFd) {
@@ -135,7 +144,7 @@ TimedIoResult WriteBefore(int fd, const uint8_t* buffer, size_t size, IoClock::t
         return result;
     }
     return Transfer(fd, size, Deadline(deadline), POLLOUT, cancelFd, nullptr,
-                    [&](size_t at, size_t len) { return ::write(fd, buffer + at, len); });
+                    [&](size_t at, size_t len) { return WriteSome(fd, buffer + at, len); });
 }
 
 TimedIoResult DrainBefore(int fd, IoClock::time_point deadline, int cancelFd) {

@@ -38,4 +38,8 @@ inline constexpr milliseconds kIdleStopAfter = (kReadWindow + kEmptyReadPause) *
 // While receiving is off the loop looks again this often; enabling wakes it at once.
 inline constexpr milliseconds kIdleWait{1000};
 
+// A port over the network: resolving the host, connecting and agreeing the line's settings with
+// the server, all within this.
+inline constexpr milliseconds kNetworkOpenTimeout{5000};
+
 }  // namespace cycle_timing

@@ -76,7 +76,7 @@ private:
 };
 
 void ClassifyOpenFailure(const CxSerialPort& port, ProbeResult& out) {
-    OpenFailure failure = DescribeOpenFailure(port.LastOpenError(), port.BusyReason());
+    OpenFailure failure = DescribeOpenFailure(port.LastOpenError(), port.BusyReason(), port.OpenProblem());
     switch (failure.kind) {
         case OpenFailureKind::kBusy: out.status = ProbeStatus::kBusy; break;
         case OpenFailureKind::kDenied: out.status = ProbeStatus::kDenied; break;

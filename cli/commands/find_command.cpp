@@ -159,7 +159,7 @@ CliCommand MakeFind(CLI::App& command) {
         "A port that another program holds (open in another process, named by a live lock in\n"
         "/var/lock, or held exclusively) is reported busy with who holds it, and nothing is sent\n"
         "to it (one held only by its exclusive flag is opened to learn that, and closed at once).");
-    AddPortsOption(command, options->ports, "probe this port only (COM1..COM20 or a device path); repeatable");
+    AddPortsOption(command, options->ports, "probe this port only (COM1..COM20, a device path or a network port); repeatable");
     AddJsonFlag(command, options->json,
                 "an array of {\"port\", \"device\", \"byId\", \"status\": \"unit\"|\"silent\"|\"busy\"|\"denied\"|\"failed\",\n"
                 "\"mmsi\", \"name\", \"version\" (null when its reply did not come whole), \"missing\"\n"

@@ -71,7 +71,7 @@ CliCommand MakeMonitor(CLI::App& command) {
         "Listens to the port without sending anything and sums up what the unit said: its own\n"
         "reports (!AIVDO) and GPS state, the ships it heard (!AIVDM), its alarms ($AIALR) and texts\n"
         "($AITXT), and how many lines came and how many had a bad or missing checksum.");
-    AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
+    AddPortOption(command, options->port, "COM1..COM20, a device path, rfc2217://HOST:PORT or socket://HOST:PORT")->required();
     command.add_option("--seconds", options->seconds, "how long to listen (default " + std::to_string(kDefaultMonitorSeconds) + ")")
         ->option_text("N")
         ->check(WholeNumberCheck("a number of seconds", 1, kMaxMonitorSeconds));

@@ -52,7 +52,7 @@ CliCommand MakeRead(CLI::App& command) {
     command.description(
         "Sends the query burst and prints the unit's configuration, one 'field: value' line per field\n"
         "in record order. Texts are decoded from code page 936 (GBK) to UTF-8.");
-    AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
+    AddPortOption(command, options->port, "COM1..COM20, a device path, rfc2217://HOST:PORT or socket://HOST:PORT")->required();
     AddJsonFlag(command, options->json, "one JSON object keyed by field name");
     AddPlainFlag(command, "--explain", options->explain,
                  "add what the values say and which look implausible: a \"hints\" object keyed\n"

@@ -157,7 +157,7 @@ CliCommand MakeWrite(CLI::App& command) {
         "Reads the unit, applies FILE and then each --set in order, sends the seven configuration\n"
         "sentences, waits " + std::to_string(cycle_timing::kWriteSettle.count()) +
         " ms, reads back and compares. Voyage data is sent back as read.");
-    AddPortOption(command, options->port, "COM1..COM20 or a device path")->required();
+    AddPortOption(command, options->port, "COM1..COM20, a device path, rfc2217://HOST:PORT or socket://HOST:PORT")->required();
     AddJsonFlag(command, options->json,
                 "print {\"result\": RESULT, \"fields\": [...], \"device\": {...}}, RESULT one of\n" +
                     JsonResultWords() + ";\nunverified: \"sent\": {...} and \"device\": null; "

@@ -12,6 +12,7 @@
 #include "cli/provision/plan_csv.h"
 #include "text/escaped_text.h"
 #include "link/device_identity.h"
+#include "link/port_identity.h"
 #include "link/port_map.h"
 
 namespace {
@@ -145,15 +146,14 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
                 std::optional<PortTarget> target = cell.empty() ? std::nullopt : ParsePortName(cell);
                 if (!target) {
                     problems.Refused(r.line, at + "port: " +
-                                     (cell.empty() ? std::string("empty: every row needs a port")
-                                                   : "'" + EscapeControls(cell) + "' is neither " + ComNameRange() +
-                                                         " nor a device path such as " + ExampleDevicePath()));
+                                     (cell.empty() ? std::string("empty: every row needs a port") : PortNameProblem(cell)));
                     good = false;
                     continue;
                 }
                 row.target = *target;
                 row.device = target->comNumber != 0 ? ComDevicePath(target->comNumber) : target->devicePath;
-                row.portKey = DeviceIdentity(row.device);  // COM1 and its device, a link and its target: one port
+                // COM1 and its device, a link and its target, a host and its address: one unit
+                row.portKey = PortIdentity(row.device);
                 continue;
             }
             if (columns[i] == nullptr || cell.empty()) continue;  // unknown column: told once, above

@@ -29,6 +29,7 @@ def read_table(source):
             rooms[m.group(1)] = {
                 'uses': set(ROOM.findall(uses)),
                 'any': 'any room' in uses,
+                'support': 'tests/support/' in uses,
                 'qt': re.search(r'\bQt\b', uses) is not None,
             }
     return rooms
@@ -77,7 +78,7 @@ def main():
                         continue
                     target = room_of(header, rooms)
                     if target is None:
-                        if header.startswith('support/') and room.startswith('tests'):
+                        if header.startswith('support/') and (room.startswith('tests') or rule['support']):
                             continue
                         breaches.append(where + f'"{header}" is in no room')
                     elif target != room and not rule['any'] and target not in rule['uses']:

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "e2e_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/ser2net_server.h"
 
 namespace {
 
@@ -51,6 +53,27 @@ TEST_F(LinkTest, APathTypedIntoThePortBoxOpensThatDevice) {
     m_dlg->m_comboPort->lineEdit()->setText(QString::fromStdString(m_unit->TerminalPath()));
     Connect();
     ReadUnit();
+}
+
+// A network port's URL typed into the box: the dialog connects through ser2net, the window goes
+// on drawing meanwhile, and a Read works as on a local port. Nothing listening is an open failure
+// that says so.
+TEST_F(LinkTest, AUrlTypedIntoThePortBoxConnectsThroughSer2net) {
+    if (!Ser2netInstalled()) GTEST_SKIP() << "ser2net is not installed (./velmor.sh test installs it)";
+    ScratchDir dir("velmor-e2e-ser2net");
+    Ser2netServer server({m_unit->TerminalPath()}, dir.Path().string());
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    m_dlg->m_comboPort->lineEdit()->setText(QString::fromStdString(server.Rfc2217Url(0)));
+    Connect();
+    ReadUnit();
+    Click(IDC_CONNECT);
+
+    m_dlg->m_comboPort->lineEdit()->setText(QStringLiteral("socket://127.0.0.1:%1").arg(FreeLoopbackPort()));
+    Click(IDC_CONNECT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_TRUE(m_boxes[1].text.startsWith(QStringLiteral("Open Failure!!\n"))) << m_boxes[1].text.toStdString();
+    EXPECT_TRUE(m_boxes[1].text.contains(QStringLiteral("refused the connection"))) << m_boxes[1].text.toStdString();
+    EXPECT_FALSE(m_dlg->HasPort());
 }
 
 TEST_F(LinkTest, TextThatNamesNoEntryFailsToOpen) {

@@ -1,9 +1,12 @@
-// A line that takes no output: the unit at the other end has stopped reading and the line's
-// buffer is full, which nothing on our side can undo. A Read or a Write ends within its cycle's
-// time-out with that cycle's own time-out box, and the dialog goes on.
+// A line that takes no output: its output is stopped (tcflow TCOOFF through a descriptor of the
+// test's own), as a unit that holds off the line does, and nothing on our side undoes that. A
+// Read or a Write ends within its cycle's time-out with that cycle's own time-out box, and the
+// dialog goes on. (Filling the pty's buffers instead is not dependable: after the flush that ends
+// a stalled send, the kernel may hand small writes buffers it keeps aside, past its limit.)
+#include <termios.h>
+
 #include "e2e_fixture.h"
 #include "sim/pty_pair.h"
-#include "support/stalled_line.h"
 
 namespace {
 
@@ -15,7 +18,7 @@ protected:
         setenv("VELMOR_COM1", m_pty.TerminalPath().c_str(), 1);
         Connect();
     }
-    void FillTheLine() { FillTerminalOutput(m_pty); }
+    void StopTheLine() { ASSERT_EQ(::tcflow(m_pty.Terminal(), TCOOFF), 0); }
 
     PtyPair m_pty;
 };
@@ -30,9 +33,9 @@ TEST_F(StallTest, EachCycleEndsWithItsOwnTimeoutBox) {
         {IDC_WRITE, kWriteTimeoutBox},
     };
     ConnectToAQuietLine();
+    StopTheLine();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box.toStdString());
-        FillTheLine();
         const size_t before = m_boxes.size();
         const auto start = Clock::now();
         Click(c.button);
