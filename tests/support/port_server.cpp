@@ -46,6 +46,7 @@ void PortServer::Send(const std::string& bytes) {
     } else {
         TelnetCodec::EncodeData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), wire);
     }
+    std::lock_guard lock(m_clientMutex);  // the server closes the client's descriptor under it
     const int fd = m_client.load();
     if (fd >= 0) [[maybe_unused]] const ssize_t n = ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
 }
@@ -73,9 +74,13 @@ void PortServer::Drop() {
     // A client's connection is made before the server has taken it.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_client.load() < 0 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const int fd = m_client.load();
-    if (fd < 0) return;
-    ::shutdown(fd, SHUT_RDWR);
+    int fd = -1;
+    {
+        std::lock_guard lock(m_clientMutex);
+        fd = m_client.load();
+        if (fd < 0) return;
+        ::shutdown(fd, SHUT_RDWR);
+    }
     // Gone once the server has closed it: anything sent after that is reset.
     while (m_client.load() == fd && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
@@ -90,6 +95,7 @@ void PortServer::Run() {
         ++m_accepted;
         m_client.store(fd);
         Serve(fd);
+        std::lock_guard lock(m_clientMutex);
         m_client.store(-1);
         ::close(fd);
     }

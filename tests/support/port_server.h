@@ -51,6 +51,7 @@ private:
     int m_wake = -1;  // eventfd: ends the server
     uint16_t m_port = 0;
     std::atomic<int> m_client{-1};
+    std::mutex m_clientMutex;  // held while another thread uses m_client's descriptor, and to close it
     std::atomic<int> m_accepted{0};
     mutable std::mutex m_mutex;
     std::string m_received;
