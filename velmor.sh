@@ -48,32 +48,37 @@ build() {
 }
 
 # Each preset's tests run while the next preset builds: the tests mostly wait on ports and timers,
-# so the compiler, at a lower priority, gets the cores they leave and never holds up a test. A
+# so the compiler, at a lower priority, gets the cores they leave and never holds up a test. One
+# preset's tests run at a time, except the fuzz preset's: its bounded fuzz runs last a fixed time
+# and only take CPU, so they run at the compiler's lower priority beside the tests before them. A
 # preset's test log is shown when its tests end; the summary gives each preset's build and test time.
 run_tests() {
     local presets=${VELMOR_TEST_PRESETS:-"default asan tsan fuzz"}
-    local logs status=0 running="" running_preset="" summary=""
+    local logs status=0 summary=""
+    local -a running=() running_presets=()
     logs=$(mktemp -d)
-    finish() {  # waits for the tests in flight and shows their log
-        [ -n "$running" ] || return 0
-        if ! wait "$running"; then status=1; fi
-        cat "$logs/$running_preset.log"
-        summary+="$(cat "$logs/$running_preset.time")"$'\n'
-        running=""
+    finish() {  # waits for the tests in flight and shows their logs
+        local i
+        for i in "${!running[@]}"; do
+            if ! wait "${running[$i]}"; then status=1; fi
+            cat "$logs/${running_presets[$i]}.log"
+            summary+="$(cat "$logs/${running_presets[$i]}.time")"$'\n'
+        done
+        running=() running_presets=()
     }
     for p in $presets; do
         echo "=== velmor: preset $p"
-        local start=$SECONDS build_niceness=10
+        local start=$SECONDS build_niceness=10 test_niceness=0
         if ! build "$p"; then finish; echo "velmor: the $p preset did not build" >&2; exit 1; fi
         local built=$((SECONDS - start))
-        finish
+        if [ "$p" = fuzz ]; then test_niceness=10; else finish; fi
         (
             local t=$SECONDS rc=0
-            ctest --preset "$p" -j"${VELMOR_TEST_JOBS:-2}" >"$logs/$p.log" 2>&1 || rc=$?
+            nice -n "$test_niceness" ctest --preset "$p" -j"${VELMOR_TEST_JOBS:-2}" >"$logs/$p.log" 2>&1 || rc=$?
             echo "velmor: $p: build ${built} s, tests $((SECONDS - t)) s$([ $rc -eq 0 ] || echo ', FAILED')" >"$logs/$p.time"
             exit $rc
         ) &
-        running=$! running_preset=$p
+        running+=($!) running_presets+=("$p")
     done
     finish
     printf '%s' "$summary"
