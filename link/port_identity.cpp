@@ -1,9 +1,11 @@
 #include "link/port_identity.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <numeric>
 #include <string_view>
-#include <vector>
 
 #include "link/device_identity.h"
 #include "link/net_connect.h"
@@ -12,15 +14,22 @@
 
 namespace {
 
-std::string OwnIdentity(const std::string& port) {
-    if (!LooksLikePortUrl(port)) return DeviceIdentity(port);
+std::vector<std::string> OwnIdentities(const std::string& port) {
+    if (!LooksLikePortUrl(port)) return {DeviceIdentity(port)};
     const PortUrlParse parsed = ParsePortUrl(port);
-    if (!parsed.url) return port;  // never opened: its own
+    if (!parsed.url) return {port};  // never opened: its own
     const HostAddresses addresses =
         ResolveBefore(parsed.url->host, IoClock::now() + cycle_timing::kNetworkOpenTimeout, -1);
-    std::string host = addresses.numeric.empty() ? parsed.url->host : addresses.numeric.front();
-    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return "tcp " + host + " " + std::to_string(parsed.url->port);
+    std::vector<std::string> hosts = addresses.numeric;
+    if (hosts.empty()) {
+        // Not resolved now: the name as written stands for it, in one case.
+        std::string host = parsed.url->host;
+        for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        hosts.push_back(std::move(host));
+    }
+    std::vector<std::string> out;
+    for (const std::string& host : hosts) out.push_back("tcp " + host + " " + std::to_string(parsed.url->port));
+    return out;
 }
 
 std::vector<std::vector<std::string>> SameUnitGroups() {
@@ -46,14 +55,52 @@ std::vector<std::vector<std::string>> SameUnitGroups() {
     return groups;
 }
 
+bool Meet(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::any_of(a.begin(), a.end(), [&](const std::string& x) { return std::find(b.begin(), b.end(), x) != b.end(); });
+}
+
 }  // namespace
 
-std::string PortIdentity(const std::string& port) {
-    const std::string own = OwnIdentity(port);
+std::vector<std::string> PortIdentities(const std::string& port) {
+    std::vector<std::string> out = OwnIdentities(port);
+    // A group the port belongs to adds every member's identities.
     for (const std::vector<std::string>& group : SameUnitGroups()) {
+        std::vector<std::string> members;
         for (const std::string& name : group) {
-            if (OwnIdentity(name) == own) return OwnIdentity(group.front());
+            for (std::string& id : OwnIdentities(name)) members.push_back(std::move(id));
+        }
+        if (Meet(out, members)) {
+            for (std::string& id : members) {
+                if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(std::move(id));
+            }
         }
     }
-    return own;
+    return out;
+}
+
+std::vector<size_t> SameUnits(const std::vector<std::string>& ports) {
+    std::map<std::string, std::vector<std::string>> known;  // each name looked up once
+    std::vector<std::vector<std::string>> ids;
+    for (const std::string& port : ports) {
+        auto [it, fresh] = known.emplace(port, std::vector<std::string>{});
+        if (fresh) it->second = PortIdentities(port);
+        ids.push_back(it->second);
+    }
+    // Union by meeting identities, each group named by its first port.
+    std::vector<size_t> first(ports.size());
+    std::iota(first.begin(), first.end(), size_t{0});
+    const auto root = [&](size_t i) {
+        while (first[i] != i) i = first[i];
+        return i;
+    };
+    for (size_t i = 0; i < ports.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (!Meet(ids[i], ids[j])) continue;
+            const size_t a = root(i);
+            const size_t b = root(j);
+            first[std::max(a, b)] = std::min(a, b);
+        }
+    }
+    for (size_t i = 0; i < ports.size(); ++i) first[i] = root(i);
+    return first;
 }

@@ -152,8 +152,7 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
                 }
                 row.target = *target;
                 row.device = target->comNumber != 0 ? ComDevicePath(target->comNumber) : target->devicePath;
-                // COM1 and its device, a link and its target, a host and its address: one unit
-                row.portKey = PortIdentity(row.device);
+                row.portKey = row.device;  // made one per unit below, once every row is in
                 continue;
             }
             if (columns[i] == nullptr || cell.empty()) continue;  // unknown column: told once, above
@@ -186,6 +185,11 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
         }
         out.rows.push_back(std::move(row));
     }
+    // COM1 and its device, a link and its target, a host and its address: one unit, one key.
+    std::vector<std::string> devices;
+    for (const PlanRow& row : out.rows) devices.push_back(row.device);
+    const std::vector<size_t> same = SameUnits(devices);
+    for (size_t i = 0; i < out.rows.size(); ++i) out.rows[i].portKey = "unit " + std::to_string(same[i]);
     if (!problems.Any() && out.rows.empty()) problems.Refused(csv.headerLine, name + ": the plan has no rows");
     if (problems.Any()) out.rows.clear();
     problems.Finish();

@@ -108,6 +108,24 @@ TEST_F(CliNetworkTest, ProvisionRunsAPlanOverThreeSer2netPorts) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(m_units[i]->Config().groupId, 200 + i);
 }
 
+// Rows that name one unit in two ways (its host's name and its address) run one after the other,
+// never at once. (Two accepters that VELMOR_SAME_UNIT joins are grouped the same way; ser2net
+// lets a device go only a moment after its client has, so that pair is checked in the link's
+// tests.)
+TEST_F(CliNetworkTest, RowsOnOneUnitUnderTwoNamesRunInTurn) {
+    StartUnits(1);
+    const std::string port = m_server->Rfc2217Url(0).substr(std::string("rfc2217://127.0.0.1").size());
+    const std::string plan = "port,groupId\nrfc2217://localhost" + port + ",301\nrfc2217://127.0.0.1" + port + ",302\n";
+    const CliRun run = RunCli({"provision", File("plan.csv", plan), "--json"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> written;
+    for (const std::string& line : m_units[0]->ReceivedLines()) {
+        if (line.starts_with("$PAMC,C,NET,")) written.push_back(line.substr(12, 5));
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"00301", "00302"})) << "in plan order, one row at a time";
+    EXPECT_EQ(m_units[0]->Config().groupId, 302u);
+}
+
 // ser2net killed once the configuration has reached the unit: never a success, and the command
 // says the configuration went out unverified.
 TEST_F(CliNetworkTest, Ser2netKilledMidWriteIsNeverASuccess) {
