@@ -29,11 +29,12 @@ protected:
         ASSERT_FALSE(m_dir.Path().empty());
     }
 
-    // `count` simulated units, and ser2net in front of each.
-    void StartUnits(size_t count, SimOptions options = {}) {
+    // `count` simulated units (`busy`: with their own traffic on the air), and ser2net in front of each.
+    void StartUnits(size_t count, SimOptions options = {}, bool busy = false) {
         std::vector<std::string> devices;
         for (size_t i = 0; i < count; ++i) {
             m_units.push_back(std::make_unique<SimUnit>(options));
+            if (busy) m_units.back()->SetFault(SimFault::kBusy);
             ASSERT_TRUE(m_units.back()->Start()) << m_units.back()->LastError();
             devices.push_back(m_units.back()->TerminalPath());
         }
@@ -93,6 +94,22 @@ TEST_F(CliNetworkTest, FindProbesANetworkPort) {
     EXPECT_EQ(found.value("device", ""), m_server->Rfc2217Url(0)) << run.out;
     EXPECT_EQ(found.value("status", ""), "unit") << run.out;
     EXPECT_EQ(found.value("mmsi", 0u), DefaultSimConfig().mmsi) << run.out;
+}
+
+// The on-air check and the trace over a network port: the unit's own reports are heard through
+// ser2net amid its traffic, and the trace holds what went each way.
+TEST_F(CliNetworkTest, TheOnAirCheckAndTheTraceWorkThroughSer2net) {
+    StartUnits(1, {.trafficRate = 20, .trafficSeed = 7, .ownReportPeriod = 500ms}, true);
+    const std::string trace = (m_dir.Path() / "trace.txt").string();
+    const CliRun run = RunCli({"--trace=" + trace, "write", "--port", m_server->Rfc2217Url(0), "--set", "mmsi=413999999",
+                               "--verify-on-air=20", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json j = Json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << run.out;
+    EXPECT_EQ(j["onAir"]["heard"], true) << run.out;
+    const std::string traced = ReadAll(trace);
+    EXPECT_NE(traced.find("$PAMC,C,MID,413999999,"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("!AIVDO"), std::string::npos) << traced;
 }
 
 // Three units behind ser2net, one plan: every row done, each unit holding its own values.
