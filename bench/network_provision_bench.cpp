@@ -6,10 +6,6 @@
 //   network_provision_bench [--units 20] [--rounds 3] [--delay-ms 50]
 //
 // Prints one Markdown table row per setting (medians over the rounds). A figure, never pass or fail.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,40 +20,14 @@
 
 #include "delay_relay.h"
 #include "sim/sim_unit.h"
+#include "support/cli_process.h"
 #include "support/scratch_dir.h"
 #include "support/ser2net_server.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Run {
-    int status = -1;
-    double seconds = 0;
-};
-
-Run RunProvision(const std::string& plan) {
-    std::vector<std::string> args{VELMOR_CLI_PATH, "provision", plan, "--json"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Run run;
-    pid_t pid = -1;
-    const Clock::time_point start = Clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
+// The whole plan, as a real process; its output is kept and not looked at.
+CliRun RunProvision(const std::string& plan) { return RunProgram({VELMOR_CLI_PATH, "provision", plan, "--json"}); }
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -132,13 +102,13 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (int r = 0; r < rounds; ++r) {
         for (Setting& s : settings) {
-            const Run run = RunProvision(s.plan);
+            const CliRun run = RunProvision(s.plan);
             if (run.status != 0) {
                 std::fprintf(stderr, "%s, round %d: provision exited %d\n", s.name, r, run.status);
                 ++failures;
             }
             s.ok += run.status == 0;
-            s.seconds.push_back(run.seconds);
+            s.seconds.push_back(std::chrono::duration<double>(run.elapsed).count());
         }
     }
     const double base = Median(settings[0].seconds);

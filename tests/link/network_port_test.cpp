@@ -35,19 +35,6 @@ std::string ReadSome(CxSerialPort& port, size_t want) {
     return got;
 }
 
-// A TCP port on loopback where nothing listens.
-uint16_t ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // Every byte value both ways, IAC above all, and over Telnet the line's settings asked and the
 // server's buffers purged where a local port is flushed.
 TEST(NetworkPort, BothSchemesCarryEveryByteBothWays) {
@@ -92,7 +79,7 @@ TEST(NetworkPort, RefusedSilentAndRefusingServersAreClearFailures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PortServer server(c.mode);
-        const std::string url = c.listening ? server.Url() : "rfc2217://127.0.0.1:" + std::to_string(ClosedPort());
+        const std::string url = c.listening ? server.Url() : "rfc2217://127.0.0.1:" + std::to_string(FreeLoopbackPort());
         CxSerialPort port(url);
         const auto start = Clock::now();
         EXPECT_FALSE(port.Open());

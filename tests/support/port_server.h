@@ -11,6 +11,12 @@
 #include <string>
 #include <thread>
 
+// A TCP port on loopback that nothing listens on now.
+uint16_t FreeLoopbackPort();
+
+// Whether something listens on a loopback port (a connection is taken, then closed at once).
+bool Listening(uint16_t port);
+
 class PortServer {
 public:
     enum class Mode : uint8_t {

@@ -3,10 +3,7 @@
 // ser2net is not installed (./velmor.sh test installs it).
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,35 +13,11 @@
 #include <vector>
 
 #include "support/cli_process.h"
+#include "support/port_server.h"
 
 inline constexpr const char* kSer2netPath = "/usr/sbin/ser2net";
 
 inline bool Ser2netInstalled() { return ::access(kSer2netPath, X_OK) == 0; }
-
-// A TCP port on loopback that nothing listens on now.
-inline uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-// Whether something listens on a loopback port (a connection is taken, then closed at once).
-inline bool Listening(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
 
 class Ser2netServer {
 public:
