@@ -50,6 +50,7 @@ TrafficShare::TrafficShare() : TrafficShare(Limits{}) {}
 
 TrafficShare::TrafficShare(Limits limits) : m_limits(limits) {
     m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wake < 0) m_wakeError = errno;
 }
 
 TrafficShare::~TrafficShare() {
@@ -60,7 +61,7 @@ TrafficShare::~TrafficShare() {
 std::optional<std::string> TrafficShare::Start(const ShareTarget& target) {
     const std::string where = ShareTargetText(target);
     if (m_running.load()) return "already sharing: " + where + " not started";
-    if (m_wake < 0) return "cannot share on " + where + ": " + ErrorText(errno);
+    if (m_wake < 0) return "cannot share on " + where + ": " + ErrorText(m_wakeError);
     sockaddr_storage address{};
     socklen_t size = 0;
     if (!Resolve(target, address, size)) return "cannot share on " + where + ": not a numeric address";

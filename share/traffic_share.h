@@ -82,6 +82,7 @@ private:
 
     const Limits m_limits;
     int m_wake = -1;      // eventfd: lines queued, or stop; lives as long as the object
+    int m_wakeError = 0;  // why it could not be made
     int m_listener = -1;  // TCP
     int m_datagram = -1;  // UDP, connected to the target
     uint16_t m_localPort = 0;
