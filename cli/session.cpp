@@ -8,6 +8,7 @@
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "protocol/writable_fields.h"
+#include "share/traffic_share.h"
 #include "text/escaped_text.h"
 
 namespace {
@@ -66,6 +67,7 @@ void CliSession::SetTrace(TraceLog* trace, std::string port) {
 
 void CliSession::OnLineReceived(std::string_view line) {
     if (m_trace != nullptr) m_trace->Line(m_tracePort, TrafficDirection::kReceived, line, SinceOpened());
+    if (m_share != nullptr) m_share->Publish(line);
 }
 
 void CliSession::OnLineSent(std::string_view sentence) {

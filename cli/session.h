@@ -18,6 +18,7 @@
 #include "link/receive_loop.h"
 
 class TraceLog;
+class TrafficShare;
 
 class CliSession : public ReceiveHost {
 public:
@@ -53,6 +54,9 @@ public:
     // --trace: every line sent and received from now on goes to `trace` (may be null), with the
     // time since the port opened; `port` is put on each line when several ports are traced.
     void SetTrace(TraceLog* trace, std::string port = {});
+    // --share: every line received from now on is published to `share` (may be null), which must
+    // outlive the session's receive thread. Set before the port opens.
+    void SetShare(TrafficShare* share) { m_share = share; }
 
     // The record itself is what gets printed; only the end of a cycle matters here.
     void OnReply(ReplyKind kind, const DeviceConfig& device) override;
@@ -77,6 +81,7 @@ private:
     DeviceConfig m_readRecord;
     BurstReceipt m_readReceipt;
     TraceLog* m_trace = nullptr;  // set before the port opens, read on both threads after
+    TrafficShare* m_share = nullptr;  // likewise
     std::string m_tracePort;
     std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point m_configLeft{};

@@ -10,6 +10,8 @@
 #include "cli/on_air_session.h"
 #include "cli/on_air_view.h"
 #include "cli/output.h"
+#include "cli/traffic_sharing.h"
+#include "share/traffic_share.h"
 #include "text/record_json.h"
 #include "text/escaped_text.h"
 #include "protocol/writable_fields.h"
@@ -24,6 +26,7 @@ struct MonitorOptions {
     int seconds = kDefaultMonitorSeconds;
     bool json = false;
     std::string expectMmsi;  // digits, checked at parse time; empty without --expect-mmsi
+    std::string share;       // --share's value; empty without it
 };
 
 CLI::Validator WholeNumberCheck(const char* what, long long low, long long high) {
@@ -40,8 +43,13 @@ CLI::Validator WholeNumberCheck(const char* what, long long low, long long high)
 }
 
 int RunMonitor(const MonitorOptions& options, const CliContext& context) {
+    // Listening before the port opens: a share that cannot start leaves the unit untouched. It
+    // outlives the session, whose receive thread publishes into it.
+    std::unique_ptr<TrafficShare> share;
+    if (std::optional<CliFailure> f = StartSharing(options.share, share)) return Fail(*f);
     OnAirSession session;
     session.SetTrace(context.trace);
+    session.SetShare(share.get());
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
     // Receiving only: the unit is never asked anything.
     session.Listen(std::chrono::seconds(options.seconds));
@@ -82,15 +90,16 @@ CliCommand MakeMonitor(CLI::App& command) {
     command.add_option("--expect-mmsi", options->expectMmsi, "fail with status 3 unless an own report carries this MMSI")
         ->option_text("N")
         ->check(WholeNumberCheck("an MMSI", 0, Writable(kFieldMmsi).max));
+    AddShareOption(command, options->share);
     command.footer(
         "Positions, speeds and courses are as the unit sent them: \"not available\" stays lat 91,\n"
         "lon 181, sog 102.3, cog 360. A ship with no position report yet has null lat and lon;\n"
         "distanceNm is null unless both it and the own station have a position.\n" +
         ExitStatusHelp({{kExitOk, "something was received"},
-                        {kExitOpenFailed, "the port did not open"},
+                        {kExitOpenFailed, kShareOpenFailed},
                         {kExitTimeout, "nothing was received"},
                         {kExitDiffers, "with --expect-mmsi, no own report carried that MMSI"}}));
-    return {"velmor-cli monitor --port PORT [--seconds N] [--json] [--expect-mmsi N]",
+    return {"velmor-cli monitor --port PORT [--seconds N] [--json] [--expect-mmsi N] [--share[=[ADDR:]PORT]]",
             [options](const CliContext& context) { return RunMonitor(*options, context); }};
 }
 

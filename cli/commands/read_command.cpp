@@ -9,6 +9,8 @@
 #include "cli/output.h"
 #include "cli/record_view.h"
 #include "cli/session.h"
+#include "cli/traffic_sharing.h"
+#include "share/traffic_share.h"
 #include "protocol/replies.h"
 
 namespace {
@@ -19,12 +21,19 @@ struct ReadOptions {
     bool explain = false;
     bool complete = false;
     int timeoutMs = kDefaultReadTimeoutMs;
+    std::string share;  // --share's value; empty without it
 };
 
 int RunRead(const ReadOptions& options, const CliContext& context) {
+    // Listening before the port opens; it outlives the session, whose receive thread publishes.
+    std::unique_ptr<TrafficShare> share;
+    if (std::optional<CliFailure> f = StartSharing(options.share, share)) return Fail(*f);
     CliSession session;
     session.SetTrace(context.trace);
+    session.SetShare(share.get());
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
+    // What the unit says before the query burst is shared too.
+    if (share) session.KeepListening();
     if (std::optional<CliFailure> f = session.Read(std::chrono::milliseconds(options.timeoutMs))) return Fail(*f);
     const DeviceConfig device = session.ReadRecord();
     // The record is printed as the replies left it; what the unit did not say in full is named.
@@ -62,14 +71,15 @@ CliCommand MakeRead(CLI::App& command) {
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for the VSD reply that ends the read (default " +
                          std::to_string(kDefaultReadTimeoutMs) + ")");
+    AddShareOption(command, options->share);
     command.footer(
         "A reply that did not arrive whole with a correct checksum, and the fields it leaves unread,\n"
         "are named in 'warning:' lines on standard error; the record is printed as the replies left it.\n"
         "A value beyond a writable field's bounds is named too: write refuses it until it is set.\n" +
         ExitStatusHelp({{kExitOk, "read"},
-                        {kExitOpenFailed, "the port did not open"},
+                        {kExitOpenFailed, kShareOpenFailed},
                         {kExitTimeout, "no VSD reply in time, or with --complete a reply not whole"}}));
-    return {"velmor-cli read  --port PORT [--json] [--explain] [--complete] [--timeout-ms N]",
+    return {"velmor-cli read  --port PORT [--json] [--explain] [--complete] [--timeout-ms N] [--share[=[ADDR:]PORT]]",
             [options](const CliContext& context) { return RunRead(*options, context); }};
 }
 

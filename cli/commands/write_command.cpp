@@ -17,6 +17,8 @@
 #include "cli/output_target.h"
 #include "cli/record_view.h"
 #include "cli/session.h"
+#include "cli/traffic_sharing.h"
+#include "share/traffic_share.h"
 #include "cli/write_flow.h"
 #include "protocol/cycle_timing.h"
 
@@ -30,6 +32,7 @@ struct WriteOptions {
     std::string fromFile;
     std::vector<std::string> sets;  // each "FIELD=VALUE", in the order given
     int onAirSeconds = 0;           // --verify-on-air; 0 without it
+    std::string share;              // --share's value; empty without it
 };
 
 // The word of "result" for each end that prints a JSON object: the output and the help take it
@@ -102,9 +105,16 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
     if (std::optional<CliFailure> f = CollectEdits(options, edits)) return Fail(*f);
     if (std::optional<CliFailure> f = JudgeEdits(options, edits)) return Fail(*f);
 
+    // Listening before the port opens; it outlives the session, whose receive thread publishes.
+    std::unique_ptr<TrafficShare> share;
+    if (std::optional<CliFailure> f = StartSharing(options.share, share)) return Fail(*f);
     OnAirSession session;
     session.SetTrace(context.trace);
+    session.SetShare(share.get());
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
+    // Shared from the start; receiving then stays on between the steps, but for the configuration
+    // going out and the unit's settling after it, when the unit must be heard by nobody.
+    if (share) session.KeepListening();
     const WriteFlowOutcome o = RunWriteFlow(session, edits, std::chrono::milliseconds(options.timeoutMs), options.onAirSeconds);
     switch (o.result) {
         case WriteResult::kTimeout:
@@ -179,6 +189,7 @@ CliCommand MakeWrite(CLI::App& command) {
     AddVerifyOnAirOption(command, options->onAirSeconds);
     AddTimeoutOption(command, options->timeoutMs,
                      "how long to wait for each VSD reply (default " + std::to_string(kDefaultReadTimeoutMs) + ")");
+    AddShareOption(command, options->share);
     command.footer("Writable fields and their bounds:\n" + WritableFieldsHelp() +
                    "\n"
                    "Nothing is sent when a value is refused. Values that look implausible (an IMO with a\n"
@@ -189,7 +200,7 @@ CliCommand MakeWrite(CLI::App& command) {
                    "start of its line, with a correct checksum); else nothing is sent and the missing\n"
                    "replies are named. Only whole replies of the read-back confirm a field.\n" +
                    ExitStatusHelp({{kExitOk, "written and confirmed"},
-                                   {kExitOpenFailed, "the port did not open"},
+                                   {kExitOpenFailed, kShareOpenFailed},
                                    {kExitTimeout, "nothing was sent: no VSD reply to the first read, or a reply needed "
                                                   "to send a field back did not arrive whole"},
                                    {kExitDiffers, "the configuration went out and was not confirmed: the read-back "
@@ -198,7 +209,7 @@ CliCommand MakeWrite(CLI::App& command) {
                                                   "--verify-on-air no own report carried the MMSI"},
                                    {kExitBadValue, "a value out of bounds or not a number, or implausible with --strict"}}));
     return {"velmor-cli write --port PORT [--json] [--strict] [--from FILE] [--set FIELD=VALUE]..."
-            " [--verify-on-air[=SECONDS]]",
+            " [--verify-on-air[=SECONDS]] [--share[=[ADDR:]PORT]]",
             [options](const CliContext& context) { return RunWrite(*options, context); }};
 }
 
