@@ -13,11 +13,15 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "tools/config_file.h"
 #include "form/dialog_units.h"
+#include "form/message_box.h"
 #include "res/control_ids.h"
 #include "tools/dialog_link.h"
 #include "tools/form_hints.h"
@@ -58,12 +62,18 @@ const ToolEntry kTools[] = {
     {Tool::kOpen, "ToolOpen", "Open...(打开)", "Open configuration...(打开配置)", "Open configuration (打开配置)",
      "Fill the form from a JSON file, such as velmor-cli read --json writes; nothing is sent until Write (Ctrl+O)",
      Qt::CTRL | Qt::Key_O},
+    {Tool::kShare, "ToolShare", "Share(共享)", "Share traffic(共享数据)", "Share traffic (共享数据)",
+     "While connected, share every line the unit sends with chart software: NMEA over TCP on 127.0.0.1:10110, or "
+     "where VELMOR_SHARE says (Ctrl+E)",
+     Qt::CTRL | Qt::Key_E},
 };
 
 // Places in dialog units: the free end of the Read and Write row, and the margins of the area
 // under the form.
 constexpr int kRowY = 321, kRowH = 16, kRowLeft = 180, kRowRight = 392, kRowGap = 4;
 constexpr int kMarginX = 7, kGap = 4, kHintsH = 58, kTrafficH = 160, kStatusH = 150;
+// Share, to the right of the Serial box, level with Connect.
+constexpr int kShareX = 232, kShareY = 30, kShareW = 70;
 
 }  // namespace
 
@@ -121,11 +131,17 @@ void DialogTools::MakeToolRow() {
         button->setToolTip(QString::fromUtf8(entry.description));
         button->installEventFilter(this);
         m_buttons[static_cast<int>(entry.tool)] = button;
+        if (entry.tool == Tool::kShare) continue;  // beside Connect: it belongs to the connection
         row.push_back(button);
         wanted += Want(*button);
     }
+    QPushButton* share = m_buttons[static_cast<int>(Tool::kShare)];
+    share->setGeometry(UnitsToPixelsX(base, kShareX), UnitsToPixelsY(base, kShareY), UnitsToPixelsX(base, kShareW),
+                       UnitsToPixelsY(base, kRowH));
     m_buttons[static_cast<int>(Tool::kTraffic)]->setCheckable(true);
     m_buttons[static_cast<int>(Tool::kStatus)]->setCheckable(true);
+    m_buttons[static_cast<int>(Tool::kShare)]->setCheckable(true);
+    m_buttons[static_cast<int>(Tool::kShare)]->setEnabled(false);  // only while connected
 
     const int left = UnitsToPixelsX(base, kRowLeft);
     const int gap = UnitsToPixelsX(base, kRowGap);
@@ -134,7 +150,7 @@ void DialogTools::MakeToolRow() {
     int x = left;
     for (QPushButton* button : row) {
         // Each as wide as its text asks, the rest of the row shared out.
-        const int w = wanted > 0 ? MulDiv(Want(*button), room, wanted) : room / kToolCount;
+        const int w = wanted > 0 ? MulDiv(Want(*button), room, wanted) : room / static_cast<int>(row.size());
         button->setGeometry(x, y, w, h);
         x += w + gap;
     }
@@ -144,6 +160,8 @@ void DialogTools::MakeToolRow() {
     connect(m_buttons[2], &QPushButton::clicked, this, &DialogTools::SaveConfiguration);
     connect(m_buttons[3], &QPushButton::clicked, this, &DialogTools::OpenConfiguration);
     connect(m_buttons[4], &QPushButton::toggled, this, &DialogTools::ShowStatus);
+    // Share starts on a click alone: taking it back off (a failure, a disconnect) starts nothing.
+    connect(m_buttons[5], &QPushButton::clicked, this, &DialogTools::ShareTraffic);
 }
 
 // The items go before the About item, which the initialisation appends last.
@@ -160,7 +178,11 @@ void DialogTools::AddMenuItems() {
         if (menu != nullptr) menu->addAction(action);
         m_actions[static_cast<int>(entry.tool)] = action;
         QPushButton* button = m_buttons[static_cast<int>(entry.tool)];
-        if (entry.tool == Tool::kTraffic || entry.tool == Tool::kStatus) {
+        if (entry.tool == Tool::kShare) {
+            action->setCheckable(true);
+            connect(button, &QPushButton::toggled, action, &QAction::setChecked);
+            connect(action, &QAction::triggered, button, &QPushButton::click);
+        } else if (entry.tool == Tool::kTraffic || entry.tool == Tool::kStatus) {
             action->setCheckable(true);
             connect(action, &QAction::toggled, button, &QPushButton::setChecked);
             connect(button, &QPushButton::toggled, action, &QAction::setChecked);
@@ -168,6 +190,7 @@ void DialogTools::AddMenuItems() {
             connect(action, &QAction::triggered, button, &QPushButton::click);
         }
     }
+    m_actions[static_cast<int>(Tool::kShare)]->setEnabled(false);  // only while connected
 }
 
 void DialogTools::WatchConnect() {
@@ -180,6 +203,10 @@ void DialogTools::WatchConnect() {
         if (connected == m_wasConnected) return;
         m_wasConnected = connected;
         m_statusFeed.Reset();
+        // Share: on only while connected, and off at each new connection.
+        ShareTraffic(false);
+        m_buttons[static_cast<int>(Tool::kShare)]->setEnabled(connected);
+        m_actions[static_cast<int>(Tool::kShare)]->setEnabled(connected);
         if (connected) {
             m_recorder.StartClock();
             m_recorder.Add(TrafficKind::kNote, "Connected (已连接): " + port->name + " " + port->device);
@@ -201,13 +228,15 @@ bool DialogTools::eventFilter(QObject* watched, QEvent* event) {
         QMetaObject::invokeMethod(this, &DialogTools::AfterInit, Qt::QueuedConnection);
     } else if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // Along the row as it is laid out.
-        QPushButton* row[kToolCount] = {};
-        for (int i = 0; i < kToolCount; ++i) row[i] = m_buttons[static_cast<int>(kTools[i].tool)];
-        const auto* at = std::find(std::begin(row), std::end(row), watched);
-        if (at != std::end(row) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
-            const int i = static_cast<int>(at - std::begin(row));
-            const int next = (i + (key->key() == Qt::Key_Right ? 1 : kToolCount - 1)) % kToolCount;
+        // Along the row as it is laid out (Share, beside Connect, is not in it: Ctrl+E reaches it).
+        std::vector<QPushButton*> row;
+        for (const ToolEntry& entry : kTools) {
+            if (entry.tool != Tool::kShare) row.push_back(m_buttons[static_cast<int>(entry.tool)]);
+        }
+        const auto at = std::find(row.begin(), row.end(), watched);
+        if (at != row.end() && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            const size_t i = static_cast<size_t>(at - row.begin());
+            const size_t next = (i + (key->key() == Qt::Key_Right ? 1 : row.size() - 1)) % row.size();
             row[next]->setFocus(Qt::TabFocusReason);
             return true;
         }
@@ -238,6 +267,45 @@ void DialogTools::ShowStatus(bool shown) {
     if (button->isChecked() != shown) button->setChecked(shown);
     m_status->setVisible(shown);
     Relayout();
+}
+
+void DialogTools::ShareTraffic(bool on) {
+    QPushButton* button = m_buttons[static_cast<int>(Tool::kShare)];
+    const auto off = [button] { button->setChecked(false); };
+    if (!on) {
+        m_share.Stop();
+        if (m_keepSharing != nullptr) m_keepSharing->stop();
+        off();
+        return;
+    }
+    if (!m_dlg.Connection()) {
+        off();
+        return;
+    }
+    const char* where = std::getenv("VELMOR_SHARE");
+    const ShareTargetParse parsed = ParseShareTarget(where != nullptr ? where : "");
+    if (!parsed.target) {
+        off();
+        ShowMessageBox(&m_window,
+                       QString::fromUtf8("Share not started (未开始共享): VELMOR_SHARE: ") + QString::fromStdString(parsed.problem),
+                       MsgIcon::Exclamation);
+        return;
+    }
+    if (const std::optional<std::string> problem = m_share.Start(*parsed.target)) {
+        off();
+        ShowMessageBox(&m_window, QString::fromUtf8("Share not started (未开始共享): ") + QString::fromStdString(*problem),
+                       MsgIcon::Exclamation);
+        return;
+    }
+    const std::string warning = ShareExposureWarning(*parsed.target);
+    if (!warning.empty()) ShowMessageBox(&m_window, QString::fromStdString(warning), MsgIcon::Exclamation);
+    m_recorder.Add(TrafficKind::kNote, "Sharing (共享) on " + ShareTargetText(*parsed.target));
+    if (m_keepSharing == nullptr) {
+        m_keepSharing = new QTimer(this);
+        connect(m_keepSharing, &QTimer::timeout, this, [this] { m_dlg.KeepReceiving(); });
+    }
+    m_dlg.KeepReceiving();
+    m_keepSharing->start(500);
 }
 
 bool DialogTools::SaveConfiguration() { return SaveConfigurationFile(m_dlg); }

@@ -1,7 +1,8 @@
 // The technician's tools beside the original form: the port list's presence marks, Find, the
-// Traffic and Status panels, Save and Open of a configuration file, and hints next to the boxes. The form's
-// controls keep their places; the tool buttons sit in the free end of the button row, and the
-// hints list and the Traffic panel grow the dialog downward when they are shown.
+// Traffic and Status panels, Save and Open of a configuration file, hints next to the boxes, and
+// Share (the unit's traffic to chart software while connected). The form's
+// controls keep their places; the tool buttons sit in the free end of the button row (Share beside
+// Connect), and the hints list and the Traffic panel grow the dialog downward when they are shown.
 //
 // Every tool has a button (keyboard: F6 moves to the row, the arrow keys along it), a shortcut,
 // an item in the window menu and an accessible name.
@@ -13,10 +14,12 @@
 #include <memory>
 #include <string_view>
 
+#include "share/traffic_share.h"
 #include "tools/status_feed.h"
 #include "tools/traffic_recorder.h"
 
 class QAction;
+class QTimer;
 class QPushButton;
 class DialogLink;
 class FormHints;
@@ -25,8 +28,8 @@ class StatusPanel;
 class TrafficPanel;
 class UnitFinder;
 
-enum class Tool { kFind, kTraffic, kSave, kOpen, kStatus };
-inline constexpr int kToolCount = 5;
+enum class Tool { kFind, kTraffic, kSave, kOpen, kStatus, kShare };
+inline constexpr int kToolCount = 6;
 
 class DialogTools : public QObject {
     Q_OBJECT
@@ -38,12 +41,18 @@ public:
     void LineReceived(std::string_view line) {
         m_recorder.Add(TrafficKind::kReceived, line);
         m_statusFeed.Add(line);
+        m_share.Publish(line);  // nothing while not sharing
     }
     void LineSent(std::string_view sentence);
 
     void Find();
     void ShowTraffic(bool shown);
     void ShowStatus(bool shown);
+    // Shares every line received with chart software (NMEA over TCP on 127.0.0.1:10110, or where
+    // VELMOR_SHARE says), only while connected; receiving stays on between cycles meanwhile. A
+    // target that cannot be used is said in a box, and Share stays off.
+    void ShareTraffic(bool on);
+    const TrafficShare& Share() const { return m_share; }
     bool SaveConfiguration();
     bool OpenConfiguration();
 
@@ -71,6 +80,8 @@ private:
     DialogLink& m_dlg;
     QWidget& m_window;  // the dialog's
     TrafficRecorder m_recorder;
+    TrafficShare m_share;
+    QTimer* m_keepSharing = nullptr;  // keeps receiving on while sharing
     int m_formHeight = 0;  // the template's height in pixels
     bool m_initSeen = false;
     bool m_wasConnected = false;
