@@ -62,6 +62,7 @@ void CvelmorDlg::OnConnectClicked() {
         std::string whyBusy;
         std::string problem;
         if (!OpenSelectedPort(whyBusy, problem)) {
+            if (!isVisible()) return;  // closed while a network port was being reached: nothing to say
             // A port that another program holds is no fault of the cable: the box says who. A
             // network port says what went wrong on the way.
             QString box = Text("Open Failure!!\n");

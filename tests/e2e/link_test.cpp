@@ -1,6 +1,7 @@
 // The link around a cycle: disconnects, a unit that vanishes, typed device paths, and closing
 // the dialog while the receive side is busy.
 #include <QLineEdit>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "e2e_fixture.h"
+#include "support/port_server.h"
 #include "support/scratch_dir.h"
 #include "support/ser2net_server.h"
 
@@ -73,6 +75,30 @@ TEST_F(LinkTest, AUrlTypedIntoThePortBoxConnectsThroughSer2net) {
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_TRUE(m_boxes[1].text.startsWith(QStringLiteral("Open Failure!!\n"))) << m_boxes[1].text.toStdString();
     EXPECT_TRUE(m_boxes[1].text.contains(QStringLiteral("refused the connection"))) << m_boxes[1].text.toStdString();
+    EXPECT_FALSE(m_dlg->HasPort());
+}
+
+// A server that never answers: Connect waits for it off the window's thread, so the window's
+// timers go on firing (it goes on drawing) until the open's time-out says so in a box; and
+// closing the dialog meanwhile ends the wait at once, with no box.
+TEST_F(LinkTest, ASilentServerNeitherFreezesTheWindowNorHoldsItsClosing) {
+    PortServer server(PortServer::Mode::kSilent);
+    m_dlg->m_comboPort->lineEdit()->setText(QString::fromStdString(server.Url()));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+    Click(IDC_CONNECT);
+    EXPECT_GE(ticks, 10) << "the event loop ran while the server kept the open waiting";
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.contains(QStringLiteral("did not answer"))) << m_boxes[0].text.toStdString();
+    EXPECT_FALSE(m_dlg->HasPort());
+
+    QTimer::singleShot(200, m_dlg.get(), [this] { m_dlg->reject(); });
+    const auto start = std::chrono::steady_clock::now();
+    Click(IDC_CONNECT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, cycle_timing::kNetworkOpenTimeout) << "ended by the closing";
+    EXPECT_EQ(m_boxes.size(), 1u) << "no box for a dialog that was closed";
     EXPECT_FALSE(m_dlg->HasPort());
 }
 
