@@ -147,7 +147,11 @@ TEST_F(CliShareTest, MonitorSharesEachLineWithEveryClientInOrderAsItComesAndNoCl
     const std::vector<std::string> lines = FeedLines(feed);
     EXPECT_GE(lines.size(), 20u);
     EXPECT_GE(CountStarting(lines, "!AIVDO,"), 3u) << feed;
-    for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("!") || line.starts_with("$")) << line;
+    // Whole sentences, as the unit sent them; only the first may be the tail of one that was on
+    // the line when the port opened (shared as it came, as everything received is).
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("!") || lines[i].starts_with("$")) << i << ": " << lines[i];
+    }
     // The second client, connected a moment later, got the same lines from where it came in.
     ASSERT_FALSE(later.empty());
     EXPECT_TRUE(feed.ends_with(later)) << "the clients' feeds differ";
