@@ -230,6 +230,28 @@ TEST_F(CliShareTest, AnAddressInUseFailsWithStatusOneBeforeThePortOpens) {
     EXPECT_EQ(run.err.find("velmor-no-such-port"), std::string::npos) << run.err;
 }
 
+TEST_F(CliShareTest, AShareThatCannotBeReadIsAUsageErrorAndTouchesNothing) {
+    StartUnit();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--share=abc"}, "'abc' wants PORT or ADDR:PORT"},
+        {{"--share=70000"}, "from 1 to 65535"},
+        {{"--share=::1:10110"}, "in brackets"},
+        {{"--share=udp://10110"}, "ADDR:PORT"},
+        {{"--share", "10110"}, "'10110'"},  // a value only ever comes after "="
+    };
+    for (const auto& [share, words] : cases) {
+        SCOPED_TRACE(share.front());
+        std::vector<std::string> args{"read", "--port", m_unit->TerminalPath()};
+        args.insert(args.end(), share.begin(), share.end());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 64) << run.err;
+        EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
+        // Refused as the line is read, as every malformed option is: with the way to the help.
+        EXPECT_NE(run.err.find("(try velmor-cli read --help)"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(m_unit->ReceivedBytes(), "");
+}
+
 TEST_F(CliShareTest, UdpGetsOneDatagramALine) {
     StartUnit();
     Socket receiver(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
