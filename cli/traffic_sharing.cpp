@@ -8,7 +8,7 @@
 
 namespace {
 
-// What --share alone stands for, as the flag's default value.
+// What --share alone (or with "=" and nothing after it) stands for, as the flag's default value.
 const std::string kShareDefault = std::to_string(kDefaultSharePort);
 
 }  // namespace
@@ -27,8 +27,6 @@ CLI::Option* AddShareOption(CLI::App& command, std::string& share) {
         ->option_text("[=[ADDR:]PORT | =udp://ADDR:PORT]")
         ->check(CLI::Validator(
             [](std::string& text) {
-                // The option alone brings the default; an "=" with nothing after it is a slip.
-                if (text.empty()) return std::string("wants [ADDR:]PORT or udp://ADDR:PORT after '='");
                 const ShareTargetParse parsed = ParseShareTarget(text);
                 return parsed.target ? std::string() : parsed.problem;
             },

@@ -112,8 +112,9 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
     session.SetTrace(context.trace);
     session.SetShare(share.get());
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
-    // Shared from the start; receiving then stays on between the steps, but for the configuration
-    // going out and the unit's settling after it, when the unit must be heard by nobody.
+    // Shared from the start; receiving then stays on between the steps. While the configuration
+    // goes out and the unit settles it is off (no reply may count then): what the unit says
+    // meanwhile waits in the port and is shared when the read-back starts.
     if (share) session.KeepListening();
     const WriteFlowOutcome o = RunWriteFlow(session, edits, std::chrono::milliseconds(options.timeoutMs), options.onAirSeconds);
     switch (o.result) {

@@ -147,7 +147,11 @@ TEST_F(CliShareTest, MonitorSharesEachLineWithEveryClientInOrderAsItComesAndNoCl
     const std::vector<std::string> lines = FeedLines(feed);
     EXPECT_GE(lines.size(), 20u);
     EXPECT_GE(CountStarting(lines, "!AIVDO,"), 3u) << feed;
-    for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("!") || line.starts_with("$")) << line;
+    // Whole sentences, as the unit sent them; only the first may be the tail of one that was on
+    // the line when the port opened (shared as it came, as everything received is).
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("!") || lines[i].starts_with("$")) << i << ": " << lines[i];
+    }
     // The second client, connected a moment later, got the same lines from where it came in.
     ASSERT_FALSE(later.empty());
     EXPECT_TRUE(feed.ends_with(later)) << "the clients' feeds differ";
@@ -224,6 +228,28 @@ TEST_F(CliShareTest, AnAddressInUseFailsWithStatusOneBeforeThePortOpens) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("is already in use"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("velmor-no-such-port"), std::string::npos) << run.err;
+}
+
+TEST_F(CliShareTest, AShareThatCannotBeReadIsAUsageErrorAndTouchesNothing) {
+    StartUnit();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--share=abc"}, "'abc' wants PORT or ADDR:PORT"},
+        {{"--share=70000"}, "from 1 to 65535"},
+        {{"--share=::1:10110"}, "in brackets"},
+        {{"--share=udp://10110"}, "ADDR:PORT"},
+        {{"--share", "10110"}, "'10110'"},  // a value only ever comes after "="
+    };
+    for (const auto& [share, words] : cases) {
+        SCOPED_TRACE(share.front());
+        std::vector<std::string> args{"read", "--port", m_unit->TerminalPath()};
+        args.insert(args.end(), share.begin(), share.end());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 64) << run.err;
+        EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
+        // Refused as the line is read, as every malformed option is: with the way to the help.
+        EXPECT_NE(run.err.find("(try velmor-cli read --help)"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(m_unit->ReceivedBytes(), "");
 }
 
 TEST_F(CliShareTest, UdpGetsOneDatagramALine) {
