@@ -115,7 +115,8 @@ bool CvelmorDlg::OpenOffTheWindow(CxSerialPort& port) {
     m_opening.store(&port);
     std::thread opener([&] {
         opened = port.Open();
-        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+        // By name: the posted call is then made inside Qt, like the dialog's other cross-thread calls.
+        QMetaObject::invokeMethod(&wait, "quit", Qt::QueuedConnection);
     });
     wait.exec(QEventLoop::ExcludeUserInputEvents);
     opener.join();

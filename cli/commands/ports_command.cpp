@@ -12,6 +12,7 @@
 #include "cli/record_view.h"
 #include "text/escaped_text.h"
 #include "link/port_map.h"
+#include "link/port_url.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ int RunPorts(const PortsOptions& options) {
     for (int n = 1; n <= kPortCount; ++n) {
         const std::string port = "COM" + std::to_string(n);
         const std::string device = ComDevicePath(n);
-        list.push_back({{"port", port}, {"device", device}, {"present", DeviceExists(device)}});
+        // A network port is there or not only when someone connects: not known here.
+        const nlohmann::ordered_json present = LooksLikePortUrl(device) ? nlohmann::ordered_json(nullptr)
+                                                                         : nlohmann::ordered_json(DeviceExists(device));
+        list.push_back({{"port", port}, {"device", device}, {"present", present}});
         text += port + "\t" + EscapeControls(device) + "\n";
     }
     PrintOut(options.json ? JsonLine(list) : text);
@@ -41,7 +45,7 @@ CliCommand MakePorts(CLI::App& command) {
     auto options = std::make_shared<PortsOptions>();
     command.description("Prints one line per port, COMn, a tab and its device path, for n from 1 to " +
                         std::to_string(kPortCount) + ".\nVELMOR_COM<n> in the environment overrides entry n.");
-    AddJsonFlag(command, options->json, "an array of {\"port\": \"COMn\", \"device\": PATH, \"present\": true|false}");
+    AddJsonFlag(command, options->json, "an array of {\"port\": \"COMn\", \"device\": PATH, \"present\": true|false}\n(null for a network port: only a connection can tell)");
     command.footer(ExitStatusHelp({{kExitOk, "listed"}}));
     return {"velmor-cli ports [--json]", [options](const CliContext&) { return RunPorts(*options); }};
 }

@@ -17,6 +17,7 @@
 #include "protocol/sentences.h"
 #include "sim/sim_unit.h"
 #include "support/cli_process.h"
+#include "support/loopback.h"
 #include "support/scratch_dir.h"
 #include "support/ser2net_server.h"
 
@@ -31,34 +32,11 @@ constexpr const char* kGpspipePath = "/usr/bin/gpspipe";
 // would show it (it logs every line it receives).
 constexpr std::string_view kChatter = "$PAMC,Q,MID,0,*3E\r\n$ECAIQ,VSD*32\r\n$PAMC,S,SHARE,9*00\r\n";
 
-class Socket {
-public:
-    explicit Socket(int fd = -1) : m_fd(fd) {}
-    Socket(Socket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    ~Socket() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-sockaddr_in LoopbackAddress(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
-
 // A client of the share, once it listens; an invalid socket when it never does within `limit`.
 Socket ConnectWhenListening(uint16_t port, std::chrono::seconds limit = 20s) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end) {
-        Socket fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        const sockaddr_in address = LoopbackAddress(port);
-        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+        if (Socket fd = ConnectToLoopback(port); fd.valid()) return fd;
         std::this_thread::sleep_for(5ms);
     }
     return Socket();

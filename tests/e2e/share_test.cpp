@@ -3,15 +3,12 @@
 // with Share left off, and off again on disconnect.
 #include <QPushButton>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "e2e_fixture.h"
-#include "support/port_server.h"
+#include "support/loopback.h"
 #include "tools/dialog_tools.h"
 
 namespace {
@@ -49,19 +46,6 @@ protected:
     uint16_t m_port = 0;
 };
 
-int ConnectTo(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 TEST_F(ShareTest, SharesTheUnitsTrafficOnlyWhileConnected) {
     EXPECT_FALSE(ShareButton()->isEnabled()) << "nothing to share before Connect";
     Connect();
@@ -69,8 +53,9 @@ TEST_F(ShareTest, SharesTheUnitsTrafficOnlyWhileConnected) {
     ShareButton()->click();
     ASSERT_TRUE(ShareButton()->isChecked());
     ASSERT_TRUE(m_dlg->Tools()->Share().Running());
-    const int plotter = ConnectTo(m_port);
-    ASSERT_GE(plotter, 0);
+    const Socket connection = ConnectToLoopback(m_port);
+    ASSERT_TRUE(connection.valid());
+    const int plotter = connection.get();
     // The unit's own reports arrive whole, each ended with CR LF, though no Read is under way.
     const std::string got = ReadFromShare(plotter, "!AIVDO");
     const size_t own = got.find("!AIVDO");
@@ -89,21 +74,18 @@ TEST_F(ShareTest, SharesTheUnitsTrafficOnlyWhileConnected) {
     EXPECT_FALSE(ShareButton()->isChecked());
     EXPECT_FALSE(ShareButton()->isEnabled());
     EXPECT_FALSE(m_dlg->Tools()->Share().Running());
-    ::close(plotter);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().text.toStdString();
 }
 
 TEST_F(ShareTest, AnAddressInUseIsSaidAndShareStaysOff) {
-    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(m_port);
-    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(taken, 1), 0);
-    Connect();
-    ShareButton()->click();
-    ::close(taken);
+    {
+        const Socket taken(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const sockaddr_in address = LoopbackAddress(m_port);
+        ASSERT_EQ(::bind(taken.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(taken.get(), 1), 0);
+        Connect();
+        ShareButton()->click();
+    }
     ASSERT_EQ(m_boxes.size(), 1u) << m_boxes.back().text.toStdString();
     EXPECT_TRUE(m_boxes[0].text.contains(QStringLiteral("already in use"))) << m_boxes[0].text.toStdString();
     EXPECT_FALSE(ShareButton()->isChecked());

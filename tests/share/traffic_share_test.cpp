@@ -21,25 +21,12 @@
 #include <vector>
 
 #include "share/traffic_share.h"
+#include "support/loopback.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// A socket that closes itself.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 ShareTarget Loopback(ShareKind kind = ShareKind::kTcp, uint16_t port = 0, std::string address = "127.0.0.1") {
     return {kind, std::move(address), port};
@@ -47,14 +34,9 @@ ShareTarget Loopback(ShareKind kind = ShareKind::kTcp, uint16_t port = 0, std::s
 
 // A TCP client of the share; `receiveBuffer` > 0 makes its socket's buffer that small, so that
 // one that stops reading fills up soon.
-Fd Connect(uint16_t port, int receiveBuffer = 0) {
-    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (receiveBuffer > 0) ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << errno;
+Socket Connect(uint16_t port, int receiveBuffer = 0) {
+    Socket fd = ConnectToLoopback(port, receiveBuffer);
+    EXPECT_TRUE(fd.valid()) << "no connection to port " << port;
     return fd;
 }
 
@@ -108,7 +90,7 @@ protected:
         ASSERT_FALSE(problem) << *problem;
         ASSERT_NE(m_share->LocalPort(), 0);
     }
-    Fd Client(int receiveBuffer = 0) { return Connect(m_share->LocalPort(), receiveBuffer); }
+    Socket Client(int receiveBuffer = 0) { return Connect(m_share->LocalPort(), receiveBuffer); }
     bool ClientsAre(size_t n) {
         return Eventually([&] { return m_share->ClientsNow() == n; });
     }
@@ -118,8 +100,8 @@ protected:
 
 TEST_F(TrafficShareTest, EveryClientGetsEachLineInOrderAsItComesWithItsEndMadeCrLf) {
     StartShare();
-    Fd a = Client();
-    Fd b = Client();
+    Socket a = Client();
+    Socket b = Client();
     ASSERT_TRUE(ClientsAre(2));
 
     // Each line is read before the next is published: it goes out on its own, not once more
@@ -132,7 +114,7 @@ TEST_F(TrafficShareTest, EveryClientGetsEachLineInOrderAsItComesWithItsEndMadeCr
     };
     for (const auto& [published, expected] : lines) {
         m_share->Publish(published);
-        for (const Fd* client : {&a, &b}) {
+        for (const Socket* client : {&a, &b}) {
             std::string got;
             ASSERT_TRUE(ReadBytes(client->get(), got, expected.size()));
             EXPECT_EQ(got, expected);
@@ -150,8 +132,8 @@ TEST_F(TrafficShareTest, EveryClientGetsEachLineInOrderAsItComesWithItsEndMadeCr
 
 TEST_F(TrafficShareTest, AClientThatStopsReadingIsDroppedWhileTheOtherGetsEveryLineAndPublishingNeverWaits) {
     StartShare({.maxClients = 8, .clientBuffer = 16 * 1024});
-    Fd stalled = Client(4096);  // never read until the end
-    Fd reader = Client();
+    Socket stalled = Client(4096);  // never read until the end
+    Socket reader = Client();
     ASSERT_TRUE(ClientsAre(2));
 
     // The reader keeps up, as chart software does.
@@ -208,8 +190,8 @@ TEST_F(TrafficShareTest, AClientThatStopsReadingIsDroppedWhileTheOtherGetsEveryL
 
 TEST_F(TrafficShareTest, WhatAClientSendsIsReadAndThrownAway) {
     StartShare();
-    Fd talker = Client();
-    Fd listener = Client();
+    Socket talker = Client();
+    Socket listener = Client();
     ASSERT_TRUE(ClientsAre(2));
 
     // Far more than the socket buffers hold: if nobody read it, the talker's sends would stop.
@@ -229,7 +211,7 @@ TEST_F(TrafficShareTest, WhatAClientSendsIsReadAndThrownAway) {
 
     // The talker is still served, and neither it nor the other hears anything of the chatter.
     m_share->Publish("after");
-    for (const Fd* client : {&talker, &listener}) {
+    for (const Socket* client : {&talker, &listener}) {
         std::string got;
         ASSERT_TRUE(ReadBytes(client->get(), got, 7));
         EXPECT_EQ(got, "after\r\n");
@@ -239,10 +221,10 @@ TEST_F(TrafficShareTest, WhatAClientSendsIsReadAndThrownAway) {
 
 TEST_F(TrafficShareTest, ClientsBeyondTheLimitAreClosedAtOnceAndAPlaceFreedIsTakenAgain) {
     StartShare({.maxClients = 2});
-    Fd first = Client();
-    Fd second = Client();
+    Socket first = Client();
+    Socket second = Client();
     ASSERT_TRUE(ClientsAre(2));
-    Fd third = Client();
+    Socket third = Client();
     EXPECT_TRUE(ClosedByPeer(third.get()));
     EXPECT_EQ(m_share->ClientsRefused(), 1u);
 
@@ -252,9 +234,9 @@ TEST_F(TrafficShareTest, ClientsBeyondTheLimitAreClosedAtOnceAndAPlaceFreedIsTak
     EXPECT_EQ(got, "kept\r\n");
 
     // One leaves: the next one is served.
-    { Fd gone = std::move(first); }
+    { Socket gone = std::move(first); }
     ASSERT_TRUE(ClientsAre(1));
-    Fd fourth = Client();
+    Socket fourth = Client();
     ASSERT_TRUE(ClientsAre(2));
     m_share->Publish("next");
     got.clear();
@@ -266,7 +248,7 @@ TEST_F(TrafficShareTest, ClientsBeyondTheLimitAreClosedAtOnceAndAPlaceFreedIsTak
 TEST_F(TrafficShareTest, AnAddressInUseIsRefusedByNameAndStopFreesIt) {
     StartShare();
     const uint16_t port = m_share->LocalPort();
-    Fd client = Client();
+    Socket client = Client();
     ASSERT_TRUE(ClientsAre(1));
 
     TrafficShare second;
@@ -290,7 +272,7 @@ TEST_F(TrafficShareTest, ListensOnIpv6Loopback) {
     if (std::optional<std::string> problem = share.Start(Loopback(ShareKind::kTcp, 0, "::1"))) {
         GTEST_SKIP() << "no IPv6 loopback here: " << *problem;
     }
-    Fd fd(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    Socket fd(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in6 address{};
     address.sin6_family = AF_INET6;
     address.sin6_addr = in6addr_loopback;
@@ -304,7 +286,7 @@ TEST_F(TrafficShareTest, ListensOnIpv6Loopback) {
 }
 
 TEST(TrafficShareUdp, SendsOneDatagramALine) {
-    Fd receiver(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    Socket receiver(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -11,11 +11,7 @@
 #include <string>
 #include <thread>
 
-// A TCP port on loopback that nothing listens on now.
-uint16_t FreeLoopbackPort();
-
-// Whether something listens on a loopback port (a connection is taken, then closed at once).
-bool Listening(uint16_t port);
+#include "support/loopback.h"
 
 class PortServer {
 public:

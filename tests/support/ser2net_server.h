@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/cli_process.h"
-#include "support/port_server.h"
+#include "support/loopback.h"
 
 inline constexpr const char* kSer2netPath = "/usr/sbin/ser2net";
 
