@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback.h"
+
 class DelayRelay {
 public:
     // Relays each of `targets` (loopback ports) from a port of its own, holding chunks `delay`.
@@ -29,7 +31,7 @@ public:
             Listener l;
             l.target = target;
             l.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            sockaddr_in a = Loopback(0);
+            sockaddr_in a = LoopbackAddress(0);
             socklen_t size = sizeof a;
             ::bind(l.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
             ::listen(l.fd, 8);
@@ -77,19 +79,11 @@ private:
         Side side[2];  // 0: the client, 1: the target
     };
 
-    static sockaddr_in Loopback(uint16_t port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        return a;
-    }
-
     void Accept(const Listener& l) {
         const int client = ::accept4(l.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) return;
         const int target = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in a = Loopback(l.target);
+        const sockaddr_in a = LoopbackAddress(l.target);
         if (::connect(target, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
             ::close(client);
             ::close(target);
