@@ -61,30 +61,32 @@ bool Meet(const std::vector<std::string>& a, const std::vector<std::string>& b) 
 
 }  // namespace
 
-std::vector<std::string> PortIdentities(const std::string& port) {
-    std::vector<std::string> out = OwnIdentities(port);
-    // A group the port belongs to adds every member's identities.
-    for (const std::vector<std::string>& group : SameUnitGroups()) {
-        std::vector<std::string> members;
-        for (const std::string& name : group) {
-            for (std::string& id : OwnIdentities(name)) members.push_back(std::move(id));
-        }
-        if (Meet(out, members)) {
-            for (std::string& id : members) {
-                if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(std::move(id));
-            }
+std::vector<size_t> SameUnits(const std::vector<std::string>& ports) {
+    // Each name is looked up once, the plan's and VELMOR_SAME_UNIT's alike.
+    std::map<std::string, std::vector<std::string>> known;
+    const auto identities = [&known](const std::string& port) -> const std::vector<std::string>& {
+        auto [it, fresh] = known.emplace(port, std::vector<std::string>{});
+        if (fresh) it->second = OwnIdentities(port);
+        return it->second;
+    };
+    std::vector<std::vector<std::string>> groups;  // every identity of each VELMOR_SAME_UNIT group
+    for (const std::vector<std::string>& names : SameUnitGroups()) {
+        std::vector<std::string>& all = groups.emplace_back();
+        for (const std::string& name : names) {
+            for (const std::string& id : identities(name)) all.push_back(id);
         }
     }
-    return out;
-}
-
-std::vector<size_t> SameUnits(const std::vector<std::string>& ports) {
-    std::map<std::string, std::vector<std::string>> known;  // each name looked up once
     std::vector<std::vector<std::string>> ids;
     for (const std::string& port : ports) {
-        auto [it, fresh] = known.emplace(port, std::vector<std::string>{});
-        if (fresh) it->second = PortIdentities(port);
-        ids.push_back(it->second);
+        std::vector<std::string> mine = identities(port);
+        // A group the port belongs to adds every member's identities.
+        for (const std::vector<std::string>& group : groups) {
+            if (!Meet(mine, group)) continue;
+            for (const std::string& id : group) {
+                if (std::find(mine.begin(), mine.end(), id) == mine.end()) mine.push_back(id);
+            }
+        }
+        ids.push_back(std::move(mine));
     }
     // Union by meeting identities, each group named by its first port.
     std::vector<size_t> first(ports.size());

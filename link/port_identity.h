@@ -16,9 +16,6 @@
 #include <string>
 #include <vector>
 
-// Every identity of one port (one for a device path; one per address of a network port's host).
-std::vector<std::string> PortIdentities(const std::string& port);
-
 // For each of `ports`, the index of the first of them that is the same unit (its own index when
 // none before it is).
 std::vector<size_t> SameUnits(const std::vector<std::string>& ports);
