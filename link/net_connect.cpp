@@ -42,27 +42,6 @@ struct Lookup {
     }
 };
 
-int PollMs(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(std::min<decltype(left)>(left, 1'000'000)) : 0;
-}
-
-enum class Waited { kReady, kTimedOut, kCancelled, kFailed };
-
-Waited WaitFor(int fd, short events, Clock::time_point deadline, int cancelFd) {
-    for (;;) {
-        pollfd p[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
-        const int r = ::poll(p, cancelFd >= 0 ? 2 : 1, PollMs(deadline));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return Waited::kFailed;
-        }
-        if (cancelFd >= 0 && (p[1].revents & POLLIN)) return Waited::kCancelled;
-        if (r > 0) return Waited::kReady;  // an error or hang-up shows in the socket's own status
-        if (Clock::now() >= deadline) return Waited::kTimedOut;
-    }
-}
-
 std::string GaiProblem(const std::string& host, int rc) {
     const std::string shown = EscapeControls(host);
     switch (rc) {
@@ -105,12 +84,10 @@ Resolved Resolve(const std::string& host, uint16_t port, Clock::time_point deadl
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(lookup->event, &one, sizeof one);
     }).detach();
-    switch (WaitFor(lookup->event, POLLIN, deadline, cancelFd)) {
-        case Waited::kReady: break;
-        case Waited::kCancelled: return {nullptr, ECANCELED, "stopped while looking up " + EscapeControls(host)};
-        case Waited::kTimedOut: return {nullptr, ETIMEDOUT, EscapeControls(host) + " was not looked up in time"};
-        case Waited::kFailed: return {nullptr, errno, "the name lookup failed: " + std::string(std::strerror(errno))};
-    }
+    const TimedIoResult waited = WaitBefore(lookup->event, POLLIN, deadline, cancelFd);
+    if (waited.cancelled) return {nullptr, ECANCELED, "stopped while looking up " + EscapeControls(host)};
+    if (waited.timedOut) return {nullptr, ETIMEDOUT, EscapeControls(host) + " was not looked up in time"};
+    if (waited.failed) return {nullptr, errno, "the name lookup failed: " + std::string(std::strerror(errno))};
     std::lock_guard lock(lookup->mutex);
     if (lookup->rc != 0) return {nullptr, lookup->rc == EAI_SYSTEM ? errno : ENOENT, GaiProblem(host, lookup->rc)};
     return {std::move(lookup->result), 0, {}};
@@ -161,20 +138,18 @@ NetConnectResult ConnectBefore(const PortUrl& url, IoClock::time_point deadline,
         if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
             error = errno;
             if (error == EINPROGRESS) {
-                switch (WaitFor(fd, POLLOUT, deadline, cancelFd)) {
-                    case Waited::kReady: {
-                        socklen_t size = sizeof error;
-                        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-                        break;
-                    }
-                    case Waited::kCancelled:
-                        ::close(fd);
-                        return {-1, ECANCELED, "stopped while connecting to " + Where(url)};
-                    case Waited::kTimedOut:
-                        ::close(fd);
-                        return {-1, ETIMEDOUT, Where(url) + " did not take the connection in time"};
-                    case Waited::kFailed: error = errno; break;
+                const TimedIoResult waited = WaitBefore(fd, POLLOUT, deadline, cancelFd);
+                if (waited.cancelled) {
+                    ::close(fd);
+                    return {-1, ECANCELED, "stopped while connecting to " + Where(url)};
                 }
+                if (waited.timedOut) {
+                    ::close(fd);
+                    return {-1, ETIMEDOUT, Where(url) + " did not take the connection in time"};
+                }
+                // Ready, or the socket reported an error: its own status says which.
+                socklen_t size = sizeof error;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
             }
         }
         if (error == 0) {

@@ -1,6 +1,5 @@
 #include "link/net_port.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -30,36 +29,6 @@ bool SendAll(int fd, TelnetLink& link, const std::string& bytes, IoClock::time_p
     std::lock_guard lock(link.sendMutex);
     const TimedIoResult r = WriteBefore(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), deadline, -1);
     return r.bytes == bytes.size();
-}
-
-// What has come by the deadline, as soon as anything has: the answers are awaited, not a window.
-TimedIoResult ReadSomeBefore(int fd, uint8_t* buffer, size_t size, IoClock::time_point deadline, int cancelFd) {
-    TimedIoResult r;
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer, size, MSG_DONTWAIT);
-        if (n > 0) {
-            r.bytes = static_cast<size_t>(n);
-            return r;
-        }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            r.failed = true;
-            return r;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - IoClock::now()).count();
-        if (left <= 0) {
-            r.timedOut = true;
-            return r;
-        }
-        pollfd p[2] = {{fd, POLLIN, 0}, {cancelFd, POLLIN, 0}};
-        if (::poll(p, cancelFd >= 0 ? 2 : 1, static_cast<int>(std::min<decltype(left)>(left, 1'000'000))) < 0 && errno != EINTR) {
-            r.failed = true;
-            return r;
-        }
-        if (cancelFd >= 0 && (p[1].revents & POLLIN)) {
-            r.cancelled = true;
-            return r;
-        }
-    }
 }
 
 struct Asked {

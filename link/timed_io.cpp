@@ -171,3 +171,33 @@ TimedIoResult DrainBefore(int fd, IoClock::time_point deadline, int cancelFd) {
         }
     }
 }
+
+TimedIoResult WaitBefore(int fd, short events, IoClock::time_point deadline, int cancelFd) {
+    TimedIoResult result;
+    switch (WaitFor(fd, events, Deadline(deadline), cancelFd)) {
+        case Wait::kReady: break;
+        case Wait::kTimedOut: result.timedOut = true; break;
+        case Wait::kCancelled: result.cancelled = true; break;
+        case Wait::kFailed: result.failed = true; break;
+    }
+    return result;
+}
+
+TimedIoResult ReadSomeBefore(int fd, uint8_t* buffer, size_t size, IoClock::time_point deadline, int cancelFd) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n > 0) {
+            TimedIoResult result;
+            result.bytes = static_cast<size_t>(n);
+            return result;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            TimedIoResult result;
+            result.failed = true;
+            return result;
+        }
+        const TimedIoResult waited = WaitBefore(fd, POLLIN, deadline, cancelFd);
+        if (waited.timedOut || waited.cancelled || waited.failed) return waited;
+    }
+}

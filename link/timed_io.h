@@ -51,6 +51,14 @@ TimedIoResult WriteWithin(int fd, const uint8_t* buffer, size_t size, int32_t to
 // driver accepts at once), or at once when `cancelFd` (an eventfd, or -1) is set.
 TimedIoResult WriteBefore(int fd, const uint8_t* buffer, size_t size, IoClock::time_point deadline, int cancelFd);
 
+// Waits until `fd` has one of `events` (POLLIN, POLLOUT) before `deadline`: bytes 0 and none of
+// the flags when it has; timedOut, cancelled (`cancelFd` set) or failed otherwise.
+TimedIoResult WaitBefore(int fd, short events, IoClock::time_point deadline, int cancelFd);
+
+// Reads what has come, as soon as anything has (an answer awaited, not a window), ending at
+// `deadline` or on `cancelFd`; failed when the peer has closed.
+TimedIoResult ReadSomeBefore(int fd, uint8_t* buffer, size_t size, IoClock::time_point deadline, int cancelFd);
+
 // Waits until what was written to the terminal has left it (its output queue is empty and, where
 // the driver says so, the transmitter too), ending at `deadline` (timedOut) or on `cancelFd`.
 // tcdrain() would do the same without a bound, deaf to everything on a stalled line.
