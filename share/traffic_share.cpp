@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -19,6 +20,9 @@ namespace {
 // thrown away, but a client that floods must not starve the rest.
 constexpr size_t kDiscardPerTurn = 64 * 1024;
 constexpr int kBacklog = 16;
+// How long a stop waits for clients to take the last lines: one that is not reading must not
+// hold the command's end.
+constexpr int kStopGraceMs = 1000;
 
 std::string ErrorText(int error) { return std::system_category().message(error); }
 
@@ -176,7 +180,11 @@ void TrafficShare::CloseSockets() {
 
 void TrafficShare::Run() {
     std::vector<pollfd> fds;
-    while (!m_stop.load()) {
+    while (true) {
+        if (m_stop.load()) {
+            FinishLines();
+            return;
+        }
         fds.clear();
         fds.push_back({m_wake, POLLIN, 0});
         fds.push_back({m_listener >= 0 ? m_listener : m_datagram, POLLIN, 0});
@@ -191,7 +199,10 @@ void TrafficShare::Run() {
         if (fds[0].revents != 0) {
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
-            if (m_stop.load()) break;
+            if (m_stop.load()) continue;
+            // A client whose connection is complete before a line is taken gets that line, even
+            // when both woke this one poll.
+            if (m_listener >= 0) AcceptClients();
             TakeQueue();
         }
         // The clients polled are the first ones of m_clients: any accepted below come after.
@@ -218,6 +229,31 @@ void TrafficShare::Run() {
         }
         std::erase_if(m_clients, [](const Client& client) { return client.fd < 0; });
         m_clientsNow.store(m_clients.size());
+    }
+}
+
+void TrafficShare::FinishLines() {
+    // The lines published before the stop still go: the last ones are often the answer a
+    // command ended on.
+    TakeQueue();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopGraceMs);
+    std::vector<pollfd> fds;
+    std::vector<Client*> waiting;
+    while (true) {
+        fds.clear();
+        waiting.clear();
+        for (Client& client : m_clients) {
+            if (client.closed || client.sent == client.pending.size()) continue;
+            fds.push_back({client.fd, POLLOUT, 0});
+            waiting.push_back(&client);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (fds.empty() || left.count() <= 0) return;
+        if (::poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) return;
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) waiting[i]->closed = true;
+            else if ((fds[i].revents & POLLOUT) != 0) Flush(*waiting[i]);
+        }
     }
 }
 

@@ -47,7 +47,8 @@ public:
     // Queues one line for every client, its CR and LF taken off; never blocks. An empty line,
     // one longer than kMaxLine, and anything while not started are not shared.
     void Publish(std::string_view line);
-    // Closes every client and the listener and ends the thread. Twice is fine.
+    // Sends what was published before it (waiting at most a second for clients to take it),
+    // then closes every client and the listener and ends the thread. Twice is fine.
     void Stop();
 
     bool Running() const { return m_running.load(); }
@@ -74,6 +75,8 @@ private:
     std::optional<std::string> Connect(const ShareTarget& target, const sockaddr_storage& address, socklen_t size);
     void Run();
     void TakeQueue();
+    // After a stop: what is queued goes out, waiting a bounded while for clients to take it.
+    void FinishLines();
     void AcceptClients();
     void Discard(Client& client);
     // Writes what the client has waiting until the socket takes no more.

@@ -1,7 +1,7 @@
 // The share over real sockets on loopback: lines reach every client in order as they come, a
 // client that stops reading is dropped while the others and the publisher go on, what clients
-// send is thrown away, the number of clients is bounded, an address in use is refused by name,
-// and UDP gets one datagram a line.
+// send is thrown away, what was published before a stop still goes out, the number of clients
+// is bounded, an address in use is refused by name, and UDP gets one datagram a line.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -265,6 +265,30 @@ TEST_F(TrafficShareTest, AnAddressInUseIsRefusedByNameAndStopFreesIt) {
     EXPECT_EQ(m_share->LinesPublished(), 0u);
     EXPECT_FALSE(second.Start(Loopback(ShareKind::kTcp, port)));
     EXPECT_TRUE(second.Running());
+}
+
+TEST_F(TrafficShareTest, WhatWasPublishedBeforeAStopStillReachesEveryReaderAndOneNotReadingDoesNotHoldTheStop) {
+    StartShare();
+    Socket reader = Client();
+    Socket stalled = Client(4096);  // never reads
+    ASSERT_TRUE(ClientsAre(2));
+    std::string received;
+    std::thread readerThread([&] { ReadBytes(reader.get(), received, SIZE_MAX, 30s); });
+
+    // A command's last line (the answer it ended on) is published right before it stops sharing.
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        m_share->Publish(Numbered(i));
+        expected += Numbered(i) + "\r\n";
+    }
+    const auto start = Clock::now();
+    m_share->Stop();
+    const auto stopping = Clock::now() - start;
+    readerThread.join();
+    EXPECT_EQ(received, expected) << "the reader got " << received.size() << " of " << expected.size() << " bytes";
+    // The stalled client had its bounded wait and was closed; generous for a loaded machine.
+    EXPECT_LT(stopping, 10s);
+    EXPECT_TRUE(ClosedByPeer(stalled.get()));
 }
 
 TEST_F(TrafficShareTest, ListensOnIpv6Loopback) {
