@@ -1,20 +1,19 @@
 #include "ais/ais_decoder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "ais/ais_sixbit.h"
 
 namespace {
 
-void DecodeText(const AisBits& bits, const AisFieldRow& row, size_t chars, AisText& out) {
-    out = AisText{};
-    size_t n = std::min(chars, out.chars.size() - 1);
-    for (size_t i = 0; i < n; ++i) {
-        out.chars[i] = AisTextChar(static_cast<uint32_t>(bits.Unsigned(row.offset + i * 6, 6)));
-    }
+// The text's characters into `out` (at least kAisLongTextChars); returns how many are kept.
+size_t DecodeText(const AisBits& bits, const AisFieldRow& row, size_t chars, char* out) {
+    size_t n = std::min(chars, kAisLongTextChars);
+    for (size_t i = 0; i < n; ++i) out[i] = AisTextChar(static_cast<uint32_t>(bits.Unsigned(row.offset + i * 6, 6)));
     // '@' pads a text to its field's width; spaces often do too.
-    while (n > 0 && (out.chars[n - 1] == '@' || out.chars[n - 1] == ' ')) out.chars[--n] = '\0';
-    out.size = static_cast<uint8_t>(n);
+    while (n > 0 && (out[n - 1] == '@' || out[n - 1] == ' ')) --n;
+    return n;
 }
 
 void DecodeField(const AisBits& bits, const AisFieldRow& row, AisMessage& out) {
@@ -30,11 +29,19 @@ void DecodeField(const AisBits& bits, const AisFieldRow& row, AisMessage& out) {
                 width = std::min<size_t>(width, bits.Size() - row.offset) / 6 * 6;
             }
             if (!bits.Has(row.offset, width)) return;
-            DecodeText(bits, row, width / 6, out.texts[index]);
+            std::array<char, kAisLongTextChars> chars{};
+            const size_t n = DecodeText(bits, row, width / 6, chars.data());
             // Padding alone after a message's fixed part is no extension.
-            if (row.kind == AisFieldKind::kTrailingText && out.texts[index].size == 0) return;
+            if (row.kind == AisFieldKind::kTrailingText && n == 0) return;
+            if (row.field == AisField::kText) {
+                out.longText.assign(chars.data(), n);
+            } else {
+                AisText& text = out.texts[index];
+                text.size = static_cast<uint8_t>(std::min(n, text.chars.size() - 1));
+                std::copy_n(chars.begin(), text.size, text.chars.begin());
+            }
             out.present |= mark;
-            if (out.texts[index].size == 0) out.missing |= mark;
+            if (n == 0) out.missing |= mark;
             return;
         }
         case AisFieldKind::kUnsigned:

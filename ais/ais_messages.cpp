@@ -45,6 +45,58 @@ constexpr AisFieldRow kClassAPosition[] = {
     U(F::kRadio, "radio", 149, 19),
 };
 
+// Type 4: base station report, with the station's UTC date and time.
+constexpr AisFieldRow kBaseStation[] = {
+    AIS_HEADER,
+    U(F::kYear, "year", 38, 14, 0),
+    U(F::kUtcMonth, "utc_month", 52, 4, 0),
+    U(F::kUtcDay, "utc_day", 56, 5, 0),
+    U(F::kUtcHour, "utc_hour", 61, 5, 24),
+    U(F::kUtcMinute, "utc_minute", 66, 6, 60),
+    Second(72),
+    U(F::kAccuracy, "accuracy", 78, 1),
+    Lon(79),
+    Lat(107),
+    U(F::kEpfd, "epfd", 134, 4),
+    U(F::kRaim, "raim", 148, 1),
+    U(F::kRadio, "radio", 149, 19),
+};
+
+// Type 9: standard SAR aircraft position report; its speed is in whole knots.
+constexpr AisFieldRow kSarAircraft[] = {
+    AIS_HEADER,
+    U(F::kAltitude, "alt", 38, 12, 4095),
+    {F::kSog, "sog", 50, 10, K::kUnsigned, 1.0, 1023},
+    U(F::kAccuracy, "accuracy", 60, 1),
+    Lon(61),
+    Lat(89),
+    Cog(116),
+    Second(128),
+    U(F::kDte, "dte", 142, 1),
+    U(F::kAssigned, "assigned", 146, 1),
+    U(F::kRaim, "raim", 147, 1),
+    U(F::kRadio, "radio", 148, 20),
+};
+
+// Type 14: safety-related broadcast, a text of as many characters as the message has.
+constexpr AisFieldRow kSafetyBroadcast[] = {
+    AIS_HEADER,
+    {F::kText, "text", 40, static_cast<uint16_t>(kAisLongTextChars * 6), K::kTrailingText, 1.0, kAisNoSentinel},
+};
+
+// Type 27: long-range broadcast; position in 1/10 minute, speed in knots, course in degrees.
+constexpr AisFieldRow kLongRange[] = {
+    AIS_HEADER,
+    U(F::kAccuracy, "accuracy", 38, 1),
+    U(F::kRaim, "raim", 39, 1),
+    U(F::kNavStatus, "status", 40, 4, 15),
+    {F::kLon, "lon", 44, 18, K::kSigned, 600.0, 181 * 600},
+    {F::kLat, "lat", 62, 17, K::kSigned, 600.0, 91 * 600},
+    {F::kSog, "sog", 79, 6, K::kUnsigned, 1.0, 63},
+    {F::kCog, "cog", 85, 9, K::kUnsigned, 1.0, 511},
+    U(F::kLatency, "latency", 94, 1),
+};
+
 // Type 5: static and voyage related data.
 constexpr AisFieldRow kStaticVoyage[] = {
     AIS_HEADER,
@@ -143,13 +195,17 @@ constexpr AisLayout kLayouts[] = {
     {1, -1, false, 143, 168, kClassAPosition},
     {2, -1, false, 143, 168, kClassAPosition},
     {3, -1, false, 143, 168, kClassAPosition},
+    {4, -1, false, 168, 168, kBaseStation},
     {5, -1, false, 420, 424, kStaticVoyage},
+    {9, -1, false, 168, 168, kSarAircraft},
+    {14, -1, false, 40, 40, kSafetyBroadcast},
     {18, -1, false, 139, 168, kClassBPosition},
     {19, -1, false, 301, 312, kClassBExtended},
     {21, -1, false, 272, 272, kAidToNavigation},
     {24, 0, false, 160, 160, kStaticPartA},
     {24, 1, false, 162, 168, kStaticPartB},
     {24, 1, true, 162, 168, kStaticPartBAuxiliary},
+    {27, -1, false, 96, 96, kLongRange},
 };
 
 // The longest each text may be, from the tables.
@@ -162,8 +218,14 @@ constexpr size_t TextCapacity(AisField f) {
     }
     return chars;
 }
-static_assert(TextCapacity(AisField::kName) < AisText{}.chars.size());
-static_assert(TextCapacity(AisField::kNameExtension) < AisText{}.chars.size());
+constexpr bool ShortTextsFit() {
+    for (size_t i = 0; i < kAisShortTextFieldCount; ++i) {
+        if (TextCapacity(static_cast<AisField>(i)) >= AisText{}.chars.size()) return false;
+    }
+    return true;
+}
+static_assert(ShortTextsFit());
+static_assert(TextCapacity(AisField::kText) == kAisLongTextChars);
 
 }  // namespace
 
@@ -189,7 +251,9 @@ std::string_view AisFieldName(AisField field) {
 
 std::string_view AisMessage::Text(AisField f) const {
     const auto i = static_cast<size_t>(f);
-    return i < kAisTextFieldCount && Has(f) ? texts[i].View() : std::string_view{};
+    if (!Has(f)) return {};
+    if (f == AisField::kText) return longText;
+    return i < kAisShortTextFieldCount ? texts[i].View() : std::string_view{};
 }
 
 void AisMessage::Set(AisField f, double value) {
@@ -202,6 +266,11 @@ void AisMessage::Set(AisField f, double value) {
 void AisMessage::SetText(AisField f, std::string_view text) {
     const auto i = static_cast<size_t>(f);
     if (i >= kAisTextFieldCount) return;
+    if (f == AisField::kText) {
+        longText.assign(text.substr(0, kAisLongTextChars));
+        present |= Bit(f);
+        return;
+    }
     AisText& t = texts[i];
     t.size = static_cast<uint8_t>(std::min(text.size(), t.chars.size() - 1));
     std::copy_n(text.begin(), t.size, t.chars.begin());

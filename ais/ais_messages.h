@@ -1,17 +1,20 @@
-// AIS messages as tables of fields. Each supported message type (1, 2, 3, 5, 18, 19, 21, 24 A
-// and B) is one table of rows: name, bit offset, width, kind, scale, "not available" value. One
+// AIS messages as tables of fields. Each supported message type (1, 2, 3, 4, 5, 9, 14, 18, 19,
+// 21, 24 A and B, 27) is one table of rows: name, bit offset, width, kind, scale, "not available" value. One
 // decoder and one encoder walk the tables, so a new type is a new table.
 //
 //   lat: offset 89, 27 bits, signed, 1/600000 degree, not available 91 degrees (54600000)
 //
 // A decoded message keeps each numeric field as a number in its unit (degrees, knots, metres),
 // the "not available" value included as such (lat 91, lon 181, sog 102.3, cog 360, heading 511).
+// A type with coarser fields has its own raw "not available" (type 9's sog 1023 knots, type 27's
+// sog 63 and cog 511): `missing` says which, whatever the number.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 enum class AisField : uint8_t {
@@ -21,6 +24,8 @@ enum class AisField : uint8_t {
     kDestination,
     kVendorId,
     kNameExtension,
+    // The one long text (type 14's, up to 161 characters), kept apart from the short ones.
+    kText,
     // Numbers.
     kRepeat,
     kMmsi,
@@ -64,10 +69,21 @@ enum class AisField : uint8_t {
     kAidType,
     kOffPosition,
     kVirtualAid,
+    kYear,        // type 4's UTC date and time (its second is kSecond)
+    kUtcMonth,
+    kUtcDay,
+    kUtcHour,
+    kUtcMinute,
+    kAltitude,    // type 9, metres
+    kLatency,     // type 27: 1 when the position is more than 5 s old
     kCount
 };
 inline constexpr size_t kAisFieldCount = static_cast<size_t>(AisField::kCount);
 inline constexpr size_t kAisTextFieldCount = static_cast<size_t>(AisField::kRepeat);
+// The short texts, each in an AisText of its own.
+inline constexpr size_t kAisShortTextFieldCount = static_cast<size_t>(AisField::kText);
+// The longest text: type 14's, 1008 bits less its 40-bit head.
+inline constexpr size_t kAisLongTextChars = 161;
 static_assert(kAisFieldCount <= 64, "AisMessage keeps its field marks in 64 bits");
 
 enum class AisFieldKind : uint8_t {
@@ -134,7 +150,10 @@ struct AisMessage {
     uint64_t present = 0;  // bit per AisField: the message carried it
     uint64_t missing = 0;  // bit per AisField: carried, with its "not available" value
     std::array<double, kAisFieldCount> values{};
-    std::array<AisText, kAisTextFieldCount> texts{};
+    std::array<AisText, kAisShortTextFieldCount> texts{};
+    // kText's characters, apart from the short texts so that a message without one stays small
+    // and cheap to copy (empty, nothing allocated).
+    std::string longText;
 
     static constexpr uint64_t Bit(AisField f) { return uint64_t{1} << static_cast<unsigned>(f); }
     bool Has(AisField f) const { return (present & Bit(f)) != 0; }
@@ -147,7 +166,7 @@ struct AisMessage {
     std::string_view Text(AisField f) const;
 
     // For building a message to encode: a number in its unit, or a text (cut to the field's
-    // longest, 20 characters).
+    // longest: 20 characters, or kAisLongTextChars for kText).
     void Set(AisField f, double value);
     void SetText(AisField f, std::string_view text);
 };

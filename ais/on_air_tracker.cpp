@@ -8,7 +8,24 @@ namespace {
 using F = AisField;
 
 bool IsPositionReport(uint8_t type) {
-    return type == 1 || type == 2 || type == 3 || type == 18 || type == 19 || type == 21;
+    switch (type) {
+        case 1: case 2: case 3: case 4: case 9: case 18: case 19: case 21: case 27: return true;
+        default: return false;
+    }
+}
+
+// What the message tells of its sender; a long-range report only while nothing better is known.
+OnAirStationKind KindOf(const AisMessage& m, OnAirStationKind known) {
+    if (IsSartMmsi(m.Mmsi())) return OnAirStationKind::kSart;
+    switch (m.type) {
+        case 1: case 2: case 3: case 5: return OnAirStationKind::kClassA;
+        case 18: case 19: case 24: return OnAirStationKind::kClassB;
+        case 4: return OnAirStationKind::kBaseStation;
+        case 9: return OnAirStationKind::kSarAircraft;
+        case 21: return OnAirStationKind::kAidToNavigation;
+        case 27: return known == OnAirStationKind::kUnknown ? OnAirStationKind::kLongRange : known;
+        default: return known;
+    }
 }
 
 // A position a chart could show: both carried, neither "not available", both on the globe.
@@ -17,7 +34,8 @@ bool ValidPosition(const AisMessage& m) {
     return std::fabs(m.Value(F::kLat)) <= 90.0 && std::fabs(m.Value(F::kLon)) <= 180.0;
 }
 
-double ValueOr(const AisMessage& m, F field, double notAvailable) { return m.Has(field) ? m.Value(field) : notAvailable; }
+// Each type says "not available" in its own raw number (type 27's course is 511): one value for all.
+double ValueOr(const AisMessage& m, F field, double notAvailable) { return m.Available(field) ? m.Value(field) : notAvailable; }
 
 // The station's name as the message gives it; a type 21 name runs on into its extension.
 std::string NameOf(const AisMessage& m) {
@@ -30,6 +48,12 @@ bool CarriesName(const AisMessage& m) {
     return (m.type == 5 || m.type == 19 || m.type == 21 || m.type == 24) && m.Has(F::kName);
 }
 bool CarriesCallSign(const AisMessage& m) { return (m.type == 5 || m.type == 24) && m.Has(F::kCallSign); }
+
+// "SART ACTIVE", as a SART sends it once it is switched on; "SART TEST" is its test.
+bool SaysSartActive(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text.starts_with("SART ACTIVE");
+}
 
 int64_t FloorSecond(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
 
@@ -46,6 +70,20 @@ void Cap(std::vector<T>& items, size_t cap, LastOf lastOf) {
 }
 
 }  // namespace
+
+std::string_view StationKindName(OnAirStationKind kind) {
+    switch (kind) {
+        case OnAirStationKind::kClassA: return "class-a";
+        case OnAirStationKind::kClassB: return "class-b";
+        case OnAirStationKind::kBaseStation: return "base-station";
+        case OnAirStationKind::kAidToNavigation: return "aid-to-navigation";
+        case OnAirStationKind::kSarAircraft: return "sar-aircraft";
+        case OnAirStationKind::kSart: return "sart";
+        case OnAirStationKind::kLongRange: return "long-range";
+        case OnAirStationKind::kUnknown: break;
+    }
+    return "unknown";
+}
 
 std::string_view GpsStateName(GpsState state) {
     switch (state) {
@@ -153,20 +191,40 @@ void OnAirTracker::AddOwn(const AisMessage& m, int64_t nowMs) {
     }
 }
 
-void OnAirTracker::AddHeard(const AisMessage& m, int64_t nowMs) {
-    auto it = std::find_if(m_vessels.begin(), m_vessels.end(), [&](const OnAirVessel& v) { return v.mmsi == m.Mmsi(); });
-    if (it == m_vessels.end()) {
-        OnAirVessel v;
-        v.mmsi = m.Mmsi();
-        v.firstMs = nowMs;
-        m_vessels.push_back(std::move(v));
-        it = m_vessels.end() - 1;
+OnAirVessel& OnAirTracker::VesselFor(uint32_t mmsi, int64_t nowMs) {
+    auto it = std::find_if(m_vessels.begin(), m_vessels.end(), [&](const OnAirVessel& v) { return v.mmsi == mmsi; });
+    if (it != m_vessels.end()) return *it;
+    // A full table: the least recently heard makes room, in its place (the table never grows).
+    if (m_vessels.size() >= m_limits.maxVessels) {
+        it = std::min_element(m_vessels.begin(), m_vessels.end(),
+                              [](const OnAirVessel& a, const OnAirVessel& b) { return a.lastMs < b.lastMs; });
+        *it = OnAirVessel{};
+    } else {
+        it = m_vessels.emplace(m_vessels.end());
     }
-    OnAirVessel& v = *it;
+    it->mmsi = mmsi;
+    it->firstMs = nowMs;
+    return *it;
+}
+
+void OnAirTracker::AddHeard(const AisMessage& m, int64_t nowMs) {
+    const bool position = IsPositionReport(m.type) && m.Has(F::kLat) && m.Has(F::kLon);
+    if (position && ValidPosition(m)) {
+        if (OwnFixCurrent(nowMs)) {
+            m_reception.Add(m_own.fixLat, m_own.fixLon, m.Value(F::kLat), m.Value(F::kLon), m.channel);
+        } else {
+            m_reception.AddWithoutOwnPosition();
+        }
+    }
+    if (m.type == 14) AddBroadcast(m, nowMs);
+    if (m_limits.maxVessels == 0) return;
+
+    OnAirVessel& v = VesselFor(m.Mmsi(), nowMs);
     ++v.messages;
     v.lastMs = nowMs;
     v.lastType = m.type;
-    if (IsPositionReport(m.type) && m.Has(F::kLat) && m.Has(F::kLon)) {
+    v.kind = KindOf(m, v.kind);
+    if (position) {
         v.hasPosition = true;
         v.lat = m.Value(F::kLat);
         v.lon = m.Value(F::kLon);
@@ -176,17 +234,29 @@ void OnAirTracker::AddHeard(const AisMessage& m, int64_t nowMs) {
     // An auxiliary craft's part B carries its mothership, not a call sign of its own.
     if (CarriesName(m)) v.name = NameOf(m);
     if (CarriesCallSign(m)) v.callSign = std::string(m.Text(F::kCallSign));
-    Cap(m_vessels, m_limits.maxVessels, [](const OnAirVessel& x) { return x.lastMs; });
+}
+
+void OnAirTracker::AddBroadcast(const AisMessage& m, int64_t nowMs) {
+    ++m_counts.broadcasts;
+    const uint32_t mmsi = m.Mmsi();
+    const std::string from = "MMSI " + std::to_string(mmsi);
+    if (IsSartMmsi(mmsi) && SaysSartActive(m.Text(F::kText))) {
+        OnAirAlarm& a = AlarmFor("SART", mmsi);
+        a.active = true;
+        a.acknowledged = false;
+        a.text = "SART ACTIVE, " + from;
+        a.time.clear();
+        ++a.reports;
+        a.lastMs = nowMs;
+        Cap(m_alarms, m_limits.maxAlarms, [](const OnAirAlarm& x) { return x.lastMs; });
+        return;
+    }
+    KeepText(from + ": " + std::string(m.Text(F::kText)), 0, mmsi, nowMs);
 }
 
 void OnAirTracker::AddAlarm(const AlarmSentence& alarm, int64_t nowMs) {
     ++m_counts.alarms;
-    auto it = std::find_if(m_alarms.begin(), m_alarms.end(), [&](const OnAirAlarm& a) { return a.id == alarm.id; });
-    if (it == m_alarms.end()) {
-        m_alarms.push_back({});
-        it = m_alarms.end() - 1;
-        it->id = alarm.id;
-    }
+    OnAirAlarm* it = &AlarmFor(alarm.id, 0);
     it->active = alarm.active;
     it->acknowledged = alarm.acknowledged;
     it->text = alarm.text;
@@ -196,10 +266,19 @@ void OnAirTracker::AddAlarm(const AlarmSentence& alarm, int64_t nowMs) {
     Cap(m_alarms, m_limits.maxAlarms, [](const OnAirAlarm& a) { return a.lastMs; });
 }
 
+OnAirAlarm& OnAirTracker::AlarmFor(std::string_view id, uint32_t mmsi) {
+    auto it = std::find_if(m_alarms.begin(), m_alarms.end(), [&](const OnAirAlarm& a) { return a.id == id && a.mmsi == mmsi; });
+    if (it != m_alarms.end()) return *it;
+    OnAirAlarm& a = m_alarms.emplace_back();
+    a.id = std::string(id);
+    a.mmsi = mmsi;
+    return a;
+}
+
 void OnAirTracker::AddText(const TextSentence& part, int64_t nowMs) {
     ++m_counts.texts;
     if (part.total == 1) {
-        KeepText(part.text, part.id, nowMs);
+        KeepText(part.text, part.id, 0, nowMs);
         return;
     }
     // Parts join when they come in order with the same id and count; anything else starts over,
@@ -216,16 +295,16 @@ void OnAirTracker::AddText(const TextSentence& part, int64_t nowMs) {
     }
     if (p.text.size() < 4 * kAlertMaxText) p.text += part.text;
     if (part.number == part.total) {
-        KeepText(std::move(p.text), p.id, nowMs);
+        KeepText(std::move(p.text), p.id, 0, nowMs);
         p = {};
     } else {
         ++p.next;
     }
 }
 
-void OnAirTracker::KeepText(std::string text, uint8_t id, int64_t nowMs) {
+void OnAirTracker::KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs) {
     auto it = std::find_if(m_texts.begin(), m_texts.end(), [&](const OnAirText& t) { return t.text == text; });
-    OnAirText entry{std::move(text), id, 0, nowMs};
+    OnAirText entry{std::move(text), mmsi, id, 0, nowMs};
     if (it != m_texts.end()) {
         entry.count = it->count;
         m_texts.erase(it);
@@ -277,10 +356,14 @@ OnAirSnapshot OnAirTracker::Snapshot(int64_t nowMs) const {
     for (const OnAirAlarm& a : m_alarms) {
         if (!Older(a.lastMs, nowMs, m_limits.alarmMaxAgeMs)) s.alarms.push_back(a);
     }
-    std::sort(s.alarms.begin(), s.alarms.end(), [](const OnAirAlarm& a, const OnAirAlarm& b) { return a.id < b.id; });
+    std::sort(s.alarms.begin(), s.alarms.end(),
+              [](const OnAirAlarm& a, const OnAirAlarm& b) { return a.id != b.id ? a.id < b.id : a.mmsi < b.mmsi; });
     for (const OnAirText& t : m_texts) {
         if (!Older(t.lastMs, nowMs, m_limits.textMaxAgeMs)) s.texts.push_back(t);
     }
+
+    s.reception = m_reception.Report();
+    if (ownFix) s.reception.hasOwnPosition = true;
 
     const int64_t second = FloorSecond(nowMs);
     for (const MinuteBucket& b : m_minute) {

@@ -24,6 +24,7 @@
 #include "ais/ais_decoder.h"
 #include "ais/alert_sentences.h"
 #include "ais/great_circle.h"
+#include "ais/reception_check.h"
 
 enum class GpsState : uint8_t {
     kUnknown,  // no own position report yet, or the last one is too old
@@ -65,6 +66,24 @@ struct OnAirOwn {
     int64_t staticMs = 0;
 };
 
+// What a station heard is, from the messages it sends (and a SART from its MMSI, 970xxxxxx), so
+// that a plot can draw each its own way.
+enum class OnAirStationKind : uint8_t {
+    kUnknown,
+    kClassA,           // types 1, 2, 3, 5
+    kClassB,           // types 18, 19, 24
+    kBaseStation,      // type 4
+    kAidToNavigation,  // type 21
+    kSarAircraft,      // type 9
+    kSart,             // MMSI 970xxxxxx, whatever it sends
+    kLongRange,        // type 27, while nothing tells more
+};
+// "class-a", "class-b", "base-station", "aid-to-navigation", "sar-aircraft", "sart", "long-range",
+// "unknown".
+std::string_view StationKindName(OnAirStationKind kind);
+// An AIS search and rescue transmitter's MMSI: 970xxxxxx.
+inline bool IsSartMmsi(uint32_t mmsi) { return mmsi / 1000000u == 970u; }
+
 // Each MMSI that the unit's own position reports carried.
 struct OnAirOwnMmsi {
     uint32_t mmsi = 0;
@@ -74,6 +93,7 @@ struct OnAirOwnMmsi {
 
 struct OnAirVessel {
     uint32_t mmsi = 0;
+    OnAirStationKind kind = OnAirStationKind::kUnknown;
     std::string name;      // empty until a static report gives one
     std::string callSign;
     bool hasPosition = false;  // some position report was heard
@@ -85,8 +105,11 @@ struct OnAirVessel {
     std::optional<GreatCircle> fromOwn;
 };
 
+// An alarm the unit raised ($--ALR), or a SART heard saying "SART ACTIVE" (id "SART", the SART's
+// MMSI in `mmsi` and in the text).
 struct OnAirAlarm {
-    std::string id;        // "026", as sent
+    std::string id;        // "026", as sent; "SART" for a SART heard
+    uint32_t mmsi = 0;     // the SART's
     bool active = false;
     bool acknowledged = false;
     std::string text;
@@ -95,8 +118,11 @@ struct OnAirAlarm {
     int64_t lastMs = 0;
 };
 
+// A text the unit sent ($--TXT), or a safety-related broadcast heard (type 14, "SART TEST"
+// included), then with the sender's MMSI.
 struct OnAirText {
     std::string text;      // the parts of a multi-sentence text joined
+    uint32_t mmsi = 0;     // a broadcast's sender; 0 for the unit's own texts
     uint8_t id = 0;
     uint64_t count = 0;    // the same text again counts here instead of adding a line
     int64_t lastMs = 0;
@@ -110,6 +136,7 @@ struct OnAirCounts {
     uint64_t heardMessages = 0;
     uint64_t alarms = 0;         // $--ALR read
     uint64_t texts = 0;          // $--TXT read
+    uint64_t broadcasts = 0;     // safety-related broadcasts heard (type 14), SARTs' included
     uint64_t malformed = 0;      // right checksum, but not readable (AIS or ALR/TXT)
     uint64_t partsDropped = 0;   // multi-sentence AIS messages given up (a part lost or out of order)
     uint64_t otherSentences = 0; // any other sentence with a good checksum (replies, ...)
@@ -123,6 +150,8 @@ struct OnAirSnapshot {
     std::vector<OnAirVessel> vessels;     // heard within the limit, by MMSI
     std::vector<OnAirAlarm> alarms;       // reported within the limit, by id
     std::vector<OnAirText> texts;         // within the limit, oldest first
+    // Over the whole session: how far the unit hears, in each direction.
+    ReceptionReport reception;
     uint32_t messagesPerMinute = 0;       // AIS messages in the last 60 s, own and heard
     uint32_t heardPerMinute = 0;
     OnAirCounts counts;
@@ -158,12 +187,17 @@ private:
     void AddMessage(const AisMessage& m, int64_t nowMs);
     void AddOwn(const AisMessage& m, int64_t nowMs);
     void AddHeard(const AisMessage& m, int64_t nowMs);
+    OnAirVessel& VesselFor(uint32_t mmsi, int64_t nowMs);
+    void AddBroadcast(const AisMessage& m, int64_t nowMs);
     void AddAlarm(const AlarmSentence& alarm, int64_t nowMs);
+    OnAirAlarm& AlarmFor(std::string_view id, uint32_t mmsi);
     void AddText(const TextSentence& part, int64_t nowMs);
-    void KeepText(std::string text, uint8_t id, int64_t nowMs);
+    void KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs);
     void CountMinute(bool heard, int64_t nowMs);
     void Prune(int64_t nowMs);
     bool OwnCurrent(int64_t nowMs) const;
+    // An own position to measure from: the last own report had one, and it is current.
+    bool OwnFixCurrent(int64_t nowMs) const { return OwnCurrent(nowMs) && m_own.lastHadFix; }
 
     OnAirLimits m_limits;
     AisDecoder m_decoder;
@@ -176,4 +210,5 @@ private:
     std::vector<OnAirText> m_texts;
     PendingText m_pendingText;
     std::array<MinuteBucket, 60> m_minute{};
+    ReceptionCheck m_reception;
 };

@@ -37,6 +37,26 @@ std::string Quoted(const std::string& text) { return "\"" + EscapeControls(text)
 
 }  // namespace
 
+nlohmann::ordered_json ReceptionToJson(const ReceptionReport& r) {
+    nlohmann::ordered_json sectors = nlohmann::ordered_json::array();
+    for (const ReceptionSector& sector : r.sectors) {
+        sectors.push_back({{"from", sector.fromDeg}, {"to", sector.toDeg}, {"farthestNm", Rounded(sector.farthestNm)},
+                           {"reports", sector.reports}});
+    }
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["ownPosition"] = r.hasOwnPosition;
+    out["sectors"] = std::move(sectors);
+    out["farthestNm"] = Rounded(r.farthestNm);
+    out["farthestBearing"] = r.reports > 0 ? nlohmann::ordered_json(r.farthestBearingDeg) : nlohmann::ordered_json(nullptr);
+    out["reports"] = r.reports;
+    out["channelA"] = r.channelA;
+    out["channelB"] = r.channelB;
+    out["withoutOwnPosition"] = r.withoutOwnPosition;
+    out["beyondRange"] = r.implausible;
+    out["summary"] = ReceptionSummary(r);
+    return out;
+}
+
 nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& s) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     if (s.own && s.own->reports > 0) {
@@ -50,6 +70,7 @@ nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& s) {
     for (const OnAirVessel& v : s.vessels) {
         nlohmann::ordered_json item = nlohmann::ordered_json::object();
         item["mmsi"] = v.mmsi;
+        item["kind"] = std::string(StationKindName(v.kind));
         item["name"] = v.name.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(v.name);
         item["lat"] = v.hasPosition ? nlohmann::ordered_json(v.lat) : nlohmann::ordered_json(nullptr);
         item["lon"] = v.hasPosition ? nlohmann::ordered_json(v.lon) : nlohmann::ordered_json(nullptr);
@@ -64,6 +85,7 @@ nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& s) {
     nlohmann::ordered_json texts = nlohmann::ordered_json::array();
     for (const OnAirText& t : s.texts) texts.push_back(t.text);
     out["texts"] = std::move(texts);
+    out["reception"] = ReceptionToJson(s.reception);
     out["lines"] = s.counts.lines;
     out["badChecksum"] = s.counts.badChecksum;
     return out;
@@ -108,6 +130,9 @@ std::string OnAirToText(const OnAirSnapshot& s) {
     }
     out += "texts: " + std::to_string(s.texts.size()) + "\n";
     for (const OnAirText& t : s.texts) out += "  " + t.text + " (" + Age(s.nowMs, t.lastMs) + ")\n";
+    out += "reception: " + ReceptionSummary(s.reception) + " (" + std::to_string(s.reception.reports) + " reports, " +
+           std::to_string(s.reception.channelA) + " on channel A, " + std::to_string(s.reception.channelB) +
+           " on B)\n";
     out += "lines: " + std::to_string(s.counts.lines) + ", bad checksum: " + std::to_string(s.counts.badChecksum) +
            ", AIS messages: " + std::to_string(s.counts.aisMessages) + " (" + std::to_string(s.messagesPerMinute) +
            " in the last minute), multi-sentence messages dropped: " + std::to_string(s.counts.partsDropped) + "\n";

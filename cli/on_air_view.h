@@ -1,9 +1,14 @@
 // How velmor-cli shows what a unit said on the air: a summary for people, or one JSON object.
 //
 //   {"own": {"mmsi": 412345678, "lat": 31.2401, "lon": 121.4902, "sog": 0.2, "cog": 127.5, "reports": 4},
-//    "gps": "fix", "vessels": [{"mmsi": 413000001, "name": "ZHE YU 1234", "lat": 31.34, "lon": 121.49,
+//    "gps": "fix", "vessels": [{"mmsi": 413000001, "kind": "class-a", "name": "ZHE YU 1234", "lat": 31.34, "lon": 121.49,
 //    "distanceNm": 6.004, "messages": 3}], "alarms": [{"id": "026", "text": "...", "active": true}],
-//    "texts": ["AIS: internal GNSS in use"], "lines": 203, "badChecksum": 0}
+//    "texts": ["AIS: internal GNSS in use"], "reception": {...}, "lines": 203, "badChecksum": 0}
+//
+// "reception" sums up the session (ReceptionToJson): {"ownPosition": true, "sectors": [{"from": 0,
+// "to": 30, "farthestNm": 18.4, "reports": 7}, ... 12 in all], "farthestNm": 18.4,
+// "farthestBearing": 40, "reports": 93, "channelA": 47, "channelB": 46, "withoutOwnPosition": 0,
+// "beyondRange": 0, "summary": "farthest 18.4 nm at 040°; ..."}.
 //
 // Values are as the unit sent them: a position "not available" stays lat 91, lon 181 (and sog
 // 102.3, cog 360); a ship with no position report yet has null for both, and distanceNm is null
@@ -16,4 +21,5 @@
 #include "ais/on_air_tracker.h"
 
 nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& snapshot);
+nlohmann::ordered_json ReceptionToJson(const ReceptionReport& report);
 std::string OnAirToText(const OnAirSnapshot& snapshot);

@@ -85,8 +85,10 @@ CliCommand MakeMonitor(CLI::App& command) {
         ->check(WholeNumberCheck("a number of seconds", 1, kMaxMonitorSeconds));
     AddJsonFlag(command, options->json,
                 "print one object: own {mmsi, lat, lon, sog, cog, reports} or null, gps\n"
-                "(fix, no-fix or unknown), vessels [{mmsi, name, lat, lon, distanceNm, messages}],\n"
-                "alarms [{id, text, active}], texts [...], lines, badChecksum");
+                "(fix, no-fix or unknown), vessels [{mmsi, kind, name, lat, lon, distanceNm, messages}],\n"
+                "alarms [{id, text, active}], texts [...], reception {ownPosition, sectors [{from, to,\n"
+                "farthestNm, reports}], farthestNm, farthestBearing, reports, channelA, channelB,\n"
+                "withoutOwnPosition, beyondRange, summary}, lines, badChecksum");
     command.add_option("--expect-mmsi", options->expectMmsi, "fail with status 3 unless an own report carries this MMSI")
         ->option_text("N")
         ->check(WholeNumberCheck("an MMSI", 0, Writable(kFieldMmsi).max));

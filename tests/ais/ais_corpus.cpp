@@ -67,21 +67,23 @@ int64_t RawFor(const AisFieldRow& row, const AisLayout& layout, Rng& rng, size_t
             return v;
         }
         case AisField::kPartNumber: return layout.part;
+        // Positions in the row's own unit (1/10000 minute, or 1/10 minute for type 27).
         case AisField::kLat: {
-            const int64_t edges[] = {91 * 600000, -90 * 600000, 90 * 600000, -1, 0, -18158400};
-            return edge ? edges[e % 6] : SignedIn(rng, -90 * 600000, 90 * 600000);
+            const auto unit = static_cast<int64_t>(row.scale);
+            const int64_t edges[] = {91 * unit, -90 * unit, 90 * unit, -1, 0, -30264 * unit / 1000};
+            return edge ? edges[e % 6] : SignedIn(rng, -90 * unit, 90 * unit);
         }
         case AisField::kLon: {
-            const int64_t edges[] = {181 * 600000, -180 * 600000, 180 * 600000, -1, 0, -73392000};
-            return edge ? edges[e % 6] : SignedIn(rng, -180 * 600000, 180 * 600000);
+            const auto unit = static_cast<int64_t>(row.scale);
+            const int64_t edges[] = {181 * unit, -180 * unit, 180 * unit, -1, 0, -122320 * unit / 1000};
+            return edge ? edges[e % 6] : SignedIn(rng, -180 * unit, 180 * unit);
         }
-        case AisField::kSog: {
-            const int64_t edges[] = {1023, 1022, 0, 1};
-            return edge ? edges[e % 4] : SignedIn(rng, 0, 1022);
-        }
+        // Speed and course: "not available", the largest below it, 0 and 1.
+        case AisField::kSog:
         case AisField::kCog: {
-            const int64_t edges[] = {3600, 3599, 0, 1};
-            return edge ? edges[e % 4] : SignedIn(rng, 0, 3599);
+            const int64_t notAvailable = row.notAvailable;
+            const int64_t edges[] = {notAvailable, notAvailable - 1, 0, 1};
+            return edge ? edges[e % 4] : SignedIn(rng, 0, notAvailable - 1);
         }
         case AisField::kHeading: {
             const int64_t edges[] = {511, 359, 0};
