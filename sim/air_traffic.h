@@ -28,7 +28,12 @@ struct AirTrafficOptions {
     std::chrono::milliseconds ownStaticPeriod{30000};
     std::chrono::milliseconds alarmPeriod{30000};
     std::chrono::milliseconds textPeriod{60000};
+    // Every so many ships' messages, the ship heard next takes an MMSI never heard before, so that
+    // a long run meets ever new vessels (0: the same fleet throughout).
+    uint32_t freshMmsiEvery = 0;
 };
+// The most lines a second the traffic runs at.
+inline constexpr double kMaxTrafficRate = 5000;
 
 // Where the unit lies: a berth in a river harbour.
 inline constexpr double kHarbourLat = 31.2400;
@@ -89,4 +94,6 @@ private:
     double m_ownDriftLat = 0, m_ownDriftLon = 0;
     uint32_t m_channel = 0;
     int m_sequence = 0;
+    uint64_t m_heard = 0;      // ships' messages queued
+    uint32_t m_freshMmsi = 0;  // fresh MMSIs given out
 };

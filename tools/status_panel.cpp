@@ -120,8 +120,19 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
     m_vessels->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_vessels->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_vessels->setTabKeyNavigation(false);
-    m_vessels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_vessels->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Widths from the widest value each column can hold, set once: measuring every row whenever
+    // a cell changes costs seconds with hundreds of ships coming and going.
+    QHeaderView* header = m_vessels->horizontalHeader();
+    const QString widest[5] = {QStringLiteral("000000000"), QString(), QStringLiteral("000.00"), QStringLiteral("000°"),
+                               QStringLiteral("59 min ago")};
+    for (int column = 0; column < 5; ++column) {
+        if (column == 1) continue;
+        const QString title = m_vessels->horizontalHeaderItem(column)->text();
+        const int width = std::max(fontMetrics().horizontalAdvance(widest[column]), header->fontMetrics().horizontalAdvance(title));
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, width + 2 * fontMetrics().averageCharWidth());
+    }
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
     m_vessels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_alerts = new QListWidget(this);
@@ -179,8 +190,7 @@ void StatusPanel::Tick() {
 }
 
 void StatusPanel::Refresh() {
-    const std::shared_ptr<const OnAirTracker> latest = m_feed.Latest();
-    const OnAirSnapshot s = latest->Snapshot(m_feed.NowMs());
+    const OnAirSnapshot s = m_feed.Snapshot();
     ShowOwn(s);
     ShowVessels(s);
     ShowAlerts(s);
