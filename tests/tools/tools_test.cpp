@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <map>
 
@@ -86,6 +87,10 @@ TEST_F(ToolsTest, PanelsOpenInAColumnBesideTheFormWhichStaysAsItIs) {
     EXPECT_EQ(Tools().PanelTabs()->currentWidget(), Tools().Status());
     EXPECT_TRUE(Tools().Button(Tool::kTraffic)->isChecked());
     EXPECT_EQ(m_dlg->height(), before.height());
+    // The keyboard goes from tab to tab.
+    Tools().Status()->Vessels()->setFocus();
+    QTest::keyClick(Tools().Status()->Vessels(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Tools().PanelTabs()->currentWidget(), Tools().Traffic());
 
     QTest::keyClick(Edit(IDC_MMSI), Qt::Key_T, Qt::ControlModifier);
     QTest::keyClick(Edit(IDC_MMSI), Qt::Key_I, Qt::ControlModifier);
