@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmor-sim [--link PATH] [--device PATH] [--instant] [--fault NAME]... [--slow-ms N]\n"
-    "                  [--split-ms N] [--traffic-rate N] [--seed N] [--no-gps]\n"
+    "                  [--split-ms N] [--traffic-rate N] [--seed N] [--no-gps] [--far-stations]\n"
+    "                  [--sart-active]\n"
     "\n"
     "A simulated AIS unit at 38400 baud. It prints the path of the port to open on its first line\n"
     "and runs until interrupted.\n"
@@ -37,6 +38,11 @@ constexpr const char* kUsage =
     "  --traffic-rate N  lines a second of traffic under 'busy', 1 to 500 (default 20)\n"
     "  --seed N        the traffic's sequence: the same seed gives the same lines (default 1)\n"
     "  --no-gps        the unit has no position: its own reports say \"not available\"\n"
+    "  --far-stations  under 'busy', also stations farther round at fixed places: a base station,\n"
+    "                  an aid to navigation, a SAR aircraft, a SART (testing), a ship heard only in\n"
+    "                  long-range reports, and one whose position is 250 nm off; the harbour's\n"
+    "                  ships ride at anchor and the own position holds still\n"
+    "  --sart-active   as --far-stations, and the SART says \"SART ACTIVE\" (an alarm)\n"
     "  --help          this text\n";
 
 int Usage(const char* problem) {
@@ -99,6 +105,10 @@ int main(int argc, char** argv) {
             options.trafficSeed = static_cast<uint32_t>(seed);
         } else if (arg == "--no-gps") {
             options.noGps = true;
+        } else if (arg == "--far-stations") {
+            options.farStations = true;
+        } else if (arg == "--sart-active") {
+            options.sartActive = true;
         } else {
             return Usage("unknown option or missing value");
         }
