@@ -32,6 +32,24 @@ AisMessage Static24(uint32_t mmsi, int part, const char* text) {
     return m;
 }
 
+AisMessage Broadcast(uint32_t mmsi, const char* text) {
+    AisMessage m;
+    m.type = 14;
+    m.Set(F::kMmsi, mmsi);
+    m.SetText(F::kText, text);
+    return m;
+}
+
+AisMessage OfType(uint8_t type, uint32_t mmsi, double lat, double lon) {
+    AisMessage m;
+    m.type = type;
+    m.Set(F::kMmsi, mmsi);
+    m.Set(F::kLat, lat);
+    m.Set(F::kLon, lon);
+    if (type == 24) m.Set(F::kPartNumber, 0);
+    return m;
+}
+
 std::vector<std::string> Lines(const AisMessage& m, AisOrigin origin = AisOrigin::kHeard, char channel = 'A',
                                int sequenceId = 0) {
     return EncodeAisSentences(m, {.origin = origin, .channel = channel, .sequenceId = sequenceId});
@@ -300,28 +318,26 @@ TEST(OnAirTracker, MemoryStaysBoundedAndOldShipsGo) {
     ASSERT_EQ(s.texts.size(), 4u);
     EXPECT_EQ(s.texts.back().text, "text 999");
 
+    // As many SARTs, each raising its alarm and sending a test, and as many own MMSIs: all within
+    // their caps, the newest kept.
+    OnAirTracker sarts(limits);
+    for (uint32_t i = 0; i < 1000; ++i) {
+        const auto ms = static_cast<int64_t>(i);
+        Feed(sarts, Lines(Broadcast(970000000 + i, "SART ACTIVE")), ms);
+        Feed(sarts, Lines(Broadcast(970500000 + i, "SART TEST")), ms);
+        Feed(sarts, Lines(Position(18, 412000000 + i, 31.0, 121.0), AisOrigin::kOwn), ms);
+    }
+    s = sarts.Snapshot(1000);
+    EXPECT_EQ(s.alarms.size(), OnAirLimits{}.maxAlarms);
+    EXPECT_EQ(s.alarms.back().mmsi, 970000999u);
+    EXPECT_EQ(s.texts.size(), 4u);
+    EXPECT_EQ(s.ownMmsis.size(), OnAirLimits{}.maxOwnMmsis);
+    EXPECT_EQ(s.vessels.size(), 16u);
+
     // Heard once, then silent past the limit: gone from a snapshot, and from memory on the next line.
     s = t.Snapshot(999 + limits.vesselMaxAgeMs + 1);
     EXPECT_TRUE(s.vessels.empty());
     EXPECT_EQ(s.messagesPerMinute, 0u);
-}
-
-AisMessage Broadcast(uint32_t mmsi, const char* text) {
-    AisMessage m;
-    m.type = 14;
-    m.Set(F::kMmsi, mmsi);
-    m.SetText(F::kText, text);
-    return m;
-}
-
-AisMessage OfType(uint8_t type, uint32_t mmsi, double lat, double lon) {
-    AisMessage m;
-    m.type = type;
-    m.Set(F::kMmsi, mmsi);
-    m.Set(F::kLat, lat);
-    m.Set(F::kLon, lon);
-    if (type == 24) m.Set(F::kPartNumber, 0);
-    return m;
 }
 
 TEST(OnAirTracker, EachStationHasTheKindItsMessagesTell) {
