@@ -4,6 +4,7 @@
 #   ./velmor.sh test      build and run every test: default, asan, tsan and fuzz presets
 #   ./velmor.sh build [PRESET]
 #   ./velmor.sh soak [CYCLES]    the dialog against the simulated unit, 1000 cycles by default
+#   ./velmor.sh long-run [SECONDS [RATE]]   the dialog, Traffic and Status open, under a unit streaming RATE lines a second (600 s, 2000)
 #   ./velmor.sh fuzz [SECONDS [TARGET...]]   every fuzz target (or those named) for that long (default 600), one worker a core
 #   ./velmor.sh package   the .deb, in build/default
 #   ./velmor.sh deps      only install the packages
@@ -118,6 +119,11 @@ soak() {
     "$root/build/default/tests/soak/velmor_soak" "${1:-1000}"
 }
 
+long_run() {
+    build default velmor_long_run
+    "$root/build/default/tests/soak/velmor_long_run" "${1:-600}" "${2:-2000}"
+}
+
 fuzz() {
     local seconds=${1:-600} status=0
     shift || true
@@ -162,6 +168,7 @@ case "$cmd" in
     demo) deps; demo ;;
     package) deps; build default; (cd build/default && cpack -G DEB) ;;
     soak) deps; soak "${1:-1000}" ;;
+    long-run) deps; long_run "$@" ;;
     fuzz) deps; fuzz "$@" ;;
-    *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; [ "$cmd" = help ] || exit 64 ;;
+    *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; [ "$cmd" = help ] || exit 64 ;;
 esac

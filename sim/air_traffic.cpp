@@ -55,7 +55,7 @@ std::string TimeOfDay(double utcSeconds) {
 
 AirTraffic::AirTraffic(const AirTrafficOptions& options)
     : m_options(options),
-      m_rate(std::clamp(options.linesPerSecond, 0.1, 1000.0)),
+      m_rate(std::clamp(options.linesPerSecond, 0.1, kMaxTrafficRate)),
       m_random(0x9E3779B97F4A7C15ull ^ options.seed) {
     const size_t vessels = std::size(kNames);
     for (size_t i = 0; i < vessels; ++i) {
@@ -193,6 +193,10 @@ void AirTraffic::QueueHeard(Duration now, double utcSeconds) {
     const bool wantClassA = Random() % 4 != 0;
     size_t pick = static_cast<size_t>(Random() % m_vessels.size());
     while (m_vessels[pick].classA != wantClassA) pick = (pick + 1) % m_vessels.size();
+    if (m_options.freshMmsiEvery > 0 && ++m_heard % m_options.freshMmsiEvery == 0) {
+        // A block of its own (MID 431), apart from the fleet's, so no fresh MMSI repeats one.
+        m_vessels[pick].mmsi = 431000000u + m_freshMmsi++ % 1000000u;
+    }
     const Vessel& v = m_vessels[pick];
     const unsigned roll = static_cast<unsigned>(Random() % 100);
     const AisEnvelope envelope{.channel = NextChannel(), .sequenceId = NextSequence()};

@@ -36,7 +36,12 @@ struct AirTrafficOptions {
     std::chrono::milliseconds ownStaticPeriod{30000};
     std::chrono::milliseconds alarmPeriod{30000};
     std::chrono::milliseconds textPeriod{60000};
+    // Every so many ships' messages, the ship heard next takes an MMSI never heard before, so that
+    // a long run meets ever new vessels (0: the same fleet throughout).
+    uint32_t freshMmsiEvery = 0;
 };
+// The most lines a second the traffic runs at.
+inline constexpr double kMaxTrafficRate = 5000;
 
 // Where the unit lies: a berth in a river harbour.
 inline constexpr double kHarbourLat = 31.2400;
@@ -99,4 +104,6 @@ private:
     uint32_t m_channel = 0;
     uint64_t m_farReports = 0;
     int m_sequence = 0;
+    uint64_t m_heard = 0;      // ships' messages queued
+    uint32_t m_freshMmsi = 0;  // fresh MMSIs given out
 };

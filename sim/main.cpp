@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmor-sim [--link PATH] [--device PATH] [--instant] [--fault NAME]... [--slow-ms N]\n"
-    "                  [--split-ms N] [--traffic-rate N] [--seed N] [--no-gps] [--far-stations]\n"
-    "                  [--sart-active]\n"
+    "                  [--split-ms N] [--traffic-rate N] [--seed N] [--no-gps] [--fresh-mmsi-every N]\n"
+    "                  [--far-stations] [--sart-active]\n"
     "\n"
     "A simulated AIS unit at 38400 baud. It prints the path of the port to open on its first line\n"
     "and runs until interrupted.\n"
@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "                  in the same write, and none after)\n"
     "  --slow-ms N     the pause before each reply under 'slow' (default 400)\n"
     "  --split-ms N    the pause inside each reply under 'split' and before 'vanish' (default 150)\n"
-    "  --traffic-rate N  lines a second of traffic under 'busy', 1 to 500 (default 20)\n"
+    "  --traffic-rate N  lines a second of traffic under 'busy', 1 to 5000 (default 20;\n"
+    "                    more than 38,400 baud carries, about 70, only with --instant)\n"
     "  --seed N        the traffic's sequence: the same seed gives the same lines (default 1)\n"
     "  --no-gps        the unit has no position: its own reports say \"not available\"\n"
     "  --far-stations  under 'busy', also stations farther round at fixed places: a base station,\n"
@@ -43,6 +44,8 @@ constexpr const char* kUsage =
     "                  long-range reports, and one whose position is 250 nm off; the harbour's\n"
     "                  ships ride at anchor and the own position holds still\n"
     "  --sart-active   as --far-stations, and the SART says \"SART ACTIVE\" (an alarm)\n"
+    "  --fresh-mmsi-every N  under 'busy', every N ships' messages one comes from a ship never\n"
+    "                  heard before (default 0: the same fleet throughout)\n"
     "  --help          this text\n";
 
 int Usage(const char* problem) {
@@ -97,12 +100,16 @@ int main(int argc, char** argv) {
             if (!Milliseconds(argv[++i], options.splitPause)) return Usage("--split-ms wants 0 to 600000");
         } else if (arg == "--traffic-rate" && hasValue) {
             long rate = 0;
-            if (!Number(argv[++i], 1, 500, rate)) return Usage("--traffic-rate wants 1 to 500");
+            if (!Number(argv[++i], 1, static_cast<long>(kMaxTrafficRate), rate)) return Usage("--traffic-rate wants 1 to 5000");
             options.trafficRate = static_cast<int>(rate);
         } else if (arg == "--seed" && hasValue) {
             long seed = 0;
             if (!Number(argv[++i], 0, 2147483647, seed)) return Usage("--seed wants 0 to 2147483647");
             options.trafficSeed = static_cast<uint32_t>(seed);
+        } else if (arg == "--fresh-mmsi-every" && hasValue) {
+            long every = 0;
+            if (!Number(argv[++i], 0, 1000000, every)) return Usage("--fresh-mmsi-every wants 0 to 1000000");
+            options.freshMmsiEvery = static_cast<uint32_t>(every);
         } else if (arg == "--no-gps") {
             options.noGps = true;
         } else if (arg == "--far-stations") {
@@ -140,5 +147,11 @@ int main(int argc, char** argv) {
         if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) break;
     }
     unit.Stop();
+    // What a long run compares with what the tool counted.
+    if (unit.HasFault(SimFault::kBusy)) {
+        std::fprintf(stderr, "velmor-sim: %llu traffic lines sent, %llu dropped (nobody read them)\n",
+                     static_cast<unsigned long long>(unit.TrafficLinesSent()),
+                     static_cast<unsigned long long>(unit.TrafficLinesDropped()));
+    }
     return 0;
 }

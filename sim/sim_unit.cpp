@@ -56,6 +56,7 @@ AirTrafficOptions TrafficOptions(const SimOptions& o) {
     t.ownReportPeriod = o.ownReportPeriod;
     t.ownStaticPeriod = o.ownStaticPeriod;
     t.alarmPeriod = o.alarmPeriod;
+    t.freshMmsiEvery = o.freshMmsiEvery;
     return t;
 }
 
@@ -347,8 +348,13 @@ bool SimUnit::EmitTrafficLine(std::string_view line) {
     // What nobody reads is lost, as on a real wire: a line that finds the line's buffer full is
     // dropped whole. One that has begun is finished, so no line is ever cut short.
     pollfd out{m_line, POLLOUT, 0};
-    if (::poll(&out, 1, 0) == 0) return true;
-    return Emit(line);
+    if (::poll(&out, 1, 0) == 0) {
+        m_trafficDropped.fetch_add(1);
+        return true;
+    }
+    if (!Emit(line)) return false;
+    m_trafficSent.fetch_add(1);
+    return true;
 }
 
 void SimUnit::EmitCutLine() {

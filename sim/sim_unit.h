@@ -33,7 +33,8 @@ struct SimOptions {
     std::chrono::milliseconds splitPause{150};  // the pause inside each reply under kSplitReply
     bool keepLog = true;         // keep every received byte and line (a long-running program won't)
     // The unit's own traffic under SimFault::kBusy.
-    int trafficRate = 20;        // lines a second, all kinds together
+    int trafficRate = 20;        // lines a second, all kinds together (at most kMaxTrafficRate)
+    uint32_t freshMmsiEvery = 0; // every so many ships' messages, a ship never heard before
     uint32_t trafficSeed = 1;    // the same seed gives the same sequence of lines
     bool noGps = false;          // own position, speed and course "not available", and an alarm
     bool farStations = false;    // stations spread farther round, at fixed places (AirTrafficOptions)
@@ -80,6 +81,9 @@ public:
 
     // The line has been closed by the kVanish fault or hung up by the device.
     bool Vanished() const { return m_vanished.load(); }
+    // The traffic's lines written to the line whole, and those dropped because nobody read.
+    uint64_t TrafficLinesSent() const { return m_trafficSent.load(); }
+    uint64_t TrafficLinesDropped() const { return m_trafficDropped.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -116,6 +120,8 @@ private:
     std::atomic<uint32_t> m_faults{0};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_vanished{false};
+    std::atomic<uint64_t> m_trafficSent{0};
+    std::atomic<uint64_t> m_trafficDropped{0};
     std::atomic<bool> m_configured{false};  // a configuration sentence has arrived
     bool m_earlyReported = false;  // the unit's thread's: kEarlyReport has sent its one report
     std::thread m_thread;

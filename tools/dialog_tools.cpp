@@ -11,9 +11,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,10 +71,12 @@ const ToolEntry kTools[] = {
      Qt::CTRL | Qt::Key_E},
 };
 
-// Places in dialog units: the free end of the Read and Write row, and the margins of the area
-// under the form.
+// Places in dialog units: the free end of the Read and Write row, and the side column's margin,
+// natural width, narrowest width and the hints list's height.
 constexpr int kRowY = 321, kRowH = 16, kRowLeft = 180, kRowRight = 392, kRowGap = 4;
-constexpr int kMarginX = 7, kGap = 4, kHintsH = 58, kTrafficH = 160, kStatusH = 150;
+constexpr int kMarginX = 7, kSideW = 330, kSideMinW = 270, kHintsH = 52;
+// Room left for the window's frame when the screen does not say (before the first show).
+constexpr int kFrameAllowance = 16;
 // Share, to the right of the Serial box, level with Connect.
 constexpr int kShareX = 232, kShareY = 30, kShareW = 70;
 
@@ -82,20 +87,35 @@ DialogTools::DialogTools(DialogLink& dlg)
           if (m_traffic != nullptr) m_traffic->LinesWaiting();
       }) {
     m_recorder.StartClock();
+    m_formWidth = m_window.width();
     m_formHeight = m_window.height();
     MakeToolRow();
     AddMenuItems();
+    m_side = new QWidget(&m_window);
+    m_side->setObjectName(QStringLiteral("SideColumn"));
+    m_side->hide();
+    m_tabs = new QTabWidget(m_side);
+    m_tabs->setObjectName(QStringLiteral("PanelTabs"));
+    m_tabs->setAccessibleName(QString::fromUtf8("Panels (面板)"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->hide();
     m_traffic = new TrafficPanel(
         m_recorder,
         [this] {
             const uint32_t mmsi = m_dlg.Record().mmsi;
             return mmsi != 0 ? QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')) : QString();
         },
-        &m_window);
+        m_side);
     m_traffic->hide();
-    m_status = new StatusPanel(dlg, m_statusFeed, &m_window);
+    m_status = new StatusPanel(dlg, m_statusFeed, m_side);
     m_status->hide();
-    m_hints = new FormHints(dlg, &m_window);
+    m_hints = new FormHints(dlg, m_side);
+    auto* column = new QVBoxLayout(m_side);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(UnitsToPixelsY(BaseUnitsOf(m_window.font()), 2));
+    column->addWidget(m_hints->Title());
+    column->addWidget(m_hints->List());
+    column->addWidget(m_tabs, 1);
     connect(m_hints, &FormHints::activated, this, &DialogTools::Relayout);
     m_finder = std::make_unique<UnitFinder>(dlg);
     connect(m_finder.get(), &UnitFinder::busyChanged, this, [this](bool busy) {
@@ -257,15 +277,31 @@ void DialogTools::Find() { m_finder->Start(); }
 void DialogTools::ShowTraffic(bool shown) {
     if (m_buttons[1]->isChecked() != shown) m_buttons[1]->setChecked(shown);
     if (shown) m_traffic->DrainNow();
-    m_traffic->setVisible(shown);
-    Relayout();
+    ShowTab(m_traffic, QString::fromUtf8("Traffic(通信)"), shown);
     if (shown) m_traffic->View()->scrollToBottom();
 }
 
 void DialogTools::ShowStatus(bool shown) {
     QPushButton* button = m_buttons[static_cast<int>(Tool::kStatus)];
     if (button->isChecked() != shown) button->setChecked(shown);
-    m_status->setVisible(shown);
+    ShowTab(m_status, QString::fromUtf8("Status(状态)"), shown);
+    m_status->SetOpen(shown);
+}
+
+void DialogTools::ShowTab(QWidget* panel, const QString& title, bool shown) {
+    const int at = m_tabs->indexOf(panel);
+    if (shown && at < 0) {
+        // Traffic before Status, whichever was opened first.
+        const int index = panel == m_traffic ? 0 : m_tabs->count();
+        m_tabs->insertTab(index, panel, title);
+        m_tabs->setTabToolTip(index, panel->accessibleName());
+    } else if (!shown && at >= 0) {
+        m_tabs->removeTab(at);
+        panel->setParent(m_side);  // kept, hidden, for the next time
+    }
+    panel->setVisible(shown);
+    if (shown) m_tabs->setCurrentWidget(panel);
+    m_tabs->setVisible(m_tabs->count() > 0);
     Relayout();
 }
 
@@ -316,34 +352,36 @@ bool DialogTools::OpenConfiguration() {
     return opened;
 }
 
+int DialogTools::SideWidth() const {
+    const DialogBaseUnits base = BaseUnitsOf(m_window.font());
+    const int natural = UnitsToPixelsX(base, kSideW);
+    const int narrowest = UnitsToPixelsX(base, kSideMinW);
+    const QScreen* screen = m_window.screen();
+    if (screen == nullptr) return natural;
+    // The frame the window system puts round the window, once it is known.
+    const int frame = m_window.isVisible() ? std::max(m_window.frameGeometry().width() - m_window.width(), 0)
+                                           : kFrameAllowance;
+    const int room = screen->availableGeometry().width() - frame - m_formWidth - UnitsToPixelsX(base, kMarginX);
+    return std::clamp(room, narrowest, natural);
+}
+
 void DialogTools::Relayout() {
     const DialogBaseUnits base = BaseUnitsOf(m_window.font());
-    const int x = UnitsToPixelsX(base, kMarginX);
-    const int width = m_window.width() - 2 * x;
-    int y = m_formHeight;
-    bool extended = false;
-    if (m_hints->Active()) {
-        const int title = m_hints->Title()->sizeHint().height();
-        m_hints->Title()->setGeometry(x, y, width, title);
-        y += title + UnitsToPixelsY(base, kGap) / 2;
-        const int h = UnitsToPixelsY(base, kHintsH);
-        m_hints->List()->setGeometry(x, y, width, h);
-        y += h + UnitsToPixelsY(base, kGap);
-        extended = true;
+    const bool hints = m_hints->Active();
+    m_hints->Title()->setVisible(hints);
+    m_hints->List()->setVisible(hints);
+    m_hints->List()->setFixedHeight(UnitsToPixelsY(base, kHintsH));
+    const bool extended = hints || m_tabs->count() > 0;
+    m_side->setVisible(extended);
+    if (!extended) {
+        m_window.setFixedSize(m_formWidth, m_formHeight);
+        return;
     }
-    if (m_traffic->isVisible()) {
-        const int h = UnitsToPixelsY(base, kTrafficH);
-        m_traffic->setGeometry(x, y, width, h);
-        y += h + UnitsToPixelsY(base, kGap);
-        extended = true;
-    }
-    if (m_status->isVisible()) {
-        const int h = UnitsToPixelsY(base, kStatusH);
-        m_status->setGeometry(x, y, width, h);
-        y += h + UnitsToPixelsY(base, kGap);
-        extended = true;
-    }
-    m_window.setFixedSize(m_window.width(), extended ? y + UnitsToPixelsY(base, kMarginX - kGap) : m_formHeight);
+    const int margin = UnitsToPixelsX(base, kMarginX);
+    const int top = UnitsToPixelsY(base, kMarginX);
+    const int width = SideWidth();
+    m_side->setGeometry(m_formWidth, top, width, m_formHeight - 2 * top);
+    m_window.setFixedSize(m_formWidth + width + margin, m_formHeight);
 }
 
 // F6 goes round the areas: the form, the tool row, the hints, the traffic lines, the ships heard. Coming back to
@@ -353,24 +391,27 @@ void DialogTools::FocusNextArea() {
     const auto inside = [focus](QWidget* area) { return focus != nullptr && (focus == area || area->isAncestorOf(focus)); };
     const bool inRow = std::find(std::begin(m_buttons), std::end(m_buttons), focus) != std::end(m_buttons);
 
-    std::vector<QWidget*> areas = {nullptr, m_buttons[0]->isEnabled() ? m_buttons[0] : m_buttons[1]};
-    if (m_hints->List()->isVisible()) areas.push_back(m_hints->List());
-    if (m_traffic->isVisible()) areas.push_back(m_traffic->View());
-    if (m_status->isVisible()) areas.push_back(m_status->Vessels());
+    // Each area: where it takes the focus, and the panel it lies in (a tab to bring forward).
+    struct Area {
+        QWidget* target;
+        QWidget* panel;
+    };
+    std::vector<Area> areas = {{nullptr, nullptr}, {m_buttons[0]->isEnabled() ? m_buttons[0] : m_buttons[1], nullptr}};
+    if (m_hints->List()->isVisible()) areas.push_back({m_hints->List(), m_hints->List()});
+    if (m_tabs->indexOf(m_traffic) >= 0) areas.push_back({m_traffic->View(), m_traffic});
+    if (m_tabs->indexOf(m_status) >= 0) areas.push_back({m_status->Vessels(), m_status});
     size_t current = 0;
     if (inRow) {
         current = 1;
-    } else if (m_hints->List()->isVisible() && inside(m_hints->List())) {
-        current = 2;
-    } else if (m_traffic->isVisible() && inside(m_traffic)) {
-        current = areas.size() - 1 - (m_status->isVisible() ? 1 : 0);
-    } else if (m_status->isVisible() && inside(m_status)) {
-        current = areas.size() - 1;
-    } else if (focus != nullptr && m_window.isAncestorOf(focus)) {
-        m_lastFormFocus = focus;
+    } else {
+        for (size_t i = 2; i < areas.size(); ++i) {
+            if (inside(areas[i].panel)) current = i;
+        }
+        if (current == 0 && focus != nullptr && m_window.isAncestorOf(focus) && !inside(m_side)) m_lastFormFocus = focus;
     }
     const size_t next = (current + 1) % areas.size();
-    QWidget* target = areas[next];
+    QWidget* target = areas[next].target;
     if (next == 0) target = m_lastFormFocus != nullptr ? m_lastFormFocus.data() : m_dlg.Control(IDC_MMSI);
+    if (areas[next].panel != nullptr && m_tabs->indexOf(areas[next].panel) >= 0) m_tabs->setCurrentWidget(areas[next].panel);
     if (target != nullptr) target->setFocus(Qt::ShortcutFocusReason);
 }

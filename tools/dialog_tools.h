@@ -2,7 +2,9 @@
 // Traffic and Status panels, Save and Open of a configuration file, hints next to the boxes, and
 // Share (the unit's traffic to chart software while connected). The form's
 // controls keep their places; the tool buttons sit in the free end of the button row (Share beside
-// Connect), and the hints list and the Traffic panel grow the dialog downward when they are shown.
+// Connect). The hints list and the panels share one column to the right of the form, as tall as
+// the form (the hints on top, Traffic and Status as tabs under them): the window grows sideways
+// only, as far as the screen leaves room, so that it fits a laptop's screen with everything open.
 //
 // Every tool has a button (keyboard: F6 moves to the row, the arrow keys along it), a shortcut,
 // an item in the window menu and an accessible name.
@@ -19,6 +21,7 @@
 #include "tools/traffic_recorder.h"
 
 class QAction;
+class QTabWidget;
 class QTimer;
 class QPushButton;
 class DialogLink;
@@ -60,6 +63,7 @@ public:
     QAction* Action(Tool tool) const;
     TrafficPanel* Traffic() const { return m_traffic; }
     StatusPanel* Status() const { return m_status; }
+    QTabWidget* PanelTabs() const { return m_tabs; }
     TrafficRecorder& Recorder() { return m_recorder; }
     FormHints* Hints() const { return m_hints; }
     PortListPresence* Presence() const { return m_presence; }
@@ -75,6 +79,11 @@ private:
     void AddMenuItems();
     void WatchConnect();
     void Relayout();
+    // Shows or hides a panel's tab in the side column; a panel shown becomes the current tab.
+    void ShowTab(QWidget* panel, const QString& title, bool shown);
+    // How wide the side column is: its natural width, narrowed to what the screen leaves beside
+    // the form.
+    int SideWidth() const;
     void FocusNextArea();
 
     DialogLink& m_dlg;
@@ -82,7 +91,10 @@ private:
     TrafficRecorder m_recorder;
     TrafficShare m_share;
     QTimer* m_keepSharing = nullptr;  // keeps receiving on while sharing
-    int m_formHeight = 0;  // the template's height in pixels
+    int m_formWidth = 0;   // the template's size in pixels
+    int m_formHeight = 0;
+    QWidget* m_side = nullptr;     // the column beside the form: hints, then the panels' tabs
+    QTabWidget* m_tabs = nullptr;
     bool m_initSeen = false;
     bool m_wasConnected = false;
     QPushButton* m_buttons[kToolCount] = {};

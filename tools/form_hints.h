@@ -1,8 +1,8 @@
 // Plausibility hints beside the form's boxes: a marker right of each box that has a hint (a
 // warning sign for an implausible value, an information sign for what a value says), the hint as
-// the box's accessible description and tooltip, and every hint as readable text in a list under
-// the form. Hints never block anything; they follow the boxes as the user types and as a Read or
-// an opened file fills them.
+// the box's accessible description and tooltip, and every hint as readable text in a list in the
+// column beside the form. Hints never block anything; they follow the boxes as the user types and
+// as a Read or an opened file fills them.
 #pragma once
 
 #include <QObject>
@@ -51,7 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    // The list under the form was shown for the first time.
+    // The list was shown for the first time.
     void activated();
 
 private:

@@ -1,29 +1,24 @@
 #include "tools/status_feed.h"
 
-StatusFeed::StatusFeed() : m_published(std::make_shared<const OnAirTracker>()) {}
-
 void StatusFeed::Add(std::string_view line) {
-    if (m_resetWanted.exchange(false)) m_tracker = OnAirTracker();
-    m_tracker.AddLine(line, NowMs());
-    Publish(std::make_shared<const OnAirTracker>(m_tracker));
+    const int64_t now = NowMs();
+    std::lock_guard lock(m_mutex);
+    m_tracker.AddLine(line, now);
 }
 
 void StatusFeed::Reset() {
-    m_resetWanted.store(true);
-    Publish(std::make_shared<const OnAirTracker>());
-}
-
-std::shared_ptr<const OnAirTracker> StatusFeed::Latest() const {
-    std::lock_guard lock(m_publishMutex);
-    return m_published;
-}
-
-void StatusFeed::Publish(std::shared_ptr<const OnAirTracker> tracker) {
+    OnAirTracker fresh;
     {
-        std::lock_guard lock(m_publishMutex);
-        m_published.swap(tracker);
+        std::lock_guard lock(m_mutex);
+        std::swap(m_tracker, fresh);
     }
-    // The copy it replaces is freed here, outside the lock.
+    // The old tracker is freed here, outside the lock.
+}
+
+OnAirSnapshot StatusFeed::Snapshot() const {
+    const int64_t now = NowMs();
+    std::lock_guard lock(m_mutex);
+    return m_tracker.Snapshot(now);
 }
 
 int64_t StatusFeed::NowMs() const {

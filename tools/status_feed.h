@@ -1,14 +1,14 @@
 // The receive side of the Status panel. The receive thread hands every line to Add(), which
-// updates a tracker that only that thread touches and then publishes a copy of it; the panel
-// takes the latest copy whenever it redraws. Publishing swaps one pointer under a lock that is
-// held for nothing else (a copy is made and freed outside it): the receive thread never waits for
-// the user-interface thread's work, and the panel never sees a half-updated tracker.
+// updates the tracker; the panel takes a snapshot of it whenever it redraws (twice a second). One
+// lock guards the tracker: adding a line holds it for microseconds, a snapshot for about as long
+// as copying a few hundred vessels takes, so neither side waits on the other's real work (the
+// panel draws from its snapshot outside the lock), and the panel never sees a half-added line.
+// At thousands of lines a second this costs far less than publishing a copy of the whole tracker
+// after every line would.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -18,25 +18,18 @@ class StatusFeed {
 public:
     using Clock = std::chrono::steady_clock;
 
-    StatusFeed();
-
     // On the receive thread: one received line.
     void Add(std::string_view line);
-    // On any thread: start over (a new connection); the receive thread drops its tracker on the
-    // next line, and until then the panel sees an empty one.
+    // On any thread: start over (a new connection).
     void Reset();
 
-    // The latest published state, never null.
-    std::shared_ptr<const OnAirTracker> Latest() const;
+    // What the tracker holds now, as of NowMs().
+    OnAirSnapshot Snapshot() const;
     // The tracker's clock: milliseconds since this feed was made.
     int64_t NowMs() const;
 
 private:
     const Clock::time_point m_start = Clock::now();
-    OnAirTracker m_tracker;             // the receive thread's own
-    std::atomic<bool> m_resetWanted{false};
-    void Publish(std::shared_ptr<const OnAirTracker> tracker);
-
-    mutable std::mutex m_publishMutex;  // guards m_published, the pointer only
-    std::shared_ptr<const OnAirTracker> m_published;
+    mutable std::mutex m_mutex;  // guards m_tracker
+    OnAirTracker m_tracker;
 };

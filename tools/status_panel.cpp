@@ -15,10 +15,13 @@
 #include "protocol/record_text.h"
 #include "tools/dialog_link.h"
 #include "tools/status_feed.h"
+#include "tools/vessel_plot.h"
 
 namespace {
 
 constexpr int kRefreshMs = 500;
+// The plot's share of the panel's width, at most.
+constexpr int kPlotShare = 42;
 // Ships heard longer ago than this are left out: "in the last minutes".
 constexpr int64_t kVesselShownMs = 10 * 60'000;
 
@@ -117,8 +120,19 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
     m_vessels->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_vessels->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_vessels->setTabKeyNavigation(false);
-    m_vessels->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_vessels->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Widths from the widest value each column can hold, set once: measuring every row whenever
+    // a cell changes costs seconds with hundreds of ships coming and going.
+    QHeaderView* header = m_vessels->horizontalHeader();
+    const QString widest[5] = {QStringLiteral("000000000"), QString(), QStringLiteral("000.00"), QStringLiteral("000°"),
+                               QStringLiteral("59 min ago")};
+    for (int column = 0; column < 5; ++column) {
+        if (column == 1) continue;
+        const QString title = m_vessels->horizontalHeaderItem(column)->text();
+        const int width = std::max(fontMetrics().horizontalAdvance(widest[column]), header->fontMetrics().horizontalAdvance(title));
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, width + 2 * fontMetrics().averageCharWidth());
+    }
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
     m_vessels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_alerts = new QListWidget(this);
@@ -127,32 +141,47 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
     m_alerts->setWordWrap(true);
     m_alerts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto* lists = new QHBoxLayout;
+    m_plot = new VesselPlot(this);
+    m_reception = ValueLabel("StatusReception", this);
+    m_reception->setWordWrap(true);
+
+    // The plot on the left, as tall as the room allows; the table and the alarms beside it.
+    auto* lists = new QVBoxLayout;
     lists->setContentsMargins(0, 0, 0, 0);
-    lists->addWidget(m_vessels, 2);
+    lists->addWidget(m_vessels, 3);
     lists->addWidget(m_alerts, 1);
+    auto* lower = new QHBoxLayout;
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->addWidget(m_plot);
+    lower->addLayout(lists, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
     layout->addWidget(title);
     layout->addLayout(grid);
-    layout->addLayout(lists, 1);
+    layout->addWidget(m_reception);
+    layout->addLayout(lower, 1);
 
     m_timer.setInterval(kRefreshMs);
     connect(&m_timer, &QTimer::timeout, this, &StatusPanel::Tick);
     Refresh();
 }
 
-void StatusPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    Tick();
-    m_timer.start();
+void StatusPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The plot is round: no wider than it is tall, and the table keeps room for its names.
+    m_plot->setFixedWidth(std::max(std::min(m_plot->height(), width() * kPlotShare / 100), m_plot->minimumSizeHint().width()));
 }
 
-void StatusPanel::hideEvent(QHideEvent* event) {
-    m_timer.stop();
-    QWidget::hideEvent(event);
+void StatusPanel::SetOpen(bool open) {
+    if (open == m_timer.isActive()) return;
+    if (!open) {
+        m_timer.stop();
+        return;
+    }
+    Tick();
+    m_timer.start();
 }
 
 void StatusPanel::Tick() {
@@ -161,11 +190,13 @@ void StatusPanel::Tick() {
 }
 
 void StatusPanel::Refresh() {
-    const std::shared_ptr<const OnAirTracker> latest = m_feed.Latest();
-    const OnAirSnapshot s = latest->Snapshot(m_feed.NowMs());
+    const OnAirSnapshot s = m_feed.Snapshot();
     ShowOwn(s);
     ShowVessels(s);
     ShowAlerts(s);
+    m_plot->Show(s, kVesselShownMs);
+    SetValue(m_reception, QString::fromUtf8("Reception"),
+             QString::fromUtf8("Reception(接收): ") + QString::fromStdString(ReceptionSummary(s.reception)));
 }
 
 void StatusPanel::ShowOwn(const OnAirSnapshot& s) {

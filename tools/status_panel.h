@@ -4,9 +4,13 @@
 // distance and bearing, messages a minute, and the active alarms and recent texts. Everything
 // carries its age; nothing too old is shown as current.
 //
+// The ships heard are drawn on a plot (VesselPlot) beside the table, from the same snapshot, with
+// the reception check in words under it.
+//
 // It reads the feed's latest published state on a timer and never blocks the receive thread.
-// While it is shown it keeps receiving on (DialogLink::KeepReceiving), since the loop stops by
-// itself after a silence and the unit's own reports come only every few seconds.
+// While it is open (even behind another tab) it keeps receiving on (DialogLink::KeepReceiving),
+// since the loop stops by itself after a silence and the unit's own reports come only every few
+// seconds.
 #pragma once
 
 #include <QTimer>
@@ -19,14 +23,18 @@ class QListWidget;
 class QTableWidget;
 class StatusFeed;
 class DialogLink;
+class VesselPlot;
 
 class StatusPanel : public QWidget {
     Q_OBJECT
 public:
     StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent);
 
-    // Redraws from the latest state now (the timer does it twice a second while shown).
+    // Redraws from the latest state now (the timer does it twice a second while open).
     void Refresh();
+    // Open: refreshing and keeping the receive loop on, whether its tab is in front or not.
+    void SetOpen(bool open);
+    bool IsOpen() const { return m_timer.isActive(); }
 
     // What the panel shows, for tests and the accessibility bus alike.
     QLabel* GpsLabel() const { return m_gps; }
@@ -38,12 +46,13 @@ public:
     QLabel* RecordNameLabel() const { return m_recordName; }
     QLabel* NameMarkLabel() const { return m_nameMark; }
     QLabel* RateLabel() const { return m_rate; }
+    QLabel* ReceptionLabel() const { return m_reception; }
+    VesselPlot* Plot() const { return m_plot; }
     QTableWidget* Vessels() const { return m_vessels; }
     QListWidget* Alerts() const { return m_alerts; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Tick();
@@ -63,6 +72,8 @@ private:
     QLabel* m_recordName = nullptr;
     QLabel* m_nameMark = nullptr;
     QLabel* m_rate = nullptr;
+    QLabel* m_reception = nullptr;
+    VesselPlot* m_plot = nullptr;
     QTableWidget* m_vessels = nullptr;
     QListWidget* m_alerts = nullptr;
 };

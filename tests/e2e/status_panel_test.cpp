@@ -1,6 +1,7 @@
 // The Status panel on the real dialog (Qt's offscreen platform) against the simulated unit on the
 // air: what the unit transmits against the record, before and after a Write of a new MMSI, a
-// unit that transmits another MMSI than the record's, and a unit without GPS.
+// unit that transmits another MMSI than the record's, a unit without GPS, and the plot of the
+// ships heard against the table.
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +11,10 @@
 #include "e2e_fixture.h"
 #include "tools/dialog_tools.h"
 #include "tools/status_panel.h"
+#include "tools/vessel_plot.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -105,11 +110,63 @@ TEST_F(StatusPanelTest, AUnitWithoutGpsShowsNoFixAndItsAlarm) {
     EXPECT_EQ(m_panel->RecordMmsiLabel()->text(), QStringLiteral("not read"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !m_panel->Alerts()->findItems("Alarm 026 ACTIVE", Qt::MatchStartsWith).isEmpty(); }, 10000));
-    // No own position: no distances.
+    // No own position: no distances, in the table or on the plot, and the plot says why.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->Vessels()->rowCount() > 0; }, 10000));
     for (int row = 0; row < m_panel->Vessels()->rowCount(); ++row) {
         EXPECT_EQ(m_panel->Vessels()->item(row, 2)->text(), QStringLiteral("-"));
     }
+    EXPECT_FALSE(m_panel->Plot()->HasOwnPosition());
+    EXPECT_TRUE(m_panel->Plot()->Marks().empty());
+    EXPECT_TRUE(m_panel->Plot()->accessibleDescription().contains("No own position"));
+}
+
+TEST_F(StatusPanelTest, ThePlotDrawsTheTablesShipsAtTheirDistanceAndBearingAndNamesThemByKeyboard) {
+    StartOnAir(OnAir());
+    VesselPlot* plot = m_panel->Plot();
+    ASSERT_TRUE(WaitForName(m_panel->GpsLabel(), "GPS: Fix"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->Vessels()->rowCount() >= 3 && plot->Marks().size() >= 3; }, 15000));
+    m_panel->Refresh();
+
+    // The same ships as the table, nearest first, each where its distance and bearing put it.
+    const std::vector<VesselPlot::Mark> marks = plot->Marks();
+    ASSERT_TRUE(plot->HasOwnPosition());
+    ASSERT_LE(static_cast<int>(marks.size()), m_panel->Vessels()->rowCount());
+    const QPointF centre(plot->width() / 2.0, plot->height() / 2.0);
+    double farthest = 0;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const int row = static_cast<int>(i);
+        SCOPED_TRACE(row);
+        EXPECT_EQ(m_panel->Vessels()->item(row, 0)->text().toUInt(), marks[i].mmsi);
+        EXPECT_EQ(m_panel->Vessels()->item(row, 2)->text(), QString::number(marks[i].distanceNm, 'f', 2));
+        const QPointF at = plot->Place(marks[i].distanceNm, marks[i].bearingDeg) - centre;
+        const double bearing = std::fmod(std::atan2(at.x(), -at.y()) * 180 / std::numbers::pi + 360, 360);
+        EXPECT_NEAR(std::fmod(bearing - marks[i].bearingDeg + 540, 360) - 180, 0, 0.5) << "north up, clockwise";
+        farthest = std::max(farthest, marks[i].distanceNm);
+    }
+    // The outer ring holds the farthest; the plot at another distance lies proportionally.
+    EXPECT_GE(plot->RangeNm(), farthest);
+    const QPointF ring = plot->Place(plot->RangeNm(), 90) - centre;
+    const QPointF half = plot->Place(plot->RangeNm() / 2, 90) - centre;
+    EXPECT_NEAR(half.x() * 2, ring.x(), 1.0);
+    // The reception check has heard at least as far as any ship now is.
+    EXPECT_TRUE(m_panel->ReceptionLabel()->text().contains("farthest ")) << m_panel->ReceptionLabel()->text().toStdString();
+
+    // The keyboard goes from ship to ship, nearest first, and names each; the scale steps.
+    plot->setFocus();
+    QTest::keyClick(plot, Qt::Key_Right);
+    ASSERT_TRUE(plot->Named().has_value());
+    const uint32_t first = plot->Named()->mmsi;
+    EXPECT_TRUE(plot->accessibleDescription().contains(QStringLiteral("MMSI %1").arg(first, 9, 10, QLatin1Char('0'))))
+        << plot->accessibleDescription().toStdString();
+    QTest::keyClick(plot, Qt::Key_Right);
+    ASSERT_TRUE(plot->Named().has_value());
+    EXPECT_NE(plot->Named()->mmsi, first);
+    const double fitted = plot->RangeNm();
+    QTest::keyClick(plot, Qt::Key_Minus);
+    EXPECT_GT(plot->RangeNm(), fitted);
+    EXPECT_FALSE(plot->AutoRange());
+    QTest::keyClick(plot, Qt::Key_0);
+    EXPECT_TRUE(plot->AutoRange());
 }
 
 TEST(StatusPanelText, AgesAndNames) {

@@ -1,15 +1,21 @@
 // Renders the dialog with its Status panel open, for the documentation (run by hand, on a
 // virtual display):
 //   xvfb-run -a status_screenshot docs/status-panel.png
+//   status_screenshot --all docs/window-1366x768.png     (on a display with a window manager)
 // The simulated unit is on the air; the dialog connects, reads it, and shows what it transmits.
+// With --all every panel is open (hints, Traffic, Status) and the picture is the whole screen,
+// frame included; it fails (status 2) when the window's frame does not fit the screen or a
+// control is clipped or overlaps another.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "dialog/cvelmor_dlg.h"
 #include "tools/dialog_tools.h"
@@ -17,15 +23,20 @@
 #include "res/resource.h"
 #include "tools/status_panel.h"
 #include "sim/sim_unit.h"
+#include "support/layout_check.h"
+#include "tools/form_hints.h"
+#include "form/form_controls.h"
 
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: status_screenshot OUTPUT.png\n");
+    const bool all = argc == 3 && std::strcmp(argv[1], "--all") == 0;
+    if (argc != 2 && !all) {
+        std::fprintf(stderr, "usage: status_screenshot [--all] OUTPUT.png\n");
         return 64;
     }
+    const char* output = argv[argc - 1];
     int boxes = 0;
     SetMessageBoxHook([&boxes](QWidget*, const MessageBoxCall&) {
         ++boxes;
@@ -39,6 +50,13 @@ int main(int argc, char** argv) {
     CvelmorDlg dlg;
     dlg.show();
     bool ok = QTest::qWaitForWindowExposed(&dlg);
+    if (all) {
+        dlg.move(0, 0);
+        dlg.Tools()->ShowTraffic(true);
+        // A value a technician might mistype: the hints open.
+        SetControlText(dlg.GetDlgItem(IDC_IMO), QStringLiteral("9123456"));
+        dlg.Tools()->Hints()->Activate();
+    }
     dlg.Tools()->ShowStatus(true);
     qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_CONNECT))->click();
     qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_READ))->click();
@@ -49,7 +67,30 @@ int main(int argc, char** argv) {
     QTest::qWait(4000);
     panel->Refresh();
     QTest::qWait(200);
-    ok = ok && dlg.grab().save(QString::fromLocal8Bit(argv[1]));
-    if (!ok) std::fprintf(stderr, "status_screenshot: cannot render into %s\n", argv[1]);
-    return ok ? 0 : 1;
+    if (!all) {
+        ok = ok && dlg.grab().save(QString::fromLocal8Bit(output));
+        if (!ok) std::fprintf(stderr, "status_screenshot: cannot render into %s\n", output);
+        return ok ? 0 : 1;
+    }
+    QScreen* screen = dlg.screen();
+    const QRect frame = dlg.frameGeometry();
+    const QRect available = screen->availableGeometry();
+    std::printf("screen %dx%d (available %dx%d at %.2fx), window %dx%d, frame %dx%d at %d,%d\n", screen->geometry().width(),
+                screen->geometry().height(), available.width(), available.height(), screen->devicePixelRatio(), dlg.width(),
+                dlg.height(), frame.width(), frame.height(), frame.x(), frame.y());
+    ok = ok && screen->grabWindow(0).save(QString::fromLocal8Bit(output));
+    if (!ok) {
+        std::fprintf(stderr, "status_screenshot: cannot render into %s\n", output);
+        return 1;
+    }
+    int status = 0;
+    if (!available.contains(frame)) {
+        std::printf("the window does not fit the screen\n");
+        status = 2;
+    }
+    for (const std::string& problem : LayoutProblems(dlg)) {
+        std::printf("%s\n", problem.c_str());
+        status = 2;
+    }
+    return status;
 }

@@ -1,5 +1,5 @@
 // Hints beside the boxes: a marker next to each box with a hint, the hint as the box's accessible
-// description, every hint as text under the form; never a box, never a refusal.
+// description, every hint as text in the column beside the form; never a box, never a refusal.
 #include <QLabel>
 #include <QListWidget>
 
@@ -37,8 +37,9 @@ TEST_F(HintsTest, NoneBeforeTheFormHoldsAnything) {
     EXPECT_FALSE(Marker(IDC_MMSI)->isVisible()) << "the start's 0 is nobody's MMSI yet";
 }
 
-TEST_F(HintsTest, TypingAnImplausibleMmsiShowsAWarningBesideTheBoxAndUnderTheForm) {
+TEST_F(HintsTest, TypingAnImplausibleMmsiShowsAWarningBesideTheBoxAndInTheColumnBesideTheForm) {
     const int heightBefore = m_dlg->height();
+    const int widthBefore = m_dlg->width();
     Type(IDC_MMSI, "12345");
 
     QLabel* marker = Marker(IDC_MMSI);
@@ -52,8 +53,8 @@ TEST_F(HintsTest, TypingAnImplausibleMmsiShowsAWarningBesideTheBoxAndUnderTheFor
     ASSERT_TRUE(Hints().List()->isVisible());
     EXPECT_TRUE(ListTexts().contains(QString::fromUtf8(
         "MMSI Number: 12345 has 5 digits; an MMSI has nine — MMSI 应为 9 位数字，12345 有 5 位")));
-    EXPECT_GT(m_dlg->height(), heightBefore);
-    EXPECT_GE(Hints().List()->geometry().top(), heightBefore) << "under the form";
+    EXPECT_EQ(m_dlg->height(), heightBefore);
+    EXPECT_GE(Hints().List()->mapTo(m_dlg.get(), QPoint(0, 0)).x(), widthBefore) << "beside the form";
 
     EXPECT_EQ(Text(IDC_MMSI), QStringLiteral("12345")) << "never refused";
     EXPECT_TRUE(m_boxes.empty()) << "never a box";

@@ -1,18 +1,22 @@
 // The tools beside the form: the tool row, its shortcuts and window-menu items, the keyboard's way
-// to the row, the area under the form, and what assistive technology is told.
+// to the row, the column of panels beside the form, and what assistive technology is told.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <map>
 
+#include "form/dialog_units.h"
 #include "tools/dialog_tools.h"
 #include "tools/form_hints.h"
+#include "tools/status_panel.h"
 #include "tools/traffic_panel.h"
 #include "support/dialog_fixture.h"
+#include "support/layout_check.h"
 
 namespace {
 
@@ -62,7 +66,7 @@ TEST_F(ToolsTest, TheRowOverlapsNoControlOfTheForm) {
     }
 }
 
-TEST_F(ToolsTest, TrafficGrowsTheDialogDownwardAndLeavesTheFormInPlace) {
+TEST_F(ToolsTest, PanelsOpenInAColumnBesideTheFormWhichStaysAsItIs) {
     const QSize before = m_dlg->size();
     const QRect mmsi = m_dlg->GetDlgItem(IDC_MMSI)->geometry();
     const QRect write = m_dlg->GetDlgItem(IDC_WRITE)->geometry();
@@ -70,15 +74,43 @@ TEST_F(ToolsTest, TrafficGrowsTheDialogDownwardAndLeavesTheFormInPlace) {
     QTest::keyClick(Edit(IDC_MMSI), Qt::Key_T, Qt::ControlModifier);
     ASSERT_TRUE(Tools().Traffic()->isVisible());
     EXPECT_TRUE(Tools().Button(Tool::kTraffic)->isChecked());
-    EXPECT_EQ(m_dlg->width(), before.width());
-    EXPECT_GT(m_dlg->height(), before.height());
-    EXPECT_GE(Tools().Traffic()->geometry().top(), before.height()) << "under the form";
+    EXPECT_EQ(m_dlg->height(), before.height()) << "only sideways: a laptop's screen has no height to spare";
+    EXPECT_GT(m_dlg->width(), before.width());
+    EXPECT_GE(Tools().Traffic()->mapTo(m_dlg.get(), QPoint(0, 0)).x(), before.width()) << "beside the form";
     EXPECT_EQ(m_dlg->GetDlgItem(IDC_MMSI)->geometry(), mmsi);
     EXPECT_EQ(m_dlg->GetDlgItem(IDC_WRITE)->geometry(), write);
 
+    // Status opens as a second tab, in front; Traffic stays open behind it.
+    QTest::keyClick(Edit(IDC_MMSI), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(Tools().PanelTabs()->count(), 2);
+    EXPECT_EQ(Tools().PanelTabs()->currentWidget(), Tools().Status());
+    EXPECT_TRUE(Tools().Button(Tool::kTraffic)->isChecked());
+    EXPECT_EQ(m_dlg->height(), before.height());
+
     QTest::keyClick(Edit(IDC_MMSI), Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(Edit(IDC_MMSI), Qt::Key_I, Qt::ControlModifier);
     EXPECT_FALSE(Tools().Traffic()->isVisible());
+    EXPECT_FALSE(Tools().Status()->isVisible());
     EXPECT_EQ(m_dlg->size(), before);
+}
+
+// Everything open at once: the window is no taller than the form, no wider than the form and
+// the column's natural width, and nothing in it is clipped, squeezed or on top of another. The
+// offscreen screen is narrow, so the column is at its narrowest here: the hardest case.
+TEST_F(ToolsTest, WithEveryPanelOpenNothingIsClippedAndTheWindowKeepsTheFormsHeight) {
+    const QSize before = m_dlg->size();
+    Tools().ShowTraffic(true);
+    Tools().ShowStatus(true);
+    Tools().Hints()->Activate();
+    QApplication::processEvents();
+    EXPECT_EQ(m_dlg->height(), before.height());
+    const DialogBaseUnits base = BaseUnitsOf(m_dlg->font());
+    EXPECT_LE(m_dlg->width(), before.width() + UnitsToPixelsX(base, 330 + 7));
+    for (const std::string& problem : LayoutProblems(*m_dlg)) ADD_FAILURE() << problem;
+    // Each panel in turn in front.
+    Tools().PanelTabs()->setCurrentWidget(Tools().Traffic());
+    QApplication::processEvents();
+    for (const std::string& problem : LayoutProblems(*m_dlg)) ADD_FAILURE() << problem;
 }
 
 // The Tab cycle stays the form's; F6 moves to the tool row, the arrows along it, F6 on to the
