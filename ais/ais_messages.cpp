@@ -198,7 +198,8 @@ constexpr AisLayout kLayouts[] = {
     {4, -1, false, 168, 168, kBaseStation},
     {5, -1, false, 420, 424, kStaticVoyage},
     {9, -1, false, 168, 168, kSarAircraft},
-    {14, -1, false, 40, 40, kSafetyBroadcast},
+    // An empty text is still sent as one '@': other decoders refuse a type 14 of 40 bits.
+    {14, -1, false, 40, 46, kSafetyBroadcast},
     {18, -1, false, 139, 168, kClassBPosition},
     {19, -1, false, 301, 312, kClassBExtended},
     {21, -1, false, 272, 272, kAidToNavigation},

@@ -31,3 +31,14 @@ GreatCircle GreatCircleBetween(double fromLat, double fromLon, double toLat, dou
     out.bearingDeg = out.distanceNm == 0 ? 0.0 : bearing;
     return out;
 }
+
+GeoPosition GreatCircleDestination(double fromLat, double fromLon, double bearingDeg, double distanceNm) {
+    const double d = distanceNm / kEarthRadiusNm;
+    const double theta = bearingDeg * kRad;
+    const double phi1 = fromLat * kRad;
+    const double phi2 = std::asin(std::clamp(std::sin(phi1) * std::cos(d) + std::cos(phi1) * std::sin(d) * std::cos(theta), -1.0, 1.0));
+    const double lambda = std::atan2(std::sin(theta) * std::sin(d) * std::cos(phi1), std::cos(d) - std::sin(phi1) * std::sin(phi2));
+    double lon = fromLon + lambda / kRad;
+    lon = std::fmod(lon + 540.0, 360.0) - 180.0;
+    return {phi2 / kRad, lon};
+}

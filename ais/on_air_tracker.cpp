@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/escaped_text.h"
+
 namespace {
 
 using F = AisField;
@@ -251,7 +253,8 @@ void OnAirTracker::AddBroadcast(const AisMessage& m, int64_t nowMs) {
         Cap(m_alarms, m_limits.maxAlarms, [](const OnAirAlarm& x) { return x.lastMs; });
         return;
     }
-    KeepText(from + ": " + std::string(m.Text(F::kText)), 0, mmsi, nowMs);
+    // Six-bit text holds a backslash: escaped as every outside text is, never read as an escape.
+    KeepText(from + ": " + EscapeControls(m.Text(F::kText)), 0, mmsi, nowMs);
 }
 
 void OnAirTracker::AddAlarm(const AlarmSentence& alarm, int64_t nowMs) {

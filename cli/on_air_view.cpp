@@ -116,7 +116,8 @@ std::string OnAirToText(const OnAirSnapshot& s) {
     for (const OnAirVessel& v : s.vessels) {
         const std::string name = v.name.empty() ? "-" : EscapeControls(v.name);
         char head[160];
-        std::snprintf(head, sizeof head, "  %09u  %-20s  ", v.mmsi, name.c_str());
+        std::snprintf(head, sizeof head, "  %09u  %-17s  %-20s  ", v.mmsi, std::string(StationKindName(v.kind)).c_str(),
+                      name.c_str());
         out += head;
         out += v.hasPosition ? PositionText(v.lat, v.lon) : "no position yet";
         if (v.fromOwn) out += Format(", %.2f nm bearing %.0f", v.fromOwn->distanceNm, v.fromOwn->bearingDeg);

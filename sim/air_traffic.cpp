@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "ais/ais_encoder.h"
+#include "ais/great_circle.h"
 #include "protocol/framing.h"
 #include "protocol/record_text.h"
 
@@ -19,6 +20,25 @@ enum TimedKind { kOwnPosition, kOwnStatic, kAlarm, kText };
 constexpr const char* kNames[] = {"HAI XING 7",  "DONG FANG HONG", "CHANG JIANG 12", "NING BO STAR", "JIN HAI",
                                   "YANGTZE PEARL", "HUA YANG 3",    "PACIFIC DAWN",   "BLUE HERON",   "MING YUE"};
 constexpr const char* kDestinations[] = {"SHANGHAI", "NINGBO", "BUSAN", "QINGDAO", "KAOHSIUNG", "SINGAPORE"};
+
+// The stations farther off, by bearing and distance from the berth.
+struct FarStation {
+    uint32_t mmsi;
+    uint8_t type;
+    double bearingDeg, distanceNm;
+    const char* name;
+};
+constexpr FarStation kFarStations[] = {
+    {4131234, 4, 62.0, 14.2, nullptr},                   // a base station up the coast
+    {994131001, 21, 152.0, 3.3, "CJK LIGHT BUOY 7"},    // an aid to navigation down river
+    {111413200, 9, 318.0, 35.5, nullptr},                // a SAR helicopter on station
+    {970013579, 1, 204.0, 4.6, nullptr},                 // a SART
+    {413123456, 27, 101.0, 58.0, nullptr},               // a ship heard only in long-range reports
+    {413654321, 1, 20.0, 250.0, nullptr},                // a ship whose position is wrong
+};
+
+// Positions as the messages carry them: 1/10000 minute, or 1/10 minute for type 27.
+double Quantised(double degrees, double perDegree) { return std::round(degrees * perDegree) / perDegree; }
 
 double Seconds(AirTraffic::Duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -53,6 +73,8 @@ AirTraffic::AirTraffic(const AirTrafficOptions& options)
         v.radiusNm = i % 4 == 3 ? 0.0 : 0.3 + static_cast<double>(Random() % 20) / 10.0;
         v.periodS = 600 + static_cast<double>(Random() % 1200);
         v.phase = static_cast<double>(Random() % 6283) / 1000.0;
+        // Far stations: the harbour's ships lie still, so a bearing never wanders across a sector.
+        if (options.farStations) v.radiusNm = 0;
         m_vessels.push_back(v);
     }
     m_timed = {
@@ -106,8 +128,10 @@ std::string AirTraffic::OwnPositionLine(Duration, const DeviceConfig& own, doubl
     } else {
         // A boat at its berth: the fix wanders by a few metres.
         const auto step = [&] { return (static_cast<double>(Random() % 5) - 2) / 100000.0; };
-        m_ownDriftLat = std::clamp(m_ownDriftLat + step(), -0.0003, 0.0003);
-        m_ownDriftLon = std::clamp(m_ownDriftLon + step(), -0.0003, 0.0003);
+        if (!m_options.farStations) {
+            m_ownDriftLat = std::clamp(m_ownDriftLat + step(), -0.0003, 0.0003);
+            m_ownDriftLon = std::clamp(m_ownDriftLon + step(), -0.0003, 0.0003);
+        }
         m.Set(F::kLat, kHarbourLat + m_ownDriftLat);
         m.Set(F::kLon, kHarbourLon + m_ownDriftLon);
         m.Set(F::kSog, static_cast<double>(Random() % 3) / 10.0);
@@ -161,6 +185,10 @@ void AirTraffic::QueueText() {
 }
 
 void AirTraffic::QueueHeard(Duration now, double utcSeconds) {
+    if (m_options.farStations && Random() % 2 == 0) {
+        QueueFarStation(utcSeconds);
+        return;
+    }
     // Class A ships report several times as often as Class B boats.
     const bool wantClassA = Random() % 4 != 0;
     size_t pick = static_cast<size_t>(Random() % m_vessels.size());
@@ -247,6 +275,62 @@ void AirTraffic::QueueHeard(Duration now, double utcSeconds) {
         m.Set(F::kRadio, (1 << 19) | 393222);
     }
     Queue(EncodeAisSentences(m, envelope));
+}
+
+void AirTraffic::QueueFarStation(double utcSeconds) {
+    // In turn, so that each is heard within a few seconds.
+    const FarStation& f = kFarStations[m_farReports % std::size(kFarStations)];
+    const bool broadcast = f.mmsi / 1000000u == 970u && m_farReports / std::size(kFarStations) % 3 == 0;
+    ++m_farReports;
+    const GeoPosition p = GreatCircleDestination(kHarbourLat, kHarbourLon, f.bearingDeg, f.distanceNm);
+    const int second = static_cast<int>(utcSeconds) % 60;
+    AisMessage m;
+    m.type = broadcast ? 14 : f.type;
+    m.Set(F::kMmsi, f.mmsi);
+    if (m.type == 27) {
+        m.Set(F::kLat, Quantised(p.lat, 600));
+        m.Set(F::kLon, Quantised(p.lon, 600));
+        m.Set(F::kSog, 12);
+        m.Set(F::kCog, 45);
+        m.Set(F::kNavStatus, 0);
+    } else if (m.type != 14) {
+        m.Set(F::kLat, Quantised(p.lat, 600000));
+        m.Set(F::kLon, Quantised(p.lon, 600000));
+        m.Set(F::kAccuracy, 1);
+        m.Set(F::kSecond, second);
+    }
+    switch (m.type) {
+        case 4: {
+            // The time of day only: the date is "not available".
+            const int day = static_cast<int>(std::fmod(std::max(utcSeconds, 0.0), 86400.0));
+            m.Set(F::kUtcHour, day / 3600);
+            m.Set(F::kUtcMinute, day / 60 % 60);
+            m.Set(F::kEpfd, 7);
+            m.Set(F::kRadio, 0);
+            break;
+        }
+        case 9:
+            m.Set(F::kAltitude, 450);
+            m.Set(F::kSog, 0);
+            m.Set(F::kCog, 0);
+            m.Set(F::kRadio, (1 << 19) | 393222);
+            break;
+        case 14: m.SetText(F::kText, m_options.sartActive ? "SART ACTIVE" : "SART TEST"); break;
+        case 21:
+            m.Set(F::kAidType, 22);
+            m.SetText(F::kName, f.name);
+            m.Set(F::kEpfd, 1);
+            break;
+        case 1:
+            m.Set(F::kNavStatus, f.mmsi / 1000000u == 970u ? 14 : 0);  // 14: a SART active
+            m.Set(F::kSog, f.mmsi / 1000000u == 970u ? 0 : 11.5);
+            m.Set(F::kCog, f.mmsi / 1000000u == 970u ? kAisCogNotAvailable : 200.0);
+            m.Set(F::kRot, 0);
+            m.Set(F::kRadio, static_cast<double>(Random() % (1u << 19)));
+            break;
+        default: break;
+    }
+    Queue(EncodeAisSentences(m, {.channel = NextChannel(), .sequenceId = NextSequence()}));
 }
 
 void AirTraffic::Queue(const std::vector<std::string>& lines) {

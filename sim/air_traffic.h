@@ -1,7 +1,8 @@
 // What a unit in a harbour says on its own, as whole sentences on a timetable: its own Class B
 // position report (!AIVDO type 18) every few seconds with the MMSI it is configured with, its
 // static reports (type 24 A and B: name, call sign, ship type, size), what it hears from other
-// ships (!AIVDM types 1, 3, 18, 5 in two sentences, 24), and now and then $AIALR and $AITXT.
+// ships (!AIVDM types 1, 3, 18, 5 in two sentences, 24; with farStations also 4, 9, 14, 21, 27),
+// and now and then $AIALR and $AITXT.
 // Plain text and arithmetic, no I/O: the caller says what time it is.
 //
 //   AirTraffic traffic({.linesPerSecond = 20, .seed = 7});
@@ -24,6 +25,13 @@ struct AirTrafficOptions {
     double linesPerSecond = 20;
     uint32_t seed = 1;
     bool noGps = false;  // own position, speed and course "not available", and an alarm saying so
+    // Stations spread farther round the berth, each at its own fixed place: a base station, an
+    // aid to navigation, a SAR aircraft, a SART (type 1 reports and its type 14 broadcast), a
+    // ship heard only in long-range reports (type 27), and one whose position is wrong (250 nm
+    // off). The harbour's ships then ride at anchor and the own fix holds still, so each
+    // station's every report comes from the same place and bearing.
+    bool farStations = false;
+    bool sartActive = false;  // with farStations: the SART says "SART ACTIVE", not "SART TEST"
     std::chrono::milliseconds ownReportPeriod{3000};
     std::chrono::milliseconds ownStaticPeriod{30000};
     std::chrono::milliseconds alarmPeriod{30000};
@@ -80,6 +88,7 @@ private:
     void QueueAlarm(double utcSeconds);
     void QueueText();
     void QueueHeard(Duration now, double utcSeconds);
+    void QueueFarStation(double utcSeconds);
     void Queue(const std::vector<std::string>& lines);
     char NextChannel();
     int NextSequence();
@@ -93,6 +102,7 @@ private:
     std::deque<std::string> m_queue;   // lines of a message in several sentences, in order
     double m_ownDriftLat = 0, m_ownDriftLon = 0;
     uint32_t m_channel = 0;
+    uint64_t m_farReports = 0;
     int m_sequence = 0;
     uint64_t m_heard = 0;      // ships' messages queued
     uint32_t m_freshMmsi = 0;  // fresh MMSIs given out

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: velmor-sim [--link PATH] [--device PATH] [--instant] [--fault NAME]... [--slow-ms N]\n"
     "                  [--split-ms N] [--traffic-rate N] [--seed N] [--no-gps] [--fresh-mmsi-every N]\n"
+    "                  [--far-stations] [--sart-active]\n"
     "\n"
     "A simulated AIS unit at 38400 baud. It prints the path of the port to open on its first line\n"
     "and runs until interrupted.\n"
@@ -38,6 +39,11 @@ constexpr const char* kUsage =
     "                    more than 38,400 baud carries, about 70, only with --instant)\n"
     "  --seed N        the traffic's sequence: the same seed gives the same lines (default 1)\n"
     "  --no-gps        the unit has no position: its own reports say \"not available\"\n"
+    "  --far-stations  under 'busy', also stations farther round at fixed places: a base station,\n"
+    "                  an aid to navigation, a SAR aircraft, a SART (testing), a ship heard only in\n"
+    "                  long-range reports, and one whose position is 250 nm off; the harbour's\n"
+    "                  ships ride at anchor and the own position holds still\n"
+    "  --sart-active   as --far-stations, and the SART says \"SART ACTIVE\" (an alarm)\n"
     "  --fresh-mmsi-every N  under 'busy', every N ships' messages one comes from a ship never\n"
     "                  heard before (default 0: the same fleet throughout)\n"
     "  --help          this text\n";
@@ -106,6 +112,10 @@ int main(int argc, char** argv) {
             options.freshMmsiEvery = static_cast<uint32_t>(every);
         } else if (arg == "--no-gps") {
             options.noGps = true;
+        } else if (arg == "--far-stations") {
+            options.farStations = true;
+        } else if (arg == "--sart-active") {
+            options.sartActive = true;
         } else {
             return Usage("unknown option or missing value");
         }

@@ -51,6 +51,8 @@ AirTrafficOptions TrafficOptions(const SimOptions& o) {
     t.linesPerSecond = o.trafficRate;
     t.seed = o.trafficSeed;
     t.noGps = o.noGps;
+    t.farStations = o.farStations || o.sartActive;
+    t.sartActive = o.sartActive;
     t.ownReportPeriod = o.ownReportPeriod;
     t.ownStaticPeriod = o.ownStaticPeriod;
     t.alarmPeriod = o.alarmPeriod;

@@ -37,6 +37,8 @@ struct SimOptions {
     uint32_t freshMmsiEvery = 0; // every so many ships' messages, a ship never heard before
     uint32_t trafficSeed = 1;    // the same seed gives the same sequence of lines
     bool noGps = false;          // own position, speed and course "not available", and an alarm
+    bool farStations = false;    // stations spread farther round, at fixed places (AirTrafficOptions)
+    bool sartActive = false;     // with farStations: the SART says "SART ACTIVE"
     std::chrono::milliseconds ownReportPeriod{3000};   // own position report (type 18)
     std::chrono::milliseconds ownStaticPeriod{30000};  // own static report (type 24, parts A and B)
     std::chrono::milliseconds alarmPeriod{30000};      // an alarm's status is repeated this often

@@ -74,6 +74,80 @@ TEST(AisDecoder, DecodesPublishedSentencesOfEachKind) {
     EXPECT_FALSE(m.Has(F::kNameExtension)) << "272 bits: no extension";
 }
 
+// Payloads packed bit by bit by hand, each read the same by an independent decoder.
+TEST(AisDecoder, DecodesBaseStationSarAircraftSafetyAndLongRangeMessages) {
+    struct Expect {
+        AisField field;
+        double value;
+        bool available = true;
+    };
+    const struct {
+        const char* payload;
+        unsigned fill;
+        uint8_t type;
+        std::vector<Expect> fields;
+    } cases[] = {
+        {"403t4mivc8Wa4`d8iPAp2h700B=5", 0, 4,
+         {{F::kMmsi, 4130007}, {F::kYear, 2026}, {F::kUtcMonth, 12}, {F::kUtcDay, 17}, {F::kUtcHour, 7},
+          {F::kUtcMinute, 41}, {F::kSecond, 4}, {F::kAccuracy, 1}, {F::kLon, 121.49}, {F::kLat, 31.24},
+          {F::kEpfd, 7}, {F::kRaim, 0}, {F::kRadio, 0x12345}}},
+        {"91b@74AGQpOVlc0L;Ud:hH@2618l", 0, 9,
+         {{F::kMmsi, 111413009}, {F::kAltitude, 350}, {F::kSog, 120}, {F::kAccuracy, 0}, {F::kLon, -5.5},
+          {F::kLat, 49.25}, {F::kCog, 275.3}, {F::kSecond, 33}, {F::kDte, 1}, {F::kAssigned, 0}, {F::kRaim, 1},
+          {F::kRadio, (1 << 19) | 0x1234}}},
+        {">>M4nfA<59B04=@UHD", 2, 14, {{F::kMmsi, 970012345}}},
+        {"K69oQC84Li2BfOwv", 0, 27,
+         {{F::kMmsi, 413000012}, {F::kAccuracy, 1}, {F::kRaim, 0}, {F::kNavStatus, 0}, {F::kLon, 121.5},
+          {F::kLat, 31.3}, {F::kSog, 63, false}, {F::kCog, 511, false}, {F::kLatency, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        AisMessage m;
+        ASSERT_EQ(DecodeAisPayload(c.payload, c.fill, m), AisResult::kMessage);
+        EXPECT_EQ(m.type, c.type);
+        for (const Expect& e : c.fields) {
+            SCOPED_TRACE(std::string(AisFieldName(e.field)));
+            EXPECT_NEAR(m.Value(e.field), e.value, 1e-9);
+            EXPECT_EQ(m.Available(e.field), e.available);
+        }
+    }
+    AisMessage m;
+    ASSERT_EQ(DecodeAisPayload(">>M4nfA<59B04=@UHD", 2, m), AisResult::kMessage);
+    EXPECT_EQ(m.Text(F::kText), "SART ACTIVE");
+}
+
+// Type 14's text runs to 161 characters, in three sentences: all of it comes back, and the short
+// texts' storage is not where it went.
+TEST(AisDecoder, ASafetyTextOfAnyLengthUpToTheLongest) {
+    std::string longest;
+    for (size_t i = 0; i < kAisLongTextChars; ++i) longest += static_cast<char>('A' + i % 26);
+    const struct {
+        std::string sent, decoded;
+        size_t sentences;
+    } cases[] = {
+        {"SART TEST", "SART TEST", 1},
+        {longest, longest, 3},
+        {longest + "TOO LONG", longest, 3},
+        {"", "", 1},
+        {"WIND NW 8   @@", "WIND NW 8", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        AisMessage sent;
+        sent.type = 14;
+        sent.Set(F::kMmsi, 2413000);
+        sent.SetText(F::kText, c.sent);
+        const std::vector<std::string> lines = EncodeAisSentences(sent);
+        ASSERT_EQ(lines.size(), c.sentences);
+        AisDecoder decoder;
+        AisMessage m;
+        ASSERT_EQ(DecodeAll(decoder, lines, m), AisResult::kMessage);
+        EXPECT_EQ(m.Text(F::kText), c.decoded);
+        EXPECT_EQ(m.Has(F::kText), !c.decoded.empty());
+        EXPECT_EQ(m.Text(F::kName), "");
+    }
+}
+
 TEST(AisDecoder, KeepsNotAvailableValuesAsSuch) {
     AisMessage sent;
     sent.type = 18;

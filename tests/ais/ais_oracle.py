@@ -7,6 +7,7 @@ the sentences (not by our assembler) and decoded with ais.decode(payload, fill_b
 of ours is then compared with libais's counterpart, in libais's names and units:
 
   lon/lat -> x/y (degrees), sog/cog (knots, degrees; libais keeps them as 32-bit floats),
+  type 4's date and time -> year, month, ..., type 27's latency -> not gnss,
   turn (the raw rate-of-turn number) -> rot (degrees a minute, +-(raw/4.733)^2) and rot_over_range,
   radio -> libais's split of the communication state, texts -> libais keeps the '@' padding.
 
@@ -41,10 +42,14 @@ NAMES = {
     "destination": "destination", "dte": "dte", "cs": "unit_flag", "display": "display_flag",
     "dsc": "dsc_flag", "band": "band_flag", "msg22": "m22_flag", "partno": "part_num",
     "aid_type": "aton_type", "off_position": "off_pos", "virtual_aid": "virtual_aton",
+    "year": "year", "utc_month": "month", "utc_day": "day", "utc_hour": "hour", "utc_minute": "minute",
+    "alt": "alt", "text": "text",
 }
+# A base station's second is its clock's, not a report's time stamp.
+SECOND = {4: "second"}
 # Fields whose libais name depends on the type.
 REGIONAL = {18: "spare2", 19: "spare2", 21: "aton_status"}
-ASSIGNED = {18: "mode_flag", 19: "assigned_mode", 21: "assigned_mode"}
+ASSIGNED = {9: "assigned_mode", 18: "mode_flag", 19: "assigned_mode", 21: "assigned_mode"}
 FLOAT_TOLERANCE = {"sog": 1e-4, "cog": 1e-4, "draught": 1e-4, "lon": 1e-9, "lat": 1e-9}
 
 
@@ -77,9 +82,15 @@ def itdma(d):
 def agrees_on_radio(kind, value, d):
     """libais splits the communication state; for type 18 it leaves out the sync state, so
     those two bits are the only ones of ours not compared."""
-    if kind in (1, 2, 3):
+    if kind in (1, 2, 3, 4):
         sync, rest = sotdma(d) if kind != 3 else itdma(d)
         got = (sync << 17) | rest
+        return got, got == value
+    if kind == 9:
+        # libais gives no flag for type 9: which state it split tells it.
+        flag = 1 if "slot_increment" in d else 0
+        sync, rest = itdma(d) if flag else sotdma(d)
+        got = (flag << 19) | (sync << 17) | rest
         return got, got == value
     flag = d["commstate_flag"]
     if d["unit_flag"]:
@@ -110,6 +121,12 @@ def compare(kind, ours, theirs):
         elif name == "radio":
             got, ok = agrees_on_radio(kind, value, theirs)
             yield name, value, got, ok
+        elif name == "second":
+            other = theirs[SECOND.get(kind, "timestamp")]
+            yield name, value, other, int(other) == value
+        elif name == "latency":
+            # libais names the bit for what its 0 means: the position is current.
+            yield name, value, theirs["gnss"], int(not theirs["gnss"]) == value
         elif name == "regional":
             yield name, value, theirs[REGIONAL[kind]], theirs[REGIONAL[kind]] == value
         elif name == "assigned":

@@ -32,6 +32,24 @@ AisMessage Static24(uint32_t mmsi, int part, const char* text) {
     return m;
 }
 
+AisMessage Broadcast(uint32_t mmsi, const char* text) {
+    AisMessage m;
+    m.type = 14;
+    m.Set(F::kMmsi, mmsi);
+    m.SetText(F::kText, text);
+    return m;
+}
+
+AisMessage OfType(uint8_t type, uint32_t mmsi, double lat, double lon) {
+    AisMessage m;
+    m.type = type;
+    m.Set(F::kMmsi, mmsi);
+    m.Set(F::kLat, lat);
+    m.Set(F::kLon, lon);
+    if (type == 24) m.Set(F::kPartNumber, 0);
+    return m;
+}
+
 std::vector<std::string> Lines(const AisMessage& m, AisOrigin origin = AisOrigin::kHeard, char channel = 'A',
                                int sequenceId = 0) {
     return EncodeAisSentences(m, {.origin = origin, .channel = channel, .sequenceId = sequenceId});
@@ -300,10 +318,147 @@ TEST(OnAirTracker, MemoryStaysBoundedAndOldShipsGo) {
     ASSERT_EQ(s.texts.size(), 4u);
     EXPECT_EQ(s.texts.back().text, "text 999");
 
+    // As many SARTs, each raising its alarm and sending a test, and as many own MMSIs: all within
+    // their caps, the newest kept.
+    OnAirTracker sarts(limits);
+    for (uint32_t i = 0; i < 1000; ++i) {
+        const auto ms = static_cast<int64_t>(i);
+        Feed(sarts, Lines(Broadcast(970000000 + i, "SART ACTIVE")), ms);
+        Feed(sarts, Lines(Broadcast(970500000 + i, "SART TEST")), ms);
+        Feed(sarts, Lines(Position(18, 412000000 + i, 31.0, 121.0), AisOrigin::kOwn), ms);
+    }
+    s = sarts.Snapshot(1000);
+    EXPECT_EQ(s.alarms.size(), OnAirLimits{}.maxAlarms);
+    EXPECT_EQ(s.alarms.back().mmsi, 970000999u);
+    EXPECT_EQ(s.texts.size(), 4u);
+    EXPECT_EQ(s.ownMmsis.size(), OnAirLimits{}.maxOwnMmsis);
+    EXPECT_EQ(s.vessels.size(), 16u);
+
     // Heard once, then silent past the limit: gone from a snapshot, and from memory on the next line.
     s = t.Snapshot(999 + limits.vesselMaxAgeMs + 1);
     EXPECT_TRUE(s.vessels.empty());
     EXPECT_EQ(s.messagesPerMinute, 0u);
+}
+
+TEST(OnAirTracker, EachStationHasTheKindItsMessagesTell) {
+    OnAirTracker t;
+    const struct {
+        uint32_t mmsi;
+        std::vector<uint8_t> types;  // in the order heard
+        OnAirStationKind kind;
+    } cases[] = {
+        {413000001, {1}, OnAirStationKind::kClassA},
+        {413000002, {27, 5}, OnAirStationKind::kClassA},
+        {413000003, {3, 27}, OnAirStationKind::kClassA},  // a long-range report tells no more
+        {413000004, {18}, OnAirStationKind::kClassB},
+        {413000005, {24}, OnAirStationKind::kClassB},
+        {413000006, {19}, OnAirStationKind::kClassB},
+        {4130007, {4}, OnAirStationKind::kBaseStation},
+        {993000008, {21}, OnAirStationKind::kAidToNavigation},
+        {111413009, {9}, OnAirStationKind::kSarAircraft},
+        {970010010, {1, 14}, OnAirStationKind::kSart},
+        {970010011, {14}, OnAirStationKind::kSart},
+        {413000012, {27}, OnAirStationKind::kLongRange},
+        {413000013, {14}, OnAirStationKind::kUnknown},
+    };
+    int64_t ms = 0;
+    for (const auto& c : cases) {
+        for (const uint8_t type : c.types) {
+            Feed(t, Lines(type == 14 ? Broadcast(c.mmsi, "TEXT") : OfType(type, c.mmsi, 31.3, 121.5)), ms += 10);
+        }
+    }
+    const OnAirSnapshot s = t.Snapshot(ms);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mmsi);
+        const OnAirVessel* v = FindVessel(s, c.mmsi);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(StationKindName(v->kind), StationKindName(c.kind));
+    }
+    // Types 4, 9 and 27 give positions like the others; 27's in tenths of a minute.
+    const uint32_t positioned[] = {4130007, 111413009, 413000012};
+    for (const uint32_t mmsi : positioned) {
+        const OnAirVessel* v = FindVessel(s, mmsi);
+        ASSERT_TRUE(v->hasPosition) << mmsi;
+        EXPECT_NEAR(v->lat, 31.3, 1.0 / 1200) << mmsi;
+        EXPECT_NEAR(v->lon, 121.5, 1.0 / 1200) << mmsi;
+    }
+    EXPECT_FALSE(FindVessel(s, 413000013)->hasPosition);
+}
+
+TEST(OnAirTracker, ASartActiveIsAnAlarmAndItsTestAText) {
+    OnAirTracker t;
+    Feed(t, Lines(Broadcast(970012345, "SART TEST")), 100);
+    Feed(t, Lines(Broadcast(413000001, "SART ACTIVE")), 200);  // not a SART's MMSI: a text
+    Feed(t, Lines(Broadcast(970012346, "SART ACTIVE")), 300);
+    Feed(t, Lines(Broadcast(970012346, "SART ACTIVE")), 60'300);
+    Feed(t, Lines(Broadcast(2413000, "STORM WARNING FOR THE ESTUARY, WIND NW 8 GUSTING 10 FROM 1800 UTC")), 60'400);
+
+    OnAirSnapshot s = t.Snapshot(60'500);
+    ASSERT_EQ(s.alarms.size(), 1u);
+    EXPECT_EQ(s.ActiveAlarms(), 1u);
+    EXPECT_EQ(s.alarms[0].id, "SART");
+    EXPECT_EQ(s.alarms[0].mmsi, 970012346u);
+    EXPECT_NE(s.alarms[0].text.find("970012346"), std::string::npos) << s.alarms[0].text;
+    EXPECT_EQ(s.alarms[0].reports, 2u);
+    ASSERT_EQ(s.texts.size(), 3u);
+    EXPECT_EQ(s.texts[0].text, "MMSI 970012345: SART TEST");
+    EXPECT_EQ(s.texts[0].mmsi, 970012345u);
+    EXPECT_EQ(s.texts[1].text, "MMSI 413000001: SART ACTIVE");
+    EXPECT_EQ(s.texts[2].text, "MMSI 2413000: STORM WARNING FOR THE ESTUARY, WIND NW 8 GUSTING 10 FROM 1800 UTC");
+    EXPECT_EQ(s.counts.broadcasts, 5u);
+    EXPECT_EQ(s.counts.alarms, 0u) << "no $--ALR came";
+
+    // A second SART is an alarm of its own; one that falls silent is no longer current.
+    Feed(t, Lines(Broadcast(970099999, "SART ACTIVE")), 200'000);
+    s = t.Snapshot(60'300 + OnAirLimits{}.alarmMaxAgeMs + 1);
+    ASSERT_EQ(s.alarms.size(), 1u);
+    EXPECT_EQ(s.alarms[0].mmsi, 970099999u);
+}
+
+TEST(OnAirTracker, ReceptionCountsHeardPositionsFromACurrentOwnFix) {
+    OnAirTracker t;
+    // Before any own position: heard, but not counted.
+    Feed(t, Lines(Position(1, 413000001, 31.34, 121.49), AisOrigin::kHeard, 'A'), 0);
+    EXPECT_EQ(ReceptionSummary(t.Snapshot(0).reception), "no own position, so no reception check (1 reports heard)");
+
+    Feed(t, Lines(Position(18, 412345678, 31.24, 121.49), AisOrigin::kOwn, 'A'), 1000);
+    Feed(t, Lines(Position(1, 413000001, 31.34, 121.49), AisOrigin::kHeard, '1'), 1100);       // 6.0 nm north
+    Feed(t, Lines(Position(18, 413000002, 31.20, 121.59), AisOrigin::kHeard, 'B'), 1200);      // 5.67 nm at 115°
+    Feed(t, Lines(OfType(27, 413000003, 31.30, 121.29), AisOrigin::kHeard, '2'), 1300);        // 10.88 nm at 289°
+    Feed(t, Lines(Position(1, 413000004, 35.0, 121.49), AisOrigin::kHeard, 'A'), 1400);        // 226 nm: wrong
+    Feed(t, Lines(Position(1, 413000005, kAisLatNotAvailable, kAisLonNotAvailable)), 1500);
+    Feed(t, Lines(Static5(413000001, "ZHE YU 1234", "BZY12")), 1600);                         // no position
+    // Own reports never count, wherever they put the unit.
+    Feed(t, Lines(Position(18, 412345678, 31.24, 121.49), AisOrigin::kOwn, 'B'), 1700);
+    Feed(t, Lines(Position(1, 412345679, 31.5, 121.49), AisOrigin::kOwn, 'A'), 1800);
+
+    ReceptionReport r = t.Snapshot(2000).reception;
+    EXPECT_TRUE(r.hasOwnPosition);
+    EXPECT_EQ(r.reports, 3u);
+    EXPECT_EQ(r.channelA, 1u);
+    EXPECT_EQ(r.channelB, 2u);
+    EXPECT_EQ(r.implausible, 1u);
+    EXPECT_EQ(r.withoutOwnPosition, 1u);
+    const struct {
+        size_t sector;
+        double farthestNm;
+        uint64_t reports;
+    } sectors[] = {{0, 6.004, 1}, {3, 5.668, 1}, {9, 10.878, 1}, {11, 0, 0}};
+    for (const auto& c : sectors) {
+        EXPECT_NEAR(r.sectors[c.sector].farthestNm, c.farthestNm, 0.001) << c.sector;
+        EXPECT_EQ(r.sectors[c.sector].reports, c.reports) << c.sector;
+    }
+    EXPECT_NEAR(r.farthestNm, 10.878, 0.001);
+    EXPECT_EQ(r.farthestBearingDeg, 289);
+
+    // The vessels age out; the check is the session's and keeps them. Without a current own
+    // fix nothing more is counted.
+    const int64_t later = 1800 + OnAirLimits{}.vesselMaxAgeMs + 1;
+    Feed(t, Lines(Position(1, 413000009, 31.3, 121.49)), later);
+    const OnAirSnapshot s = t.Snapshot(later);
+    EXPECT_EQ(s.vessels.size(), 1u);
+    EXPECT_EQ(s.reception.reports, 3u);
+    EXPECT_EQ(s.reception.withoutOwnPosition, 2u);
 }
 
 TEST(OnAirTracker, MessagesPerMinuteCountsTheLastSixtySeconds) {

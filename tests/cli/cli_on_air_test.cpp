@@ -336,13 +336,13 @@ TEST(CliMonitor, DecodesRecordedTrafficFieldByField) {
     EXPECT_DOUBLE_EQ(v1["lon"].get<double>(), 122.0);
     EXPECT_NEAR(v1["distanceNm"].get<double>(), 6.004, 0.002);
     EXPECT_EQ(v1["messages"], 2);
-    const Json v2 = {{"mmsi", 413000002}, {"name", "WEST WIND"}, {"lat", nullptr}, {"lon", nullptr},
+    const Json v2 = {{"mmsi", 413000002}, {"kind", "class-a"}, {"name", "WEST WIND"}, {"lat", nullptr}, {"lon", nullptr},
                      {"distanceNm", nullptr}, {"messages", 1}};
     EXPECT_EQ(j["vessels"][1], v2);
-    const Json v4 = {{"mmsi", 413000004}, {"name", "NEXT ONE"}, {"lat", nullptr}, {"lon", nullptr},
+    const Json v4 = {{"mmsi", 413000004}, {"kind", "class-a"}, {"name", "NEXT ONE"}, {"lat", nullptr}, {"lon", nullptr},
                      {"distanceNm", nullptr}, {"messages", 1}};
     EXPECT_EQ(j["vessels"][2], v4) << "the message that lost a part is not there, nor mixed into the next";
-    const Json v5 = {{"mmsi", 413000005}, {"name", nullptr}, {"lat", 91.0}, {"lon", 181.0},
+    const Json v5 = {{"mmsi", 413000005}, {"kind", "class-b"}, {"name", nullptr}, {"lat", 91.0}, {"lon", 181.0},
                      {"distanceNm", nullptr}, {"messages", 1}};
     EXPECT_EQ(j["vessels"][3], v5);
 
