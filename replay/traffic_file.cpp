@@ -246,13 +246,14 @@ TrafficLineRead SavedLog(std::string_view line, size_t digitsEnd, int64_t ms, Tr
         const size_t meaning = text.find("  ");
         if (meaning != std::string_view::npos) text = text.substr(0, meaning);
     } else {
-        std::string_view after;
-        text = UpToChecksum(text, after);
-        // A bad checksum may be no hex at all ("*ZZ"): the text ends where the meaning or note does.
-        if (after.empty() && text.size() == rest.size() - 4) {
-            const size_t end = std::min(text.find("  "), text.find(" ["));
-            if (end != std::string_view::npos) text = text.substr(0, end);
+        // The note names checksums itself: it goes first.
+        if (const size_t note = text.rfind(" [bad checksum "); mark == '!' && note != std::string_view::npos) {
+            text = text.substr(0, note);
         }
+        std::string_view after;
+        const std::string_view sentence = UpToChecksum(text, after);
+        // A bad checksum may be no hex at all ("*ZZ"): the text then ends where a meaning starts.
+        text = sentence.size() < text.size() ? sentence : text.substr(0, text.find("  "));
     }
     if (!ShownToBytes(text, out.bytes)) return TrafficLineRead::kDamaged;
     return damaged ? TrafficLineRead::kDamaged : TrafficLineRead::kLine;
@@ -322,6 +323,7 @@ bool TrafficFileReader::RawLine(std::string_view& line, bool& tooLong) {
             const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - data);
             line = std::string_view(data + m_begin, at - m_begin);
             m_begin = at + 1;
+            if (line.size() > kMaxLineBytes) tooLong = true;
             if (tooLong) line = {};
             return true;
         }
@@ -332,6 +334,7 @@ bool TrafficFileReader::RawLine(std::string_view& line, bool& tooLong) {
         }
         if (m_eof) {
             if (m_end == m_begin && !tooLong) return false;
+            if (m_end - m_begin > kMaxLineBytes) tooLong = true;
             line = tooLong ? std::string_view() : std::string_view(data + m_begin, m_end - m_begin);
             m_begin = m_end;
             return true;

@@ -10,7 +10,14 @@ void StatusFeed::Add(std::string_view line) {
 
 void StatusFeed::Reset() {
     m_resetWanted.store(true);
+    m_replaying.store(false);
     Publish(std::make_shared<const OnAirTracker>());
+}
+
+void StatusFeed::ShowReplay(std::shared_ptr<const OnAirTracker> tracker, int64_t logNowMs) {
+    m_replayNowMs.store(logNowMs);
+    m_replaying.store(true);
+    Publish(std::move(tracker));
 }
 
 std::shared_ptr<const OnAirTracker> StatusFeed::Latest() const {
@@ -27,5 +34,6 @@ void StatusFeed::Publish(std::shared_ptr<const OnAirTracker> tracker) {
 }
 
 int64_t StatusFeed::NowMs() const {
+    if (m_replaying.load()) return m_replayNowMs.load();
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
 }

@@ -26,15 +26,21 @@ public:
     // next line, and until then the panel sees an empty one.
     void Reset();
 
+    // From a log played back (tools/log_replay.h), on its own thread: `tracker` is shown as the
+    // latest state, and the clock is the log's, at `logNowMs`, until Reset().
+    void ShowReplay(std::shared_ptr<const OnAirTracker> tracker, int64_t logNowMs);
+
     // The latest published state, never null.
     std::shared_ptr<const OnAirTracker> Latest() const;
-    // The tracker's clock: milliseconds since this feed was made.
+    // The tracker's clock: milliseconds since this feed was made, or a replayed log's time.
     int64_t NowMs() const;
 
 private:
     const Clock::time_point m_start = Clock::now();
     OnAirTracker m_tracker;             // the receive thread's own
     std::atomic<bool> m_resetWanted{false};
+    std::atomic<bool> m_replaying{false};
+    std::atomic<int64_t> m_replayNowMs{0};
     void Publish(std::shared_ptr<const OnAirTracker> tracker);
 
     mutable std::mutex m_publishMutex;  // guards m_published, the pointer only
