@@ -186,6 +186,9 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     session.Listen(std::chrono::seconds(options.seconds));
     // Stopped: what was heard so far is no answer to --seconds; the stop is reported instead.
     if (InterruptWatch::StopToken().stop_requested()) return InterruptWatch::ExitStatus();
+    // Nothing more is heard: the summary sums up exactly the lines --trace and --messages showed,
+    // and no message line follows it.
+    session.Shutdown();
     const OnAirSnapshot snapshot = session.Snapshot();
     PrintOut(options.json ? JsonLine(OnAirToJson(snapshot)) : OnAirToText(snapshot));
 
