@@ -6,7 +6,9 @@
 
 #include <set>
 
+#include "ais/ais_encoder.h"
 #include "replay/recording_format.h"
+#include "support/ais_test_messages.h"
 #include "tools/log_replay.h"
 #include "tools/status_panel.h"
 #include "tools_e2e_fixture.h"
@@ -76,6 +78,28 @@ TEST_F(SessionRecordingTest, ARecordedSessionPlaysBackToTheShipsShownLive) {
     EXPECT_TRUE(Includes(replayed, before)) << "a ship shown live is missing from the replay";
     // And nothing the live panel did not show by the end of the recording.
     EXPECT_TRUE(Includes(after, replayed)) << "a ship in the replay that was never shown live";
+}
+
+// A plain NMEA file an hour long: the ages are the log's. The ship heard at its start is long gone
+// by its end, the one heard last is heard "now", however long ago the file was written.
+TEST_F(SessionRecordingTest, OpenLogAgesShipsOnTheLogsClock) {
+    ToolsEndToEndTest::SetUp();
+    std::string file;
+    const auto add = [&file](const char* time, uint32_t mmsi) {
+        for (const std::string& s : EncodeAisSentences(Position(1, mmsi, 31.2, 121.4))) file += std::string(time) + " " + s;
+    };
+    add("2023-12-17T08:00:00Z", 413000001);
+    add("2023-12-17T08:59:59.500Z", 413000002);
+    file += "2023-12-17T09:00:00Z not a sentence\r\n";
+    m_answer = PathIn("hour.nmea");
+    ASSERT_TRUE(WriteAll(m_answer, QByteArray::fromStdString(file)));
+    Tools().Action(Tool::kOpenLog)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Tools().Replay()->Running(); }, 30000));
+    EXPECT_TRUE(Tools().Status()->isVisible());
+    EXPECT_EQ(ShipsShown(), std::set<QString>{QStringLiteral("413000002")});
+    QTableWidget* table = Tools().Status()->Vessels();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("now"));
 }
 
 }  // namespace
