@@ -8,6 +8,7 @@
 
 #include "ais/ais_encoder.h"
 #include "replay/recording_format.h"
+#include "protocol/framing.h"
 #include "support/ais_test_messages.h"
 #include "tools/log_replay.h"
 #include "tools/status_panel.h"
@@ -81,7 +82,8 @@ TEST_F(SessionRecordingTest, ARecordedSessionPlaysBackToTheShipsShownLive) {
 }
 
 // A plain NMEA file an hour long: the ages are the log's. The ship heard at its start is long gone
-// by its end, the one heard last is heard "now", however long ago the file was written.
+// by its end, and the one heard five minutes before its end is five minutes old, however long ago
+// the file was written and however recently it was opened.
 TEST_F(SessionRecordingTest, OpenLogAgesShipsOnTheLogsClock) {
     ToolsEndToEndTest::SetUp();
     std::string file;
@@ -89,8 +91,9 @@ TEST_F(SessionRecordingTest, OpenLogAgesShipsOnTheLogsClock) {
         for (const std::string& s : EncodeAisSentences(Position(1, mmsi, 31.2, 121.4))) file += std::string(time) + " " + s;
     };
     add("2023-12-17T08:00:00Z", 413000001);
-    add("2023-12-17T08:59:59.500Z", 413000002);
-    file += "2023-12-17T09:00:00Z not a sentence\r\n";
+    add("2023-12-17T08:55:00Z", 413000002);
+    file += "2023-12-17T08:59:00Z not a sentence\r\n";
+    file += "2023-12-17T09:00:00.500Z " + Framed("$GPRMC,090000.00,A,3112.0000,N,12124.0000,E,0.0,0.0,171223,,,A", "\r\n");
     m_answer = PathIn("hour.nmea");
     ASSERT_TRUE(WriteAll(m_answer, QByteArray::fromStdString(file)));
     Tools().Action(Tool::kOpenLog)->trigger();
@@ -99,7 +102,7 @@ TEST_F(SessionRecordingTest, OpenLogAgesShipsOnTheLogsClock) {
     EXPECT_EQ(ShipsShown(), std::set<QString>{QStringLiteral("413000002")});
     QTableWidget* table = Tools().Status()->Vessels();
     ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("now"));
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("5 min ago"));
 }
 
 }  // namespace
