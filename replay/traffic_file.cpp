@@ -375,6 +375,8 @@ bool TrafficFileReader::Next(TrafficFileLine& out) {
             case TrafficLineRead::kDamaged: ++m_counts.damaged; continue;
             case TrafficLineRead::kLine: break;
         }
+        // An empty line received says nothing (a trace keeps the bare line ends a unit sends).
+        if (out.kind == TrafficFileKind::kReceived && out.bytes.find_first_not_of("\r\n") == std::string::npos) continue;
         if (out.hasTime) {
             if (!m_timed) {
                 m_timed = true;

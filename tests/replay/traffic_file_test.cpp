@@ -141,6 +141,7 @@ TEST(TrafficFileTest, ReaderCountsWhatItSkipsAndGoesOnPastIt) {
     const std::string text = "# velmor recording 1 started 2026-12-17T07:41:04.120Z\n"
                              "     500 ms     Connected (已连接): COM3 /dev/pts/4\r\n"
                              "     900 ms <   " + vdm + "\r\n"
+                             "     901 ms < ?  [no checksum]\n"  // a bare line end the unit sent
                              "no sentence here\n" +
                              std::string(3 * TrafficFileReader::kMaxLineBytes, 'x') + "\n" +
                              "     100 ms >   $PAMC,Q,MID*2A\n"  // a new connection: the clock starts again
@@ -162,7 +163,7 @@ TEST(TrafficFileTest, ReaderCountsWhatItSkipsAndGoesOnPastIt) {
         {K::kNote, 0}, {K::kReceived, 400}, {K::kSent, 400}, {K::kReceived, 700}, {K::kReceived, 700}};
     EXPECT_EQ(got, want);
     const TrafficFileCounts& c = reader.Counts();
-    EXPECT_EQ(c.lines, 9u);
+    EXPECT_EQ(c.lines, 10u);
     EXPECT_EQ(c.received, 3u);
     EXPECT_EQ(c.sent, 1u);
     EXPECT_EQ(c.notes, 1u);
