@@ -5,7 +5,8 @@
 // Connect), and the hints list and the Traffic panel grow the dialog downward when they are shown.
 //
 // Every tool has a button (keyboard: F6 moves to the row, the arrow keys along it), a shortcut,
-// an item in the window menu and an accessible name.
+// an item in the window menu and an accessible name; Record session and Open log (a recorded
+// session or a log played into the Status panel) are items of the window menu alone.
 #pragma once
 
 #include <QObject>

@@ -222,8 +222,8 @@ CliCommand MakeMonitor(CLI::App& command) {
     CLI::Option* replay =
         command.add_option("--replay", options->replay,
                            "play a file back instead of a port: a recording the dialog made, a saved\n"
-                           "traffic log or --trace file, or a plain NMEA file (times before the sentences\n"
-                           "or none); ends at its end with status 0")
+                           "traffic log or --trace file, or a plain NMEA file (times before the\n"
+                           "sentences or none); ends at its end with status 0")
             ->option_text("FILE")
             ->excludes(port)
             ->excludes(seconds);
@@ -236,7 +236,8 @@ CliCommand MakeMonitor(CLI::App& command) {
                    options->speed = value;
                },
                "with --replay: follow the file's times N times as fast (1 as recorded, 0.5 at\n"
-               "half speed), or max: as fast as possible (the default; so too for a file without times)")
+               "half speed), or max: as fast as possible (the default, and for a file without\n"
+               "times)")
         ->option_text("N|max")
         ->check(SpeedCheck())
         ->needs(replay);
@@ -262,7 +263,8 @@ CliCommand MakeMonitor(CLI::App& command) {
         ExitStatusHelp({{kExitOk, "something was received, or a replay reached its file's end"},
                         {kExitOpenFailed, kShareOpenFailed},
                         {kExitTimeout, "nothing was received"},
-                        {kExitDiffers, "with --expect-mmsi, no own report carried that MMSI"}}));
+                        {kExitDiffers, "with --expect-mmsi, no own report carried that MMSI"},
+                        {kExitUsage, "usage error (also a --trace or --replay FILE that cannot be used)"}}));
     return {"velmor-cli monitor --port PORT [--seconds N] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]\n"
             "velmor-cli monitor --replay FILE [--speed N|max] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]",
             [options](const CliContext& context) { return RunMonitor(*options, context); }};
