@@ -91,6 +91,43 @@ std::string EscapeEveryByte(std::string_view bytes) {
 
 namespace {
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool UnescapeBytesInto(std::string_view escaped, std::string& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < escaped.size()) {
+        const size_t slash = escaped.find('\\', i);
+        if (slash == std::string_view::npos) {
+            out.append(escaped.substr(i));
+            break;
+        }
+        out.append(escaped.substr(i, slash - i));
+        if (slash + 3 >= escaped.size() || escaped[slash + 1] != 'x') return false;
+        const int high = HexValue(escaped[slash + 2]);
+        const int low = HexValue(escaped[slash + 3]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>((high << 4) | low);
+        i = slash + 4;
+    }
+    return true;
+}
+
+std::optional<std::string> UnescapeBytes(std::string_view escaped) {
+    std::string out;
+    if (!UnescapeBytesInto(escaped, out)) return std::nullopt;
+    return out;
+}
+
+namespace {
+
 enum class Backslash : bool { kEscaped, kKept };
 
 // The one escaping walk: characters that are no controls as they are (a backslash escaped, or

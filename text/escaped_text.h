@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,13 @@ void AppendAsciiShown(std::string& out, unsigned char byte);
 
 // Every byte escaped.
 std::string EscapeEveryByte(std::string_view bytes);
+
+// The way back from any of the escapings here: each \xNN (either case of hex digit) becomes its
+// byte, every other byte stays as it is. nullopt when a backslash starts no \xNN: a text that
+// was not made here, or was damaged since.
+std::optional<std::string> UnescapeBytes(std::string_view escaped);
+// The same into `out` (cleared first), for a caller that reuses its buffer; false as nullopt.
+bool UnescapeBytesInto(std::string_view escaped, std::string& out);
 
 // UTF-8 text as it can be shown: C0 controls and DEL as \xNN, C1 controls (U+0080..U+009F) as
 // their two bytes \xC2\xNN, every byte that is not part of a valid UTF-8 character as \xNN (a

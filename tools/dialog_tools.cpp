@@ -27,7 +27,9 @@
 #include "form/message_box.h"
 #include "res/control_ids.h"
 #include "tools/dialog_link.h"
+#include "form/file_prompt.h"
 #include "tools/form_hints.h"
+#include "tools/log_replay.h"
 #include "tools/port_list_presence.h"
 #include "tools/status_panel.h"
 #include "tools/traffic_panel.h"
@@ -49,6 +51,7 @@ struct ToolEntry {
     const char* accessible;   // the accessible name
     const char* description;  // tooltip and accessible description
     QKeyCombination key;
+    bool menuOnly = false;    // an item of the window menu alone, with no button in the row
 };
 
 const ToolEntry kTools[] = {
@@ -69,6 +72,15 @@ const ToolEntry kTools[] = {
      "While connected, share every line the unit sends with chart software: NMEA over TCP on 127.0.0.1:10110, or "
      "where VELMOR_SHARE says (Ctrl+E)",
      Qt::CTRL | Qt::Key_E},
+    {Tool::kRecordSession, "ToolRecordSession", "Record session...(记录会话)", "Record session...(记录会话)",
+     "Record session (记录会话)",
+     "Record every line sent and received, with its time, to a file that Open log and velmor-cli monitor --replay "
+     "play back; again to stop (Ctrl+R)",
+     Qt::CTRL | Qt::Key_R, true},
+    {Tool::kOpenLog, "ToolOpenLog", "Open log...(打开日志)", "Open log...(打开日志)", "Open log (打开日志)",
+     "Play a recorded session, a saved traffic log or an NMEA file into the Status panel, with no unit attached "
+     "(Ctrl+L)",
+     Qt::CTRL | Qt::Key_L, true},
 };
 
 // Places in dialog units: the free end of the Read and Write row, and the side column's margin,
@@ -109,6 +121,11 @@ DialogTools::DialogTools(DialogLink& dlg)
     m_traffic->hide();
     m_status = new StatusPanel(dlg, m_statusFeed, m_side);
     m_status->hide();
+    m_replay = new LogReplay(m_statusFeed, this);
+    connect(m_replay, &LogReplay::finished, this, [this](const QString& summary, bool failed) {
+        Note("Log played (日志已读完): " + summary.toStdString());
+        if (failed) ShowMessageBox(&m_window, QString::fromUtf8("Open log (打开日志): ") + summary, MsgIcon::Exclamation);
+    });
     m_hints = new FormHints(dlg, m_side);
     auto* column = new QVBoxLayout(m_side);
     column->setContentsMargins(0, 0, 0, 0);
@@ -129,6 +146,8 @@ DialogTools::DialogTools(DialogLink& dlg)
 }
 
 DialogTools::~DialogTools() {
+    m_replay->Stop();     // it publishes into the feed, which goes with this object
+    m_session.Stop();
     m_finder.reset();     // waits for a probe still running
     delete m_traffic;     // it takes lines from the recorder, which goes with this object
     m_traffic = nullptr;
@@ -141,6 +160,7 @@ void DialogTools::MakeToolRow() {
     std::vector<QPushButton*> row;
     int wanted = 0;
     for (const ToolEntry& entry : kTools) {
+        if (entry.menuOnly) continue;
         auto* button = new QPushButton(QString::fromUtf8(entry.caption), &m_window);
         button->setObjectName(QString::fromLatin1(entry.objectName));
         button->setAutoDefault(false);
@@ -198,7 +218,12 @@ void DialogTools::AddMenuItems() {
         if (menu != nullptr) menu->addAction(action);
         m_actions[static_cast<int>(entry.tool)] = action;
         QPushButton* button = m_buttons[static_cast<int>(entry.tool)];
-        if (entry.tool == Tool::kShare) {
+        if (entry.tool == Tool::kRecordSession) {
+            action->setCheckable(true);  // off at each start: nothing is kept between runs
+            connect(action, &QAction::triggered, this, &DialogTools::RecordSession);
+        } else if (entry.tool == Tool::kOpenLog) {
+            connect(action, &QAction::triggered, this, &DialogTools::OpenLog);
+        } else if (entry.tool == Tool::kShare) {
             action->setCheckable(true);
             connect(button, &QPushButton::toggled, action, &QAction::setChecked);
             connect(action, &QAction::triggered, button, &QPushButton::click);
@@ -222,6 +247,7 @@ void DialogTools::WatchConnect() {
         const bool connected = port.has_value();
         if (connected == m_wasConnected) return;
         m_wasConnected = connected;
+        m_replay->Stop();  // a log played back gives way to the unit
         m_statusFeed.Reset();
         // Share: on only while connected, and off at each new connection.
         ShareTraffic(false);
@@ -229,9 +255,9 @@ void DialogTools::WatchConnect() {
         m_actions[static_cast<int>(Tool::kShare)]->setEnabled(connected);
         if (connected) {
             m_recorder.StartClock();
-            m_recorder.Add(TrafficKind::kNote, "Connected (已连接): " + port->name + " " + port->device);
+            Note("Connected (已连接): " + port->name + " " + port->device);
         } else {
-            m_recorder.Add(TrafficKind::kNote, "Disconnected (未连接)");
+            Note("Disconnected (未连接)");
         }
     });
 }
@@ -239,6 +265,12 @@ void DialogTools::WatchConnect() {
 void DialogTools::LineSent(std::string_view sentence) {
     while (!sentence.empty() && (sentence.back() == '\n' || sentence.back() == '\r')) sentence.remove_suffix(1);
     m_recorder.Add(TrafficKind::kSent, sentence);
+    m_session.Add(TrafficFileKind::kSent, sentence);
+}
+
+void DialogTools::Note(const std::string& text) {
+    m_recorder.Add(TrafficKind::kNote, text);
+    m_session.Add(TrafficFileKind::kNote, text);
 }
 
 bool DialogTools::eventFilter(QObject* watched, QEvent* event) {
@@ -251,7 +283,7 @@ bool DialogTools::eventFilter(QObject* watched, QEvent* event) {
         // Along the row as it is laid out (Share, beside Connect, is not in it: Ctrl+E reaches it).
         std::vector<QPushButton*> row;
         for (const ToolEntry& entry : kTools) {
-            if (entry.tool != Tool::kShare) row.push_back(m_buttons[static_cast<int>(entry.tool)]);
+            if (entry.tool != Tool::kShare && !entry.menuOnly) row.push_back(m_buttons[static_cast<int>(entry.tool)]);
         }
         const auto at = std::find(row.begin(), row.end(), watched);
         if (at != row.end() && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
@@ -335,7 +367,7 @@ void DialogTools::ShareTraffic(bool on) {
     }
     const std::string warning = ShareExposureWarning(*parsed.target);
     if (!warning.empty()) ShowMessageBox(&m_window, QString::fromStdString(warning), MsgIcon::Exclamation);
-    m_recorder.Add(TrafficKind::kNote, "Sharing (共享) on " + ShareTargetText(*parsed.target));
+    Note("Sharing (共享) on " + ShareTargetText(*parsed.target));
     if (m_keepSharing == nullptr) {
         m_keepSharing = new QTimer(this);
         connect(m_keepSharing, &QTimer::timeout, this, [this] { m_dlg.KeepReceiving(); });
@@ -365,6 +397,56 @@ int DialogTools::SideWidth() const {
     return std::clamp(room, narrowest, natural);
 }
 
+void DialogTools::RecordSession(bool on) {
+    QAction* action = m_actions[static_cast<int>(Tool::kRecordSession)];
+    if (!on) {
+        if (!m_session.Recording()) return;
+        const SessionRecording::Summary summary = m_session.Stop();
+        std::string said = "Recording stopped (记录已停止): " + std::to_string(summary.lines) + " lines written";
+        if (summary.lost > 0) said += ", " + std::to_string(summary.lost) + " lost (the disk did not keep up)";
+        if (!summary.problem.empty()) said += "; " + summary.problem;
+        m_recorder.Add(TrafficKind::kNote, said);
+        if (summary.lost > 0 || !summary.problem.empty()) ShowMessageBox(&m_window, QString::fromStdString(said), MsgIcon::Exclamation);
+        return;
+    }
+    const QString path = AskFileName(&m_window, {.save = true,
+                                                 .caption = QString::fromUtf8("Record session (记录会话)"),
+                                                 .suggestion = QStringLiteral("session.txt"),
+                                                 .filter = QStringLiteral("Recorded sessions (*.txt *.log);;All files (*)")});
+    if (path.isEmpty()) {
+        action->setChecked(false);
+        return;
+    }
+    if (const std::optional<std::string> problem = m_session.Start(path.toStdString())) {
+        action->setChecked(false);
+        ShowMessageBox(&m_window, QString::fromUtf8("Recording not started (未开始记录): ") + path + ": " + QString::fromStdString(*problem),
+                       MsgIcon::Exclamation);
+        return;
+    }
+    action->setChecked(true);
+    Note("Recording (记录) to " + path.toStdString());
+}
+
+void DialogTools::OpenLog() {
+    if (m_dlg.Connection()) {
+        ShowMessageBox(&m_window, QString::fromUtf8("Open log (打开日志): disconnect first; a log plays with no unit attached"),
+                       MsgIcon::Exclamation);
+        return;
+    }
+    const QString path = AskFileName(&m_window, {.save = false,
+                                                 .caption = QString::fromUtf8("Open log (打开日志)"),
+                                                 .suggestion = QString(),
+                                                 .filter = QStringLiteral("Traffic logs (*.txt *.log *.nmea);;All files (*)")});
+    if (path.isEmpty()) return;
+    if (const std::optional<std::string> problem = m_replay->Start(path.toStdString())) {
+        ShowMessageBox(&m_window, QString::fromUtf8("Open log (打开日志): ") + path + ": " + QString::fromStdString(*problem),
+                       MsgIcon::Exclamation);
+        return;
+    }
+    m_recorder.Add(TrafficKind::kNote, "Playing log (读取日志) " + path.toStdString());
+    ShowStatus(true);
+}
+
 void DialogTools::Relayout() {
     const DialogBaseUnits base = BaseUnitsOf(m_window.font());
     const bool hints = m_hints->Active();
@@ -389,7 +471,7 @@ void DialogTools::Relayout() {
 void DialogTools::FocusNextArea() {
     QWidget* focus = QApplication::focusWidget();
     const auto inside = [focus](QWidget* area) { return focus != nullptr && (focus == area || area->isAncestorOf(focus)); };
-    const bool inRow = std::find(std::begin(m_buttons), std::end(m_buttons), focus) != std::end(m_buttons);
+    const bool inRow = focus != nullptr && std::find(std::begin(m_buttons), std::end(m_buttons), focus) != std::end(m_buttons);
 
     // Each area: where it takes the focus, and the panel it lies in (a tab to bring forward).
     struct Area {

@@ -7,7 +7,8 @@
 // only, as far as the screen leaves room, so that it fits a laptop's screen with everything open.
 //
 // Every tool has a button (keyboard: F6 moves to the row, the arrow keys along it), a shortcut,
-// an item in the window menu and an accessible name.
+// an item in the window menu and an accessible name; Record session and Open log (a recorded
+// session or a log played into the Status panel) are items of the window menu alone.
 #pragma once
 
 #include <QObject>
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include "share/traffic_share.h"
+#include "tools/session_recording.h"
 #include "tools/status_feed.h"
 #include "tools/traffic_recorder.h"
 
@@ -26,13 +28,14 @@ class QTimer;
 class QPushButton;
 class DialogLink;
 class FormHints;
+class LogReplay;
 class PortListPresence;
 class StatusPanel;
 class TrafficPanel;
 class UnitFinder;
 
-enum class Tool { kFind, kTraffic, kSave, kOpen, kStatus, kShare };
-inline constexpr int kToolCount = 6;
+enum class Tool { kFind, kTraffic, kSave, kOpen, kStatus, kShare, kRecordSession, kOpenLog };
+inline constexpr int kToolCount = 8;
 
 class DialogTools : public QObject {
     Q_OBJECT
@@ -43,6 +46,7 @@ public:
     // Traffic, from the receive thread and the sending thread: never waits for the dialog.
     void LineReceived(std::string_view line) {
         m_recorder.Add(TrafficKind::kReceived, line);
+        m_session.Add(TrafficFileKind::kReceived, line);  // nothing while not recording
         m_statusFeed.Add(line);
         m_share.Publish(line);  // nothing while not sharing
     }
@@ -58,6 +62,10 @@ public:
     const TrafficShare& Share() const { return m_share; }
     bool SaveConfiguration();
     bool OpenConfiguration();
+    // Record session: on asks for a file and records every line of traffic to it until off.
+    void RecordSession(bool on);
+    // Open log: asks for a file and plays it into the Status panel; only while not connected.
+    void OpenLog();
 
     QPushButton* Button(Tool tool) const;
     QAction* Action(Tool tool) const;
@@ -68,6 +76,8 @@ public:
     FormHints* Hints() const { return m_hints; }
     PortListPresence* Presence() const { return m_presence; }
     UnitFinder* Finder() const { return m_finder.get(); }
+    SessionRecording& Session() { return m_session; }
+    LogReplay* Replay() const { return m_replay; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,10 +95,14 @@ private:
     // the form.
     int SideWidth() const;
     void FocusNextArea();
+    // A note of the dialog's own, in the Traffic panel and the session recording alike.
+    void Note(const std::string& text);
 
     DialogLink& m_dlg;
     QWidget& m_window;  // the dialog's
     TrafficRecorder m_recorder;
+    SessionRecording m_session;
+    LogReplay* m_replay = nullptr;
     TrafficShare m_share;
     QTimer* m_keepSharing = nullptr;  // keeps receiving on while sharing
     int m_formWidth = 0;   // the template's size in pixels

@@ -7,6 +7,7 @@ void StatusFeed::Add(std::string_view line) {
 }
 
 void StatusFeed::Reset() {
+    m_replaying.store(false);
     OnAirTracker fresh;
     {
         std::lock_guard lock(m_mutex);
@@ -15,12 +16,19 @@ void StatusFeed::Reset() {
     // The old tracker is freed here, outside the lock.
 }
 
-OnAirSnapshot StatusFeed::Snapshot() const {
-    const int64_t now = NowMs();
+void StatusFeed::AddReplayed(std::string_view line, int64_t logNowMs) {
     std::lock_guard lock(m_mutex);
-    return m_tracker.Snapshot(now);
+    m_replayNowMs.store(logNowMs);
+    m_replaying.store(true);
+    m_tracker.AddLine(line, logNowMs);
+}
+
+OnAirSnapshot StatusFeed::Snapshot() const {
+    std::lock_guard lock(m_mutex);
+    return m_tracker.Snapshot(NowMs());
 }
 
 int64_t StatusFeed::NowMs() const {
+    if (m_replaying.load()) return m_replayNowMs.load();
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count();
 }

@@ -7,6 +7,7 @@
 // after every line would.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -23,13 +24,19 @@ public:
     // On any thread: start over (a new connection).
     void Reset();
 
+    // From a log played back (tools/log_replay.h), on its own thread: one line at the log's time;
+    // from then on the clock is the log's, until Reset().
+    void AddReplayed(std::string_view line, int64_t logNowMs);
+
     // What the tracker holds now, as of NowMs().
     OnAirSnapshot Snapshot() const;
-    // The tracker's clock: milliseconds since this feed was made.
+    // The tracker's clock: milliseconds since this feed was made, or a replayed log's time.
     int64_t NowMs() const;
 
 private:
     const Clock::time_point m_start = Clock::now();
     mutable std::mutex m_mutex;  // guards m_tracker
     OnAirTracker m_tracker;
+    std::atomic<bool> m_replaying{false};
+    std::atomic<int64_t> m_replayNowMs{0};
 };

@@ -1,6 +1,11 @@
-// velmor-cli monitor: listen to what the unit says on the air, send nothing, and sum it up.
+// velmor-cli monitor: listen to what the unit says on the air, send nothing, and sum it up; or
+// play a file of traffic back through the same tracker (--replay), with no unit attached.
 #include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +20,8 @@
 #include "text/record_json.h"
 #include "text/escaped_text.h"
 #include "protocol/writable_fields.h"
+#include "replay/ais_message_json.h"
+#include "replay/traffic_file.h"
 
 namespace {
 
@@ -27,7 +34,128 @@ struct MonitorOptions {
     bool json = false;
     std::string expectMmsi;  // digits, checked at parse time; empty without --expect-mmsi
     std::string share;       // --share's value; empty without it
+    std::string replay;      // --replay's file; empty without it
+    double speed = 0;        // --speed: times as fast as the file's times; 0: as fast as possible
+    bool messages = false;   // --messages: each decoded message as a JSON line
 };
+
+// --messages: each AIS message a line of JSON as it is decoded, from a decoder of its own (the
+// tracker keeps its decoder to itself). Lines wait in a buffer until Flush, or until it is full.
+class MessagePrinter {
+public:
+    void Add(std::string_view line) {
+        if (m_decoder.Decode(line, m_message) != AisResult::kMessage) return;
+        AppendAisMessageJson(m_pending, m_message);
+        if (m_pending.size() >= kFlushBytes) Flush();
+    }
+    void Flush() {
+        if (m_pending.empty()) return;
+        PrintOut(m_pending);
+        m_pending.clear();
+    }
+
+private:
+    static constexpr size_t kFlushBytes = 256 * 1024;
+    AisDecoder m_decoder;
+    AisMessage m_message;
+    std::string m_pending;
+};
+
+// A live session that prints each message as its line arrives.
+class PrintingSession : public OnAirSession {
+public:
+    explicit PrintingSession(bool messages) : m_messages(messages) {}
+    // The receive thread calls the override: it ends before the printer goes.
+    ~PrintingSession() override { Shutdown(); }
+    void OnLineReceived(std::string_view line) override {
+        OnAirSession::OnLineReceived(line);
+        if (!m_messages) return;
+        m_printer.Add(line);
+        m_printer.Flush();
+    }
+
+private:
+    const bool m_messages;
+    MessagePrinter m_printer;
+};
+
+// "4", "0.5", "max" for --speed; 0 stands for "max".
+CLI::Validator SpeedCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (text == "max") return {};
+            double value = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0 && value <= 1e6) return {};
+            return "wants a positive number (times as fast as the file's times) or max, not '" + text + "'";
+        },
+        "N|max");
+}
+
+std::string ReplayCountsText(const TrafficFileCounts& c) {
+    return "Replay: " + std::to_string(c.lines) + " lines read, " + std::to_string(c.received) + " received, " +
+           std::to_string(c.sent) + " sent, " + std::to_string(c.notes) + " notes, " + std::to_string(c.skipped) +
+           " skipped (no sentence), " + std::to_string(c.damaged) + " damaged\n";
+}
+
+// Waits until `until`, in short steps so that a stop ends the wait.
+void PaceUntil(std::chrono::steady_clock::time_point until) {
+    while (!InterruptWatch::StopToken().stop_requested()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) return;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(50)));
+    }
+}
+
+int RunReplay(const MonitorOptions& options, TrafficShare* share) {
+    TrafficFileReader reader;
+    if (!reader.Open(options.replay)) {
+        return Fail({kExitUsage, "--replay " + EscapeControls(options.replay) + ": " + reader.Problem()});
+    }
+    OnAirTracker tracker;
+    MessagePrinter printer;
+    const auto start = std::chrono::steady_clock::now();
+    TrafficFileLine line;
+    while (reader.Next(line)) {
+        if (line.kind != TrafficFileKind::kReceived) continue;
+        const int64_t ms = reader.PlayMs();
+        if (options.speed > 0 && reader.Timed()) {
+            const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double, std::milli>(static_cast<double>(ms) / options.speed));
+            if (due > std::chrono::steady_clock::now()) {
+                printer.Flush();  // what is due is out before the wait
+                PaceUntil(due);
+            }
+        }
+        if (InterruptWatch::StopToken().stop_requested()) break;
+        tracker.AddLine(line.bytes, ms);
+        if (options.messages) printer.Add(line.bytes);
+        if (share != nullptr) share->Publish(line.bytes);
+    }
+    printer.Flush();
+    if (InterruptWatch::StopToken().stop_requested()) return InterruptWatch::ExitStatus();
+    const OnAirSnapshot snapshot = tracker.Snapshot(reader.PlayMs());
+    const TrafficFileCounts& c = reader.Counts();
+    if (options.json) {
+        nlohmann::ordered_json j = OnAirToJson(snapshot);
+        j["replay"] = {{"lines", c.lines}, {"received", c.received}, {"sent", c.sent}, {"notes", c.notes},
+                       {"skipped", c.skipped}, {"damaged", c.damaged}};
+        PrintOut(JsonLine(j));
+    } else {
+        PrintOut(OnAirToText(snapshot) + ReplayCountsText(c));
+    }
+    if (!reader.Problem().empty()) {
+        return Fail({kExitUsage, "--replay " + EscapeControls(options.replay) + ": cannot read on: " + reader.Problem()});
+    }
+    if (!options.expectMmsi.empty()) {
+        uint32_t expected = 0;
+        std::from_chars(options.expectMmsi.data(), options.expectMmsi.data() + options.expectMmsi.size(), expected);
+        if (!tracker.OwnMmsiHeard(expected, 0)) {
+            return Fail({kExitDiffers, "no own report carried MMSI " + options.expectMmsi + " in " + EscapeControls(options.replay)});
+        }
+    }
+    return kExitOk;
+}
 
 CLI::Validator WholeNumberCheck(const char* what, long long low, long long high) {
     return CLI::Validator(
@@ -45,9 +173,12 @@ CLI::Validator WholeNumberCheck(const char* what, long long low, long long high)
 int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     // Listening before the port opens: a share that cannot start leaves the unit untouched. It
     // outlives the session, whose receive thread publishes into it.
+    if (options.replay.empty() && options.port.empty()) return Fail({kExitUsage, "monitor needs --port PORT or --replay FILE"});
     std::unique_ptr<TrafficShare> share;
     if (std::optional<CliFailure> f = StartSharing(options.share, share)) return Fail(*f);
-    OnAirSession session;
+    // A replay reaches the shared feed only when --share asks for it.
+    if (!options.replay.empty()) return RunReplay(options, share.get());
+    PrintingSession session(options.messages);
     session.SetTrace(context.trace);
     session.SetShare(share.get());
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
@@ -55,6 +186,9 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     session.Listen(std::chrono::seconds(options.seconds));
     // Stopped: what was heard so far is no answer to --seconds; the stop is reported instead.
     if (InterruptWatch::StopToken().stop_requested()) return InterruptWatch::ExitStatus();
+    // Nothing more is heard: the summary sums up exactly the lines --trace and --messages showed,
+    // and no message line follows it.
+    session.Shutdown();
     const OnAirSnapshot snapshot = session.Snapshot();
     PrintOut(options.json ? JsonLine(OnAirToJson(snapshot)) : OnAirToText(snapshot));
 
@@ -79,16 +213,44 @@ CliCommand MakeMonitor(CLI::App& command) {
         "Listens to the port without sending anything and sums up what the unit said: its own\n"
         "reports (!AIVDO) and GPS state, the ships it heard (!AIVDM), its alarms ($AIALR) and texts\n"
         "($AITXT), and how many lines came and how many had a bad or missing checksum.");
-    AddPortOption(command, options->port, "COM1..COM20, a device path, rfc2217://HOST:PORT or socket://HOST:PORT")->required();
-    command.add_option("--seconds", options->seconds, "how long to listen (default " + std::to_string(kDefaultMonitorSeconds) + ")")
-        ->option_text("N")
-        ->check(WholeNumberCheck("a number of seconds", 1, kMaxMonitorSeconds));
+    CLI::Option* port =
+        AddPortOption(command, options->port, "COM1..COM20, a device path, rfc2217://HOST:PORT or socket://HOST:PORT");
+    CLI::Option* seconds =
+        command.add_option("--seconds", options->seconds, "how long to listen (default " + std::to_string(kDefaultMonitorSeconds) + ")")
+            ->option_text("N")
+            ->check(WholeNumberCheck("a number of seconds", 1, kMaxMonitorSeconds));
+    CLI::Option* replay =
+        command.add_option("--replay", options->replay,
+                           "play a file back instead of a port: a recording the dialog made, a saved\n"
+                           "traffic log or --trace file, or a plain NMEA file (times before the\n"
+                           "sentences or none); ends at its end with status 0")
+            ->option_text("FILE")
+            ->excludes(port)
+            ->excludes(seconds);
+    command.add_option_function<std::string>(
+               "--speed",
+               [options](const std::string& text) {
+                   // Checked already: "max" or a positive number.
+                   double value = 0;
+                   if (text != "max") std::from_chars(text.data(), text.data() + text.size(), value);
+                   options->speed = value;
+               },
+               "with --replay: follow the file's times N times as fast (1 as recorded, 0.5 at\n"
+               "half speed), or max: as fast as possible (the default, and for a file without\n"
+               "times)")
+        ->option_text("N|max")
+        ->check(SpeedCheck())
+        ->needs(replay);
+    AddPlainFlag(command, "--messages", options->messages,
+                 "print each AIS message as it is decoded, one JSON object a line:\n"
+                 "{\"class\":\"AIS\",\"type\":1,\"channel\":\"A\",\"mmsi\":...} and the fields it carried");
     AddJsonFlag(command, options->json,
                 "print one object: own {mmsi, lat, lon, sog, cog, reports} or null, gps\n"
                 "(fix, no-fix or unknown), vessels [{mmsi, kind, name, lat, lon, distanceNm, messages}],\n"
                 "alarms [{id, text, active}], texts [...], reception {ownPosition, sectors [{from, to,\n"
                 "farthestNm, reports}], farthestNm, farthestBearing, reports, channelA, channelB,\n"
-                "withoutOwnPosition, beyondRange, summary}, lines, badChecksum");
+                "withoutOwnPosition, beyondRange, summary}, lines, badChecksum; with --replay also\n"
+                "replay {lines, received, sent, notes, skipped, damaged}");
     command.add_option("--expect-mmsi", options->expectMmsi, "fail with status 3 unless an own report carries this MMSI")
         ->option_text("N")
         ->check(WholeNumberCheck("an MMSI", 0, Writable(kFieldMmsi).max));
@@ -96,12 +258,17 @@ CliCommand MakeMonitor(CLI::App& command) {
     command.footer(
         "Positions, speeds and courses are as the unit sent them: \"not available\" stays lat 91,\n"
         "lon 181, sog 102.3, cog 360. A ship with no position report yet has null lat and lon;\n"
-        "distanceNm is null unless both it and the own station have a position.\n" +
-        ExitStatusHelp({{kExitOk, "something was received"},
+        "distanceNm is null unless both it and the own station have a position.\n"
+        "A replay's ages and messages a minute are the file's time, not the clock's; lines that are\n"
+        "no sentence count as skipped, lines too long or broken as damaged, and neither stops it.\n"
+        "A replay reaches --share's feed only when --share is given with it.\n" +
+        ExitStatusHelp({{kExitOk, "something was received, or a replay reached its file's end"},
                         {kExitOpenFailed, kShareOpenFailed},
                         {kExitTimeout, "nothing was received"},
-                        {kExitDiffers, "with --expect-mmsi, no own report carried that MMSI"}}));
-    return {"velmor-cli monitor --port PORT [--seconds N] [--json] [--expect-mmsi N] [--share[=[ADDR:]PORT]]",
+                        {kExitDiffers, "with --expect-mmsi, no own report carried that MMSI"},
+                        {kExitUsage, "usage error (also a --trace or --replay FILE that cannot be used)"}}));
+    return {"velmor-cli monitor --port PORT [--seconds N] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]\n"
+            "velmor-cli monitor --replay FILE [--speed N|max] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]",
             [options](const CliContext& context) { return RunMonitor(*options, context); }};
 }
 

@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "ais/ais_encoder.h"
 #include "protocol/sentences.h"
+#include "replay/recording_format.h"
+#include "support/ais_test_messages.h"
 #include "sim/sim_unit.h"
 #include "support/cli_process.h"
 #include "support/loopback.h"
@@ -135,6 +138,29 @@ TEST_F(CliShareTest, MonitorSharesEachLineWithEveryClientInOrderAsItComesAndNoCl
     EXPECT_TRUE(feed.ends_with(later)) << "the clients' feeds differ";
     // Monitor sends nothing, and nothing of the client's reached the unit.
     EXPECT_EQ(m_unit->ReceivedBytes(), "");
+}
+
+// A replay shares what it plays when --share asks for it: the received lines, not the sent ones.
+TEST_F(CliShareTest, AReplayWithShareSharesTheLinesItPlays) {
+    const std::string path = Dir() + "/session.txt";
+    RecordingWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    writer.Write(0, TrafficFileKind::kNote, "Connected");  // the clock starts here
+    for (int i = 0; i < 3; ++i) {
+        for (const std::string& s : EncodeAisSentences(Position(1, 413000001 + i, 31.2, 121.4))) {
+            writer.Write(1500 + i * 100, TrafficFileKind::kReceived, s);
+        }
+        writer.Write(1500 + i * 100, TrafficFileKind::kSent, "$PAMC,Q,MID*2A\r\n");
+    }
+    ASSERT_TRUE(writer.Close());
+    const uint16_t port = FreeLoopbackPort();
+    BackgroundCli cli({"monitor", "--replay", path, "--speed", "1", "--share=" + std::to_string(port)}, Dir());
+    Socket client = ConnectWhenListening(port);
+    ASSERT_GE(client.get(), 0) << cli.Err();
+    const std::vector<std::string> lines = FeedLines(ReadUntilClosed(client.get()));
+    ASSERT_EQ(cli.Wait(), 0) << cli.Err();
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(CountStarting(lines, "!AIVDM,"), 3u);
 }
 
 TEST_F(CliShareTest, ReadAndWriteShareTheirWholeRunAndTheUnitHearsOnlyTheirOwnSentences) {

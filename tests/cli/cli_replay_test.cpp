@@ -1,0 +1,136 @@
+// velmor-cli monitor --replay, end to end: a live session's traffic, traced from the simulated
+// unit, plays back to the same summary and the same --messages lines; --speed follows the file's
+// times; damaged and skipped lines are counted; and the command line's forms that make no sense.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ais/ais_encoder.h"
+#include "replay/recording_format.h"
+#include "sim/sim_unit.h"
+#include "support/ais_test_messages.h"
+#include "support/cli_process.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+// What monitor --messages --json prints: the message lines, then the summary.
+struct MonitorOutput {
+    std::vector<std::string> messages;
+    Json summary;
+};
+
+MonitorOutput SplitOutput(const CliRun& run) {
+    MonitorOutput out;
+    std::istringstream lines(run.out);
+    std::string line, rest;
+    while (std::getline(lines, line)) {
+        if (line.starts_with(R"({"class":"AIS")")) {
+            EXPECT_TRUE(rest.empty()) << "a message after the summary: " << line;
+            out.messages.push_back(line);
+        } else {
+            rest += line + "\n";
+        }
+    }
+    out.summary = Json::parse(rest, nullptr, false);
+    EXPECT_FALSE(out.summary.is_discarded()) << run.out << run.err;
+    return out;
+}
+
+TEST(CliReplay, ALiveSessionTracedPlaysBackToTheSameVesselsAndMessages) {
+    SimUnit unit({.trafficRate = 20, .trafficSeed = 11, .ownReportPeriod = 500ms, .alarmPeriod = 1s});
+    unit.SetFault(SimFault::kBusy);
+    ASSERT_TRUE(unit.Start()) << unit.LastError();
+    ScratchDir dir("velmor-cli-replay");
+    const std::string trace = (dir.Path() / "trace.txt").string();
+    const CliRun live = RunCli({"--trace=" + trace, "monitor", "--port", unit.TerminalPath(), "--seconds", "2", "--json",
+                                "--messages"});
+    unit.Stop();
+    ASSERT_EQ(live.status, 0) << live.err;
+    const MonitorOutput heard = SplitOutput(live);
+    ASSERT_GT(heard.messages.size(), 5u) << live.out;
+    ASSERT_FALSE(heard.summary["vessels"].empty()) << live.out;
+
+    const CliRun replay = RunCli({"monitor", "--replay", trace, "--json", "--messages"});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const MonitorOutput played = SplitOutput(replay);
+    EXPECT_EQ(played.messages, heard.messages);
+    Json summary = played.summary;
+    EXPECT_EQ(summary["replay"]["received"], heard.summary["lines"]);
+    EXPECT_EQ(summary["replay"]["damaged"], 0);
+    EXPECT_EQ(summary["replay"]["skipped"], 0);
+    summary.erase("replay");
+    // Everything the live run summed up: own station, GPS, vessels with their messages, alarms,
+    // texts, lines and bad checksums.
+    EXPECT_EQ(summary, heard.summary) << "replayed:\n" << summary.dump(1) << "\nlive:\n" << heard.summary.dump(1);
+}
+
+// A recording of three reports a second apart, with a line that is no sentence and one damaged.
+std::string ThreeSecondsOfReports(const ScratchDir& dir) {
+    const std::string path = (dir.Path() / "paced.txt").string();
+    RecordingWriter writer;
+    EXPECT_TRUE(writer.Open(path));
+    for (int i = 0; i < 3; ++i) {
+        for (const std::string& s : EncodeAisSentences(Position(1, 413000001 + i, 31.2 + i * 0.01, 121.4))) {
+            writer.Write(i * 1000, TrafficFileKind::kReceived, s);
+        }
+        writer.Write(i * 1000 + 1, TrafficFileKind::kSent, "$PAMC,Q,MID*2A\r\n");
+    }
+    writer.Close();
+    std::ofstream(path, std::ios::app) << "no sentence at all\n2500 R !AIVDM\\x4\n";
+    return path;
+}
+
+TEST(CliReplay, SpeedFollowsTheFilesTimesAndCountsWhatItSkips) {
+    ScratchDir dir("velmor-cli-replay");
+    const std::string path = ThreeSecondsOfReports(dir);
+    // Two seconds of times at four times the speed: half a second at least.
+    const CliRun paced = RunCli({"monitor", "--replay", path, "--speed", "4", "--messages"});
+    ASSERT_EQ(paced.status, 0) << paced.err;
+    EXPECT_GE(paced.elapsed, 500ms);
+    EXPECT_LT(paced.elapsed, 30s);
+    const size_t first = paced.out.find("413000001"), second = paced.out.find("413000002"), third = paced.out.find("413000003");
+    ASSERT_NE(third, std::string::npos) << paced.out;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_NE(paced.out.find("vessels heard: 3"), std::string::npos) << paced.out;
+    EXPECT_NE(paced.out.find("3 sent, 0 notes, 1 skipped (no sentence), 1 damaged"), std::string::npos) << paced.out;
+
+    const CliRun json = RunCli({"monitor", "--replay", path, "--speed", "max", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json j = Json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << json.out;
+    EXPECT_EQ(j["replay"]["received"], 3);
+    EXPECT_EQ(j["replay"]["sent"], 3);
+    EXPECT_EQ(j["replay"]["skipped"], 1);
+    EXPECT_EQ(j["replay"]["damaged"], 1);
+    EXPECT_EQ(j["vessels"].size(), 3u);
+}
+
+TEST(CliReplay, WrongCommandLinesAreUsageErrors) {
+    ScratchDir dir("velmor-cli-replay");
+    const std::string path = ThreeSecondsOfReports(dir);
+    const std::vector<std::vector<std::string>> wrong = {
+        {"monitor"},
+        {"monitor", "--replay", path, "--port", "/dev/null"},
+        {"monitor", "--replay", (dir.Path() / "none.txt").string()},
+        {"monitor", "--replay", dir.Path().string()},
+        {"monitor", "--replay", path, "--speed", "0"},
+        {"monitor", "--replay", path, "--speed", "fast"},
+        {"monitor", "--port", "/dev/null", "--speed", "2"},
+    };
+    for (const std::vector<std::string>& args : wrong) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 64) << args.back() << ": " << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+}
+
+}  // namespace

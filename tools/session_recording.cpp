@@ -1,0 +1,95 @@
+#include "tools/session_recording.h"
+
+#include "process/signal_free_thread.h"
+
+SessionRecording::~SessionRecording() { Stop(); }
+
+std::optional<std::string> SessionRecording::Start(const std::string& path) {
+    Stop();
+    if (!m_file.Open(path)) return m_file.Problem();
+    m_start = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_mutex);
+        m_waiting.clear();
+        m_lostWaiting = 0;
+        m_stop = false;
+    }
+    m_written = 0;
+    m_lost = 0;
+    if (!StartSignalFreeThread(m_thread, &SessionRecording::Run, this)) {
+        m_file.Close();
+        return std::string("no thread could start to write it");
+    }
+    m_recording.store(true);
+    return std::nullopt;
+}
+
+SessionRecording::Summary SessionRecording::Stop() {
+    if (!m_thread.joinable()) return {};
+    m_recording.store(false);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    Summary summary{m_written, m_lost, m_file.Problem()};
+    if (!m_file.Close() && summary.problem.empty()) summary.problem = m_file.Problem();
+    return summary;
+}
+
+void SessionRecording::Add(TrafficFileKind kind, std::string_view bytes) {
+    if (!m_recording.load(std::memory_order_relaxed)) return;
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
+    bool first = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop) return;
+        if (m_waiting.size() >= kMaxWaiting) {
+            ++m_lostWaiting;
+            return;
+        }
+        first = m_waiting.empty();
+        m_waiting.push_back({ms, kind, std::string(bytes)});
+    }
+    if (first) m_wake.notify_one();
+}
+
+void SessionRecording::Run() {
+    std::vector<Entry> batch;
+    std::string text;
+    while (true) {
+        uint64_t lost = 0;
+        bool stop = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || !m_waiting.empty() || m_lostWaiting > 0; });
+            batch.swap(m_waiting);
+            lost = m_lostWaiting;
+            m_lostWaiting = 0;
+            stop = m_stop;
+        }
+        text.clear();
+        for (const Entry& e : batch) {
+            AppendRecordingLine(text, e.ms, e.kind, e.bytes);
+            text += '\n';
+        }
+        if (lost > 0) {
+            // Where the gap is: after what was taken, before what comes next.
+            const int64_t ms = batch.empty() ? 0 : batch.back().ms;
+            AppendRecordingLine(text, ms, TrafficFileKind::kNote,
+                                std::to_string(lost) + " lines lost here: the disk did not keep up");
+            text += '\n';
+        }
+        if (!batch.empty() || lost > 0) {
+            if (m_file.WriteFormatted(text)) {
+                m_written += batch.size();
+            } else {
+                m_lost += batch.size();
+            }
+            m_lost += lost;
+        }
+        batch.clear();
+        if (stop) return;
+    }
+}
