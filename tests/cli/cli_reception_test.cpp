@@ -2,8 +2,10 @@
 // it at fixed places, and the check in the JSON held against the very vessels that JSON lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 
