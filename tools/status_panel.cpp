@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kRefreshMs = 500;
 // The plot's share of the panel's width, at most.
-constexpr int kPlotShare = 42;
+constexpr int kPlotShare = 38;
 // Ships heard longer ago than this are left out: "in the last minutes".
 constexpr int64_t kVesselShownMs = 10 * 60'000;
 
@@ -53,6 +53,15 @@ void SetValue(QLabel* label, const QString& field, const QString& value) {
 }
 
 QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
+
+// A ship by its name; any other station says what it is too, as the plot's mark does.
+QString NameAndKind(const OnAirVessel& v) {
+    QString text = v.name.empty() ? QString::fromUtf8("-") : QString::fromLatin1(v.name.data(), static_cast<qsizetype>(v.name.size()));
+    if (v.kind != OnAirStationKind::kClassA && v.kind != OnAirStationKind::kClassB && v.kind != OnAirStationKind::kUnknown) {
+        text += QStringLiteral(" (") + VesselPlot::KindText(v.kind) + u')';
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -130,7 +139,7 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
         const QString title = m_vessels->horizontalHeaderItem(column)->text();
         const int width = std::max(fontMetrics().horizontalAdvance(widest[column]), header->fontMetrics().horizontalAdvance(title));
         header->setSectionResizeMode(column, QHeaderView::Fixed);
-        header->resizeSection(column, width + 2 * fontMetrics().averageCharWidth());
+        header->resizeSection(column, width + fontMetrics().averageCharWidth());
     }
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     m_vessels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -279,7 +288,7 @@ void StatusPanel::ShowVessels(const OnAirSnapshot& s) {
         const OnAirVessel& v = *shown[static_cast<size_t>(row)];
         const QString cells[5] = {
             Mmsi(v.mmsi),
-            v.name.empty() ? QString::fromUtf8("-") : QString::fromLatin1(v.name.data(), static_cast<qsizetype>(v.name.size())),
+            NameAndKind(v),
             v.fromOwn ? QString::number(v.fromOwn->distanceNm, 'f', 2) : QString::fromUtf8("-"),
             v.fromOwn ? QStringLiteral("%1°").arg(std::lround(v.fromOwn->bearingDeg) % 360, 3, 10, QLatin1Char('0')) : QString::fromUtf8("-"),
             AgeText(s.nowMs - v.lastMs),

@@ -20,7 +20,9 @@ constexpr double kPickPx = 10;
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
-QString KindText(OnAirStationKind kind) {
+}  // namespace
+
+QString VesselPlot::KindText(OnAirStationKind kind) {
     switch (kind) {
         case OnAirStationKind::kClassA: return QStringLiteral("class A");
         case OnAirStationKind::kClassB: return QStringLiteral("class B");
@@ -33,6 +35,8 @@ QString KindText(OnAirStationKind kind) {
     }
     return QStringLiteral("station");
 }
+
+namespace {
 
 QColor KindColour(OnAirStationKind kind) {
     switch (kind) {
@@ -135,7 +139,9 @@ void VesselPlot::Show(const OnAirSnapshot& snapshot, int64_t shownMs) {
     m_reception = snapshot.reception;
     m_marks.clear();
     for (const OnAirVessel& v : snapshot.vessels) {
-        if (!v.fromOwn || snapshot.nowMs - v.lastMs > shownMs) continue;
+        // A position farther than any VHF reaches is a wrong one: the table lists it, the plot
+        // and its scale leave it out, as the reception check does.
+        if (!v.fromOwn || snapshot.nowMs - v.lastMs > shownMs || v.fromOwn->distanceNm > kReceptionMaxNm) continue;
         m_marks.push_back({v.mmsi, v.name, v.kind, v.fromOwn->distanceNm, v.fromOwn->bearingDeg, v.cog, v.sog,
                            snapshot.nowMs - v.lastMs});
     }

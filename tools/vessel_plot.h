@@ -55,6 +55,8 @@ public:
 
     // "MMSI 412345678 PACIFIC DAWN, 1.23 nm 093°, class A, 12 s ago"
     static QString Describe(const Mark& mark);
+    // "class A", "base station", "AIS-SART", ...
+    static QString KindText(OnAirStationKind kind);
     // The ring distances that fit `farthestNm`: 0.5, 1, 2, 3, 5, 10, ... 200 nm.
     static double FitRange(double farthestNm);
 

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         ++boxes;
         return IDOK;
     });
-    SimUnit unit({.trafficRate = 20, .trafficSeed = 5, .ownReportPeriod = 1000ms});
+    // With --all, stations of every kind farther round, a SART among them, for the plot.
+    SimUnit unit({.trafficRate = 20, .trafficSeed = 5, .farStations = all, .sartActive = all, .ownReportPeriod = 1000ms});
     unit.SetFault(SimFault::kBusy);
     if (!unit.Start()) return 1;
     setenv("VELMOR_COM1", unit.TerminalPath().c_str(), 1);
