@@ -39,7 +39,8 @@ SessionRecording::Summary SessionRecording::Stop() {
 }
 
 void SessionRecording::Add(TrafficFileKind kind, std::string_view bytes) {
-    if (!m_recording.load(std::memory_order_relaxed)) return;
+    // Acquire: the start time written before recording began is seen with it.
+    if (!m_recording.load(std::memory_order_acquire)) return;
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
     bool first = false;
     {
