@@ -32,6 +32,9 @@ function(velmor_gtest name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The version the programs report, from the project's one declaration.
   target_compile_definitions(${name} PRIVATE VELMOR_TEST_VERSION="${PROJECT_VERSION}")
+  # The tests' own code is not what is measured: with line tables only and light optimising it
+  # compiles in about half the time, and the rooms it tests stay built as they ship.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
