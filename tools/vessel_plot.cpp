@@ -1,5 +1,7 @@
 #include "tools/vessel_plot.h"
 
+#include "tools/status_panel.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -129,9 +131,7 @@ QString VesselPlot::Describe(const Mark& mark) {
                 .arg(Nm(mark.distanceNm))
                 .arg(std::lround(mark.bearingDeg) % 360, 3, 10, QLatin1Char('0'))
                 .arg(KindText(mark.kind));
-    const int64_t s = mark.ageMs / 1000;
-    text += s < 1 ? QStringLiteral("now") : s < 120 ? QStringLiteral("%1 s ago").arg(s) : QStringLiteral("%1 min ago").arg(s / 60);
-    return text;
+    return text + AgeText(mark.ageMs);
 }
 
 void VesselPlot::Show(const OnAirSnapshot& snapshot, int64_t shownMs) {
