@@ -25,7 +25,9 @@ TEST(SessionRecordingTest, ADiskThatCannotKeepUpLosesLinesCountedAndSaid) {
 
     SessionRecording recording;
     ASSERT_EQ(recording.Start(fifo), std::nullopt);
-    const size_t total = SessionRecording::kMaxWaiting + 20'000;
+    // The writer may hold one whole queue's worth in hand, stuck on the pipe, while the queue
+    // fills again: only more than twice the bound is sure to lose lines.
+    const size_t total = 2 * SessionRecording::kMaxWaiting + 20'000;
     const auto started = std::chrono::steady_clock::now();
     for (size_t i = 0; i < total; ++i) recording.Add(TrafficFileKind::kReceived, "!AIVDM,1,1,,A,13aG?P0P00PD;88MD5MTDww@2<0L,0*2C");
     // Adding never waited for the writer, which is stuck on the full pipe.
