@@ -52,7 +52,11 @@ QString HelpText() {
                "  Status(状态) Ctrl+I: what the unit transmits on the air.\n"
                "  Save...(保存) Ctrl+S, Open...(打开) Ctrl+O: the form as a JSON file, as velmor-cli reads and writes it.\n"
                "  Hints beside the boxes say what a value means and which look implausible; they never block.\n"
-               "  F6 moves to the tool row (arrow keys along it, Space presses), then to the lists under the form.\n"
+               "\n"
+               "Keys (按键)\n"
+               "  Tab goes from box to box. F6 goes round TX Switch, Mode, the tool row (arrow keys along it, Space presses) and the lists beside the form.\n"
+               "  In TX Switch and Mode the arrow keys choose and Space turns on the focused button: the choice is made at once.\n"
+               "  Do not press Enter to confirm a choice: Enter anywhere but on a button checks the form and closes velmor. Escape closes it unchecked.\n"
                "\n"
                "Port map (端口映射)\n") +
            PortMapText() +

@@ -10,6 +10,13 @@ FormRadio::FormRadio(const QString& text, QWidget* parent) : QRadioButton(text, 
     InstallFormRadioAccessibility();
 }
 
+FormRadio* FormRadio::Entry() {
+    for (FormRadio* radio : m_group) {
+        if (radio->isChecked()) return radio;
+    }
+    return m_group.isEmpty() ? this : m_group.front();
+}
+
 void FormRadio::nextCheckState() {
     for (FormRadio* other : m_group) {
         if (other != this) other->setChecked(false);

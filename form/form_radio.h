@@ -13,6 +13,8 @@ public:
 
     void SetGroup(const QList<FormRadio*>& group) { m_group = group; }
     const QList<FormRadio*>& Group() const { return m_group; }
+    // Where the keyboard enters the group: the button that is on, or the first when none is.
+    FormRadio* Entry();
 
 protected:
     void nextCheckState() override;

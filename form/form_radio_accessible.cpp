@@ -41,6 +41,19 @@ public:
         return s;
     }
 
+    // The group's frame labels the button, so a screen reader says which group the focus entered.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> found = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Label) != 0) {
+            if (QGroupBox* box = Group()) {
+                if (QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(box)) {
+                    found.append({frame, QAccessible::Label});
+                }
+            }
+        }
+        return found;
+    }
+
     QStringList actionNames() const override {
         QStringList names;
         if (widget()->isEnabled()) names << toggleAction();
@@ -60,14 +73,19 @@ private:
     FormRadio* Radio() const { return static_cast<FormRadio*>(widget()); }
 
     // The group box whose frame holds the button names the group; the buttons are its siblings.
-    QString GroupTitle() const {
+    QGroupBox* Group() const {
         const QWidget* parent = widget()->parentWidget();
-        if (parent == nullptr) return QString();
+        if (parent == nullptr) return nullptr;
         const QRect mine = widget()->geometry();
-        for (const QGroupBox* box : parent->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
-            if (box->geometry().contains(mine)) return WithoutMnemonic(box->title());
+        for (QGroupBox* box : parent->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+            if (box->geometry().contains(mine)) return box;
         }
-        return QString();
+        return nullptr;
+    }
+
+    QString GroupTitle() const {
+        const QGroupBox* box = Group();
+        return box != nullptr ? WithoutMnemonic(box->title()) : QString();
     }
 };
 

@@ -28,6 +28,7 @@
 #include "res/control_ids.h"
 #include "tools/dialog_link.h"
 #include "form/file_prompt.h"
+#include "form/form_radio.h"
 #include "tools/form_hints.h"
 #include "tools/log_replay.h"
 #include "tools/port_list_presence.h"
@@ -466,31 +467,38 @@ void DialogTools::Relayout() {
     m_window.setFixedSize(m_formWidth + width + margin, m_formHeight);
 }
 
-// F6 goes round the areas: the form, the tool row, the hints, the traffic lines, the ships heard. Coming back to
-// the form, the control that had the focus there gets it again.
+// F6 goes round the areas: the form, its two radio groups (TX Switch, Mode), the tool row, the hints, the traffic
+// lines, the ships heard. The radio buttons are no tab stops, so F6 is the keyboard's way to them; it lands on the
+// button that is on. Coming back to the form, the control that had the focus there gets it again.
 void DialogTools::FocusNextArea() {
     QWidget* focus = QApplication::focusWidget();
     const auto inside = [focus](QWidget* area) { return focus != nullptr && (focus == area || area->isAncestorOf(focus)); };
-    const bool inRow = focus != nullptr && std::find(std::begin(m_buttons), std::end(m_buttons), focus) != std::end(m_buttons);
 
-    // Each area: where it takes the focus, and the panel it lies in (a tab to bring forward).
+    // Each area: where it takes the focus, and either the panel it lies in (a tab to bring forward) or the
+    // controls it is made of.
     struct Area {
         QWidget* target;
         QWidget* panel;
+        QList<QWidget*> members;
     };
-    std::vector<Area> areas = {{nullptr, nullptr}, {m_buttons[0]->isEnabled() ? m_buttons[0] : m_buttons[1], nullptr}};
-    if (m_hints->List()->isVisible()) areas.push_back({m_hints->List(), m_hints->List()});
-    if (m_tabs->indexOf(m_traffic) >= 0) areas.push_back({m_traffic->View(), m_traffic});
-    if (m_tabs->indexOf(m_status) >= 0) areas.push_back({m_status->Vessels(), m_status});
-    size_t current = 0;
-    if (inRow) {
-        current = 1;
-    } else {
-        for (size_t i = 2; i < areas.size(); ++i) {
-            if (inside(areas[i].panel)) current = i;
-        }
-        if (current == 0 && focus != nullptr && m_window.isAncestorOf(focus) && !inside(m_side)) m_lastFormFocus = focus;
+    std::vector<Area> areas = {{nullptr, nullptr, {}}};
+    for (const int firstButton : {IDC_TX_ON, IDC_SOTDMA}) {
+        auto* radio = qobject_cast<FormRadio*>(m_dlg.Control(firstButton));
+        if (radio == nullptr) continue;
+        QList<QWidget*> members(radio->Group().begin(), radio->Group().end());
+        areas.push_back({radio->Entry(), nullptr, members});
     }
+    areas.push_back({m_buttons[0]->isEnabled() ? m_buttons[0] : m_buttons[1], nullptr,
+                     QList<QWidget*>(std::begin(m_buttons), std::end(m_buttons))});
+    if (m_hints->List()->isVisible()) areas.push_back({m_hints->List(), m_hints->List(), {}});
+    if (m_tabs->indexOf(m_traffic) >= 0) areas.push_back({m_traffic->View(), m_traffic, {}});
+    if (m_tabs->indexOf(m_status) >= 0) areas.push_back({m_status->Vessels(), m_status, {}});
+    size_t current = 0;
+    for (size_t i = 1; i < areas.size(); ++i) {
+        const Area& area = areas[i];
+        if (area.panel != nullptr ? inside(area.panel) : (focus != nullptr && area.members.contains(focus))) current = i;
+    }
+    if (current == 0 && focus != nullptr && m_window.isAncestorOf(focus) && !inside(m_side)) m_lastFormFocus = focus;
     const size_t next = (current + 1) % areas.size();
     QWidget* target = areas[next].target;
     if (next == 0) target = m_lastFormFocus != nullptr ? m_lastFormFocus.data() : m_dlg.Control(IDC_MMSI);

@@ -36,6 +36,18 @@ TEST_F(ClosingTest, EnterInThePortListRunsTheExchangeToo) {
     EXPECT_EQ(FocusId(), IDC_MMSI);
 }
 
+// A radio button is no push button: Enter there is the dialog's OK, with the choice the arrows made.
+TEST_F(ClosingTest, EnterOnARadioButtonRunsTheExchangeAndCloses) {
+    m_dlg->GetDlgItem(IDC_TX_ON)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_EQ(FocusId(), IDC_TX_OFF);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(m_dlg->isVisible());
+    EXPECT_EQ(m_dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(m_dlg->m_nTxSwitch, 1);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 TEST_F(ClosingTest, EnterOnAPushButtonClicksIt) {
     auto* read = qobject_cast<QPushButton*>(m_dlg->GetDlgItem(IDC_READ));
     QSignalSpy clicked(read, &QPushButton::clicked);

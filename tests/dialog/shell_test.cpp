@@ -96,13 +96,14 @@ TEST_F(ShellTest, F1ShowsTheHelp) {
 }
 
 // The help's port map is made from the map itself, so an override shows as it is.
-TEST(Help, ExplainsConnectingThePortMapAndTheSimulatedUnit) {
+TEST(Help, ExplainsConnectingTheKeysThePortMapAndTheSimulatedUnit) {
     for (int n = 1; n <= kPortCount; ++n) qunsetenv(qPrintable(QStringLiteral("VELMOR_COM%1").arg(n)));
     qputenv("VELMOR_COM1", "/tmp/unit");
     const QString help = HelpText();
     qunsetenv("VELMOR_COM1");
     for (const char* part : {"NOT Connect(未连接)", "COM1 → /tmp/unit\n", "COM2-COM8 → /dev/ttyUSB1-7",
-                             "COM9-COM12 → /dev/ttyACM0-3", "COM13-COM20 → /dev/ttyS0-7", "velmor-sim"}) {
+                             "COM9-COM12 → /dev/ttyACM0-3", "COM13-COM20 → /dev/ttyS0-7", "velmor-sim",
+                             "F6 goes round TX Switch, Mode", "Do not press Enter to confirm a choice"}) {
         SCOPED_TRACE(part);
         EXPECT_TRUE(help.contains(QString::fromUtf8(part)));
     }

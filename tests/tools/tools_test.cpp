@@ -118,9 +118,13 @@ TEST_F(ToolsTest, WithEveryPanelOpenNothingIsClippedAndTheWindowKeepsTheFormsHei
     for (const std::string& problem : LayoutProblems(*m_dlg)) ADD_FAILURE() << problem;
 }
 
-// The Tab cycle stays the form's; F6 moves to the tool row, the arrows along it, F6 on to the
-// next area and back to the form.
-TEST_F(ToolsTest, F6ReachesTheToolRowAndTheArrowsMoveAlongIt) {
+// The Tab cycle stays the form's; F6 goes round the areas: the form, TX Switch, Mode, the tool row
+// (the arrows along it), each open panel, and back to the form.
+TEST_F(ToolsTest, F6GoesRoundTheFormTheRadioGroupsTheToolRowAndThePanels) {
+    QTest::keyClick(Focus(), Qt::Key_F6);
+    EXPECT_EQ(FocusId(), IDC_TX_ON);
+    QTest::keyClick(Focus(), Qt::Key_F6);
+    EXPECT_EQ(FocusId(), IDC_SOTDMA);
     QTest::keyClick(Focus(), Qt::Key_F6);
     EXPECT_EQ(Focus(), Tools().Button(Tool::kFind));
     QTest::keyClick(Focus(), Qt::Key_Right);
@@ -135,6 +139,80 @@ TEST_F(ToolsTest, F6ReachesTheToolRowAndTheArrowsMoveAlongIt) {
     EXPECT_EQ(Focus(), Tools().Traffic()->View());
     QTest::keyClick(Focus(), Qt::Key_F6);
     EXPECT_EQ(FocusId(), IDC_MMSI);
+}
+
+// What a screen reader is told of a control of the form.
+QAccessible::State StateOf(CvelmorDlg& dlg, int id) {
+    return QAccessible::queryAccessibleInterface(dlg.GetDlgItem(id))->state();
+}
+
+// F6 lands on the button of each group that is on, the first when neither is, and changes no choice.
+TEST_F(ToolsTest, F6LandsOnTheRadioButtonThatIsOn) {
+    struct Case {
+        const char* name;
+        int txOn, txOff, so, cs;  // the buttons' states before F6
+        int txLands, modeLands;
+    };
+    for (const Case& c : {Case{"the defaults", 1, 0, 1, 0, IDC_TX_ON, IDC_SOTDMA},
+                          Case{"the second buttons on", 0, 1, 0, 1, IDC_TX_OFF, IDC_CSTDMA},
+                          Case{"neither on", 0, 0, 0, 0, IDC_TX_ON, IDC_SOTDMA}}) {
+        SCOPED_TRACE(c.name);
+        const std::map<int, int> states = {{IDC_TX_ON, c.txOn}, {IDC_TX_OFF, c.txOff}, {IDC_SOTDMA, c.so}, {IDC_CSTDMA, c.cs}};
+        for (const auto& [id, on] : states) m_dlg->CheckDlgButton(id, on);
+        Edit(IDC_MMSI)->setFocus();
+        for (const int lands : {c.txLands, c.modeLands}) {
+            QTest::keyClick(Focus(), Qt::Key_F6);
+            for (const auto& [id, on] : states) {
+                SCOPED_TRACE(id);
+                EXPECT_EQ(StateOf(*m_dlg, id).focused, id == lands);
+                EXPECT_EQ(StateOf(*m_dlg, id).checked, on == 1);
+            }
+        }
+    }
+}
+
+// In a group the arrows move between the two buttons and turn on the one they reach; Space turns
+// on the focused one. Tab goes on to the next tab stop in template order.
+TEST_F(ToolsTest, InARadioGroupTheArrowsChooseSpaceTurnsOnAndTabGoesOn) {
+    QTest::keyClick(Focus(), Qt::Key_F6);
+    ASSERT_EQ(FocusId(), IDC_TX_ON);
+    struct Step {
+        Qt::Key key;
+        int lands;  // focused and on; the other button of the group off
+        int other;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, IDC_TX_OFF, IDC_TX_ON}, Step{Qt::Key_Up, IDC_TX_ON, IDC_TX_OFF},
+                             Step{Qt::Key_Left, IDC_TX_OFF, IDC_TX_ON}, Step{Qt::Key_Down, IDC_TX_ON, IDC_TX_OFF}}) {
+        SCOPED_TRACE(step.key);
+        QTest::keyClick(Focus(), step.key);
+        EXPECT_TRUE(StateOf(*m_dlg, step.lands).focused);
+        EXPECT_TRUE(StateOf(*m_dlg, step.lands).checked);
+        EXPECT_FALSE(StateOf(*m_dlg, step.other).checked);
+    }
+    EXPECT_TRUE(StateOf(*m_dlg, IDC_SOTDMA).checked) << "the other group is not touched";
+
+    // Space, with the other button on and with neither on.
+    for (const int otherOn : {1, 0}) {
+        m_dlg->CheckDlgButton(IDC_TX_ON, 0);
+        m_dlg->CheckDlgButton(IDC_TX_OFF, otherOn);
+        QTest::keyClick(Focus(), Qt::Key_Space);
+        EXPECT_TRUE(StateOf(*m_dlg, IDC_TX_ON).checked);
+        EXPECT_FALSE(StateOf(*m_dlg, IDC_TX_OFF).checked);
+    }
+
+    struct TabCase {
+        int from;
+        Qt::KeyboardModifiers modifiers;
+        int to;
+    };
+    for (const TabCase& c : {TabCase{IDC_TX_ON, Qt::NoModifier, IDC_GROUPID}, TabCase{IDC_TX_OFF, Qt::NoModifier, IDC_GROUPID},
+                             TabCase{IDC_TX_ON, Qt::ShiftModifier, IDC_PORT}, TabCase{IDC_CSTDMA, Qt::NoModifier, IDC_VERSION},
+                             TabCase{IDC_SOTDMA, Qt::ShiftModifier, IDC_GROUPID}}) {
+        SCOPED_TRACE(c.from);
+        m_dlg->GetDlgItem(c.from)->setFocus(Qt::ShortcutFocusReason);
+        QTest::keyClick(Focus(), Qt::Key_Tab, c.modifiers);
+        EXPECT_EQ(FocusId(), c.to);
+    }
 }
 
 TEST_F(ToolsTest, RadioButtonsAreAnnouncedAsRadioButtonsOfTheirGroup) {
@@ -154,6 +232,11 @@ TEST_F(ToolsTest, RadioButtonsAreAnnouncedAsRadioButtonsOfTheirGroup) {
         EXPECT_EQ(radio->text(QAccessible::Description), QString::fromUtf8(c.group));
         EXPECT_TRUE(radio->state().checkable);
         EXPECT_EQ(radio->state().checked, m_dlg->IsDlgButtonChecked(c.id) == 1);
+        // The group's frame labels the button, so the group is said as the focus enters it.
+        const auto labels = radio->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0].first->role(), QAccessible::Grouping);
+        EXPECT_EQ(labels[0].first->text(QAccessible::Name), QString::fromUtf8(c.group));
     }
 }
 
