@@ -15,7 +15,7 @@ RecordingMark::RecordingMark(QWidget& window) : m_label(new QLabel(&window)) {
     m_label->setObjectName(QStringLiteral("RecordingMark"));
     // The dot in red, the words in the window's own colour; never a link or markup from a path.
     m_label->setTextFormat(Qt::RichText);
-    m_label->setText(QString::fromUtf8("<span style=\"color:#d00000\">●</span> Recording (记录中)"));
+    m_label->setText(QString::fromUtf8("<span style=\"color:#d00000; font-size:large\">●</span> <b>Recording (记录中)</b>"));
     m_label->setAccessibleName(QString::fromUtf8("Recording (记录中)"));
     const DialogBaseUnits base = BaseUnitsOf(window.font());
     m_label->setGeometry(UnitsToPixelsX(base, kMarkX), UnitsToPixelsY(base, kMarkY), UnitsToPixelsX(base, kMarkW),
