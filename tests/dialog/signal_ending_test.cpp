@@ -51,8 +51,9 @@ TEST(SignalEndingTest, EachSignalReachesTheWindowOnceWithItsStatus) {
         // Another kind during the shutdown neither ends the process nor starts a second shutdown,
         // and the status stays the first signal's.
         const int other = c.signal == SIGTERM ? SIGINT : SIGTERM;
-        ASSERT_EQ(::raise(other), 0);
-        QTest::qWait(50);  // a wake-up that must not come: nothing to wait for
+        ASSERT_EQ(::raise(other), 0);  // its byte is in the pipe when raise() returns
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         EXPECT_EQ(spy.count(), 1);
         EXPECT_EQ(SignalEnding::ExitStatus(), c.status);
     }
@@ -73,8 +74,19 @@ TEST(SignalEndingDeathTest, ASecondSignalOfTheSameKindEndsTheProcessAtOnce) {
 
 // A connected dialog with the Read's result box open, really open (no hook answers it), when the
 // signal comes.
+// Real boxes for one test, and everything as it was afterwards, however the test ends.
+struct RealBoxes {
+    RealBoxes() : previous(SetMessageBoxHook({})) {}
+    ~RealBoxes() {
+        ShowMessageBoxesAgain();
+        ::unsetenv("VELMOR_COM1");
+        SetMessageBoxHook(previous);
+    }
+    MessageBoxHook previous;
+};
+
 TEST(SignalEndingTest, TheShutdownAnswersTheOpenBoxAndReleasesThePort) {
-    const MessageBoxHook previous = SetMessageBoxHook({});
+    const RealBoxes realBoxes;
     SimUnit unit;
     ASSERT_TRUE(unit.Start()) << unit.LastError();
     ::setenv("VELMOR_COM1", unit.TerminalPath().c_str(), 1);
@@ -117,9 +129,6 @@ TEST(SignalEndingTest, TheShutdownAnswersTheOpenBoxAndReleasesThePort) {
         // Later boxes do not hold the end up either.
         EXPECT_EQ(ShowMessageBox(&dlg, QStringLiteral("late"), MsgIcon::None), IDOK);
     }
-    ShowMessageBoxesAgain();
-    ::unsetenv("VELMOR_COM1");
-    SetMessageBoxHook(previous);
 }
 
 }  // namespace
