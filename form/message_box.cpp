@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-
 #include <QPointer>
 #include <QPushButton>
 
