@@ -6,6 +6,7 @@
 #include "app/about_dlg.h"
 #include "dialog/cvelmor_dlg.h"
 #include "app/help.h"
+#include "app/signal_ending.h"
 #include "velmor_version.h"
 
 void CvelmorApp::ConnectShell(CvelmorDlg& dlg) {
@@ -19,8 +20,12 @@ void CvelmorApp::ConnectShell(CvelmorDlg& dlg) {
 
 bool CvelmorApp::InitInstance() {
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
+    // Before the dialog: a signal that comes while it is made waits in the pipe.
+    SignalEnding onSignal;
+    onSignal.Install();
     CvelmorDlg dlg;
     ConnectShell(dlg);
+    QObject::connect(&onSignal, &SignalEnding::ending, &dlg, [&dlg] { EndAsTheCloseBoxDoes(dlg); });
     dlg.DoModal();
     return false;
 }

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/cvelmor_app.h"
+#include "app/signal_ending.h"
 #include "process/standard_descriptors.h"
 
 // The one application object, as the start-up code expects it.
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     if (!OpenStandardDescriptors()) return 1;
     QApplication app(argc, argv);
     theApp.InitInstance();
-    return 0;
+    // Ended by SIGTERM, SIGHUP or SIGINT: 128 + the signal, as velmor-cli says it.
+    return SignalEnding::ExitStatus();
 }

@@ -19,9 +19,15 @@ enum CliExit : int {
     // Output that cannot be written: standard output (a full disk, a closed pipe), the trace, a
     // report file. What was done on the port was done; a port is never left half way for it.
     kExitOutputFailed = 74,
+    kExitHungUp = 129,       // SIGHUP (its terminal closed): 128 + its number
     kExitInterrupted = 130,  // SIGINT (Ctrl+C): 128 + its number
     kExitTerminated = 143,   // SIGTERM: 128 + its number
 };
+
+// A status that a signal gave: the command was stopped.
+inline constexpr bool IsStopStatus(int status) {
+    return status == kExitHungUp || status == kExitInterrupted || status == kExitTerminated;
+}
 
 // A status and the words a help text gives it.
 struct ExitStatusMeaning {
@@ -30,7 +36,7 @@ struct ExitStatusMeaning {
 };
 
 // Every status velmor-cli can return, in order, in the tool's own words.
-inline constexpr std::array<ExitStatusMeaning, 10> kExitStatuses = {{
+inline constexpr std::array<ExitStatusMeaning, 11> kExitStatuses = {{
     {kExitOk, "done"},
     {kExitOpenFailed, "the port did not open"},
     {kExitTimeout, "no configuration was sent: no answer in time, or a reply needed did not arrive whole"},
@@ -41,15 +47,17 @@ inline constexpr std::array<ExitStatusMeaning, 10> kExitStatuses = {{
     {kExitBadValue, "a value refused"},
     {kExitNoThread, "no thread could start to serve the ports: nothing was sent"},
     {kExitOutputFailed, "output cannot be written (standard output, the trace, a report)"},
+    {kExitHungUp, "hung up (SIGHUP: its terminal closed)"},
     {kExitInterrupted, "interrupted (Ctrl+C)"},
     {kExitTerminated, "terminated (SIGTERM)"},
 }};
 
 // The statuses every command can end with whatever it does: a wrong line, output that cannot be
 // written, a stop; in the words of a command that writes no report (empty: the table's words).
-inline constexpr std::array<ExitStatusMeaning, 4> kExitStatusesOfEveryCommand = {{
+inline constexpr std::array<ExitStatusMeaning, 5> kExitStatusesOfEveryCommand = {{
     {kExitUsage, "usage error (also a --trace FILE that cannot be used)"},
     {kExitOutputFailed, "output cannot be written (standard output, the trace)"},
+    {kExitHungUp, {}},
     {kExitInterrupted, {}},
     {kExitTerminated, {}},
 }};

@@ -16,7 +16,7 @@ namespace {
 std::atomic<bool> g_bInterrupted{false};
 std::atomic<int> g_nFirstSignal{0};
 std::atomic<int> g_nSignals{0};
-std::atomic<bool> g_bTerminate{false};  // a SIGTERM came
+std::atomic<bool> g_bTerminate{false};  // a SIGTERM or SIGHUP came: no gentle stop
 std::atomic<bool> g_bGentle{false};
 std::atomic<int> g_nWakeFd{-1};
 std::atomic<int> g_nWatcherFd{-1};
@@ -47,7 +47,7 @@ void Raised(int signal) {
 void OnSignal(int signal) {
     const int saved = errno;
     g_nSignals.fetch_add(1);
-    if (signal == SIGTERM) g_bTerminate.store(true);
+    if (signal == SIGTERM || signal == SIGHUP) g_bTerminate.store(true);
     Raised(signal);
     errno = saved;
 }
@@ -87,6 +87,7 @@ bool InterruptWatch::Install() {
     onSignal.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &onSignal, &m_oldInt);
     ::sigaction(SIGTERM, &onSignal, &m_oldTerm);
+    ::sigaction(SIGHUP, &onSignal, &m_oldHup);
     m_installed = true;
     return true;
 }
@@ -95,6 +96,7 @@ InterruptWatch::~InterruptWatch() {
     if (m_installed) {
         ::sigaction(SIGINT, &m_oldInt, nullptr);
         ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+        ::sigaction(SIGHUP, &m_oldHup, nullptr);
     }
     ::sigaction(SIGPIPE, &m_oldPipe, nullptr);
     if (!m_watcher.joinable()) return;

@@ -106,9 +106,9 @@ int Finish(int status, TraceLog* trace) {
     if (output) Report(*output);
     const std::optional<std::string> traceFailure = trace != nullptr ? trace->Failure() : std::nullopt;
     if (traceFailure) Report({kExitOutputFailed, *traceFailure});
-    // provision, stopped gently, has said so and returns 130 or 143 itself.
+    // provision, stopped gently, has said so and returns its stop status itself.
     const bool stopped = InterruptWatch::StopToken().stop_requested() ||
-                         (InterruptWatch::Flag().load() && status != kExitInterrupted && status != kExitTerminated);
+                         (InterruptWatch::Flag().load() && !IsStopStatus(status));
     if (stopped) {
         Report({kExitInterrupted, "interrupted"});
         for (const std::string& port : UnverifiedPorts()) {
@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
         return Fail({kExitUsage, EscapeControls(UsageMessage(e, app, named, entries))});
     }
 
-    // From here on SIGINT and SIGTERM end the command through its own code, which releases the
-    // port; and a closed pipe is an error to report, not a death.
+    // From here on SIGINT, SIGTERM and SIGHUP end the command through its own code, which releases
+    // the port; and a closed pipe is an error to report, not a death.
     InterruptWatch interrupt;
     if (!interrupt.Install()) Warn("cannot watch for Ctrl+C: an interrupted command will not release its port cleanly");
     // Standard output carries the record (or JSON): the port's own notes go with the errors.

@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "cli/output_target.h"
+#include "process/output_open.h"
 #include "process/signal_free_thread.h"
 #include "text/escaped_text.h"
 
@@ -121,9 +122,10 @@ bool TraceLog::Open(const std::string& target, std::string& error) {
     }
     // Not emptied on opening: only once it is known to be a regular file that nothing else reads.
     // Non-blocking, so that a FIFO without a reader is refused at once instead of waited for.
-    m_fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    int why = 0;
+    m_fd = OpenOutputNoWait(target, why);
     if (m_fd < 0) {
-        error = CannotWrite(target, errno == ENXIO ? std::string("no program is reading the FIFO") : std::strerror(errno));
+        error = CannotWrite(target, OutputOpenProblem(why));
         return false;
     }
     m_owned = true;

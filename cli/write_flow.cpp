@@ -58,7 +58,7 @@ WriteFlowOutcome RunWriteFlow(OnAirSession& session, const std::vector<FieldEdit
         // A port that stopped taking the configuration part way, or a stop while sending: some of
         // it may have reached the unit, and what the unit holds is not known.
         out.result = WriteResult::kUnverified;
-        out.stopped = unsent->status == kExitInterrupted || unsent->status == kExitTerminated;
+        out.stopped = IsStopStatus(unsent->status);
         out.stalled = !out.stopped;
         out.timeoutMessage = unsent->message;
         out.unconfirmed = kAllWritableFields;
@@ -68,7 +68,7 @@ WriteFlowOutcome RunWriteFlow(OnAirSession& session, const std::vector<FieldEdit
     if (std::optional<CliFailure> f = session.Read(timeout)) {
         // The unit had it all and may have stored it: never the same as a unit not reached.
         out.result = WriteResult::kUnverified;
-        out.stopped = f->status == kExitInterrupted || f->status == kExitTerminated;
+        out.stopped = IsStopStatus(f->status);
         out.timeoutMessage = out.stopped ? f->message : f->message + " to the read-back";
         out.unconfirmed = kAllWritableFields;
         return out;

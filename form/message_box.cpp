@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 
 #include <utility>
+#include <vector>
 
 #include "res/resource.h"
 
@@ -13,6 +16,22 @@ namespace {
 MessageBoxHook& Hook() {
     static MessageBoxHook g_hook;
     return g_hook;
+}
+
+// The real boxes open now, innermost last, and whether the program is ending.
+std::vector<QPointer<QMessageBox>>& OpenBoxes() {
+    static std::vector<QPointer<QMessageBox>> g_open;
+    return g_open;
+}
+bool g_bAnswering = false;
+
+void AnswerAsOk(QMessageBox* box) {
+    if (box == nullptr) return;
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        ok->click();
+    } else {
+        box->done(QMessageBox::Ok);
+    }
 }
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
@@ -31,13 +50,25 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return std::exchange(Hook(), std::move(hook)); }
 
 int ShowMessageBox(QWidget* owner, const QString& text, MsgIcon icon) {
+    if (g_bAnswering) return IDOK;
     const MessageBoxCall call{text, ApplicationName(), icon};
     if (Hook()) return Hook()(owner, call);
     QMessageBox box(ToQt(icon), call.caption, call.text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    OpenBoxes().emplace_back(&box);
     box.exec();
+    std::erase_if(OpenBoxes(), [&box](const QPointer<QMessageBox>& open) { return open == &box || open.isNull(); });
     return IDOK;
 }
+
+void AnswerMessageBoxesFromNowOn() {
+    g_bAnswering = true;
+    // Innermost first: each answer ends that box's own loop.
+    const std::vector<QPointer<QMessageBox>> open = OpenBoxes();
+    for (auto box = open.rbegin(); box != open.rend(); ++box) AnswerAsOk(*box);
+}
+
+void ShowMessageBoxesAgain() { g_bAnswering = false; }
 
 QString ApplicationName() {
     if (QCoreApplication::instance() == nullptr) return QString();

@@ -26,5 +26,11 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // Shows the box on the calling thread, which must be the user-interface thread.
 int ShowMessageBox(QWidget* owner, const QString& text, MsgIcon icon);
 
+// For the end of the program: every box open now is answered as its OK would be, and every later
+// one at once, unshown (a hook is not asked either). User-interface thread only.
+void AnswerMessageBoxesFromNowOn();
+// Boxes are shown again (a test that ended a dialog this way goes on with the next).
+void ShowMessageBoxesAgain();
+
 // The executable's file name without its extension.
 QString ApplicationName();

@@ -11,6 +11,7 @@
 // backslash and every other byte as \xNN (text/escaped_text.h), which undoes exactly.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,8 +27,10 @@ std::string RecordingHeader(std::chrono::system_clock::time_point started);
 // One line of a recording, without its line feed, appended to `out`.
 void AppendRecordingLine(std::string& out, int64_t ms, TrafficFileKind kind, std::string_view bytes);
 
-// Writes a recording, a line at a time, each flushed to the file as it is written: a recording cut
-// short (a crash, a pulled cable) keeps every line written before.
+// Writes a recording, a line at a time, each handed to the file as it is written: a recording cut
+// short (a crash, a pulled cable) keeps every line written before. Into a FIFO or a terminal it
+// writes without blocking: a write waits for room only until Finishing() is called, and from then
+// on only while the reader goes on taking something.
 class RecordingWriter {
 public:
     RecordingWriter() = default;
@@ -37,19 +40,31 @@ public:
 
     // Creates (or empties) `path` and writes the header; false, with Problem(), when it cannot.
     bool Open(const std::string& path, std::chrono::system_clock::time_point started = std::chrono::system_clock::now());
+    // Writes into a descriptor opened for writing, which it now owns (an empty regular file, or a
+    // non-blocking FIFO or terminal); the header is the caller's first write. False, with
+    // Problem(), when it cannot.
+    bool Adopt(int fd);
+    bool WriteHeader(std::chrono::system_clock::time_point started);
+    // From any thread while the file is open: the end is near, so a write that waits for room
+    // gives up once the reader has taken nothing for kStalledReader.
+    void Finishing();
+    static constexpr std::chrono::milliseconds kStalledReader{1000};
     // One line; false once a write has failed (the disk full, the file gone).
     bool Write(int64_t ms, TrafficFileKind kind, std::string_view bytes);
     // Several lines already formatted, each ending in '\n', in one write and one flush.
     bool WriteFormatted(std::string_view lines);
     // Closes the file; false when a write or the close failed.
     bool Close();
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_fd >= 0; }
     const std::string& Problem() const { return m_problem; }
 
 private:
     bool Fail(const char* what);
+    bool WaitForRoom();
 
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
+    int m_wake = -1;  // Finishing() pokes it
+    std::atomic<bool> m_finishing{false};
     std::string m_line;
     std::string m_problem;
 };

@@ -104,6 +104,7 @@ DialogTools::DialogTools(DialogLink& dlg)
     m_formHeight = m_window.height();
     MakeToolRow();
     AddMenuItems();
+    m_recordingMark = std::make_unique<RecordingMark>(m_window);
     m_side = new QWidget(&m_window);
     m_side->setObjectName(QStringLiteral("SideColumn"));
     m_side->hide();
@@ -403,6 +404,7 @@ void DialogTools::RecordSession(bool on) {
     if (!on) {
         if (!m_session.Recording()) return;
         const SessionRecording::Summary summary = m_session.Stop();
+        m_recordingMark->Hide();
         std::string said = "Recording stopped (记录已停止): " + std::to_string(summary.lines) + " lines written";
         if (summary.lost > 0) said += ", " + std::to_string(summary.lost) + " lost (the disk did not keep up)";
         if (!summary.problem.empty()) said += "; " + summary.problem;
@@ -425,6 +427,7 @@ void DialogTools::RecordSession(bool on) {
         return;
     }
     action->setChecked(true);
+    m_recordingMark->Show(path);
     Note("Recording (记录) to " + path.toStdString());
 }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "share/traffic_share.h"
+#include "tools/recording_mark.h"
 #include "tools/session_recording.h"
 #include "tools/status_feed.h"
 #include "tools/traffic_recorder.h"
@@ -102,6 +103,7 @@ private:
     QWidget& m_window;  // the dialog's
     TrafficRecorder m_recorder;
     SessionRecording m_session;
+    std::unique_ptr<RecordingMark> m_recordingMark;
     LogReplay* m_replay = nullptr;
     TrafficShare m_share;
     QTimer* m_keepSharing = nullptr;  // keeps receiving on while sharing

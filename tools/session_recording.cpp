@@ -1,13 +1,35 @@
 #include "tools/session_recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "process/output_open.h"
 #include "process/signal_free_thread.h"
 
 SessionRecording::~SessionRecording() { Stop(); }
 
 std::optional<std::string> SessionRecording::Start(const std::string& path) {
     Stop();
-    if (!m_file.Open(path)) return m_file.Problem();
+    int why = 0;
+    const int fd = OpenOutputNoWait(path, why);
+    if (fd < 0) return why == ENXIO ? OutputOpenProblem(why) : "cannot create it: " + OutputOpenProblem(why);
+    // A regular file is emptied and written as any file; a FIFO or a terminal stays non-blocking,
+    // so that its reader never holds this thread up.
+    struct stat st{};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || flags < 0 ||
+        (S_ISREG(st.st_mode) && (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))) {
+        const std::string problem = std::string("cannot create it: ") + std::strerror(errno);
+        ::close(fd);
+        return problem;
+    }
+    if (!m_file.Adopt(fd)) return m_file.Problem();
     m_start = std::chrono::steady_clock::now();
+    m_started = std::chrono::system_clock::now();
     {
         std::lock_guard lock(m_mutex);
         m_waiting.clear();
@@ -32,6 +54,7 @@ SessionRecording::Summary SessionRecording::Stop() {
         m_stop = true;
     }
     m_wake.notify_one();
+    m_file.Finishing();
     m_thread.join();
     Summary summary{m_written, m_lost, m_file.Problem()};
     if (!m_file.Close() && summary.problem.empty()) summary.problem = m_file.Problem();
@@ -57,6 +80,8 @@ void SessionRecording::Add(TrafficFileKind kind, std::string_view bytes) {
 }
 
 void SessionRecording::Run() {
+    // Problem() says it at the end if it fails; later writes then fail and are counted.
+    m_file.WriteHeader(m_started);
     std::vector<Entry> batch;
     std::string text;
     while (true) {

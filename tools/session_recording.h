@@ -28,7 +28,9 @@ public:
     SessionRecording(const SessionRecording&) = delete;
     SessionRecording& operator=(const SessionRecording&) = delete;
 
-    // Creates `path` and starts recording; the problem when the file cannot be made.
+    // Creates `path` and starts recording; the problem when the file cannot be made. Never waits
+    // on the file: a FIFO that no program reads is refused at once, and a reader that stops
+    // reading holds up no more than the writer thread (and Stop() for a second at most).
     std::optional<std::string> Start(const std::string& path);
 
     struct Summary {
@@ -53,6 +55,7 @@ private:
 
     std::atomic<bool> m_recording{false};
     std::chrono::steady_clock::time_point m_start;
+    std::chrono::system_clock::time_point m_started;  // for the header, which the writer writes
     RecordingWriter m_file;  // the writer thread's own while it runs
 
     std::mutex m_mutex;

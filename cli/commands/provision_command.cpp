@@ -79,7 +79,7 @@ int RunProvision(const ProvisionOptions& options, TraceLog* trace) {
     std::string error;
     if (options.reportPath && !reportOut && !report.Create(*options.reportPath, error)) return Fail({kExitUsage, error});
 
-    // The first Ctrl+C lets the rows under way finish; a second, or SIGTERM, ends them too.
+    // The first Ctrl+C lets the rows under way finish; a second, SIGTERM or SIGHUP, ends them too.
     InterruptWatch::SetGentleOnCtrlC(true);
     const QuietPorts quiet;
     const Clock::time_point start = Clock::now();
@@ -163,7 +163,7 @@ CliCommand MakeProvision(CLI::App& command) {
         ".\nWith --json, an unverified row carries what went out under \"sent\", and \"device\": null. The plan is\n"
         "checked whole first; a fault names its line, row and field, and nothing is sent.\n"
         "Ctrl+C starts no new row, lets the rows under way finish, and reports what was done; a\n"
-        "second Ctrl+C, or SIGTERM, ends the rows under way at once and names every port whose\n"
+        "second Ctrl+C, SIGTERM or SIGHUP, ends the rows under way at once and names every port whose\n"
         "configuration was sent and not verified. A closed standard output starts no new row either.\n" +
         ExitStatusHelp({{kExitOk, "every row ok"},
                         {kExitOpenFailed, "a port did not open"},

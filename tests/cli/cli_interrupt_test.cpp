@@ -1,6 +1,6 @@
-// SIGINT and SIGTERM in the middle of every command that holds a port, against the simulated unit
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) in the middle of every command that holds a port, against the simulated unit
 // on a pseudo-terminal whose other end this process keeps open, as a device stays open in another
-// program: the command ends at once with 130 or 143, the port is released whole (the exclusive
+// program: the command ends at once with 130, 143 or 129, the port is released whole (the exclusive
 // flag cleared: it would outlive the command and turn the next user away as busy), nothing more
 // goes on the line, and configuration already sent is owned up to.
 #include <signal.h>
@@ -26,7 +26,7 @@ struct StopCase {
 // The fixture's own unit is not used: each case has one of its own.
 class CliInterruptTest : public CliUnitTest {};
 
-TEST_F(CliInterruptTest, EveryCommandReleasesItsPortAndEndsWith130Or143) {
+TEST_F(CliInterruptTest, EveryCommandReleasesItsPortAndEndsWith128AndTheSignal) {
     const StopCase cases[] = {
         {"read waiting for its reply", {"read", "--port", "PORT", "--timeout-ms", "60000"}, true, 8, {SIGTERM}, 143, false},
         {"read --json by Ctrl+C", {"read", "--port", "PORT", "--json", "--timeout-ms", "60000"}, true, 8, {SIGINT}, 130, false},
@@ -37,6 +37,9 @@ TEST_F(CliInterruptTest, EveryCommandReleasesItsPortAndEndsWith130Or143) {
         {"monitor", {"monitor", "--port", "PORT", "--seconds", "60"}, false, 0, {SIGINT}, 130, false},
         {"provision by SIGTERM", {"provision", "PLAN"}, false, 15, {SIGTERM}, 143, true},
         {"provision by a second Ctrl+C", {"provision", "PLAN"}, false, 15, {SIGINT, SIGINT}, 130, true},
+        // Its terminal closed: as SIGTERM, at once, and never gently.
+        {"write settling, by SIGHUP", {"write", "--port", "PORT", "--set", "groupId=7"}, false, 15, {SIGHUP}, 129, true},
+        {"provision by SIGHUP", {"provision", "PLAN"}, false, 15, {SIGHUP}, 129, true},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
