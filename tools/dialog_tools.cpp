@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -34,6 +35,7 @@
 #include "tools/status_panel.h"
 #include "tools/traffic_panel.h"
 #include "tools/unit_finder.h"
+#include "tools/window_placement.h"
 
 namespace {
 
@@ -84,9 +86,10 @@ const ToolEntry kTools[] = {
 };
 
 // Places in dialog units: the free end of the Read and Write row, and the side column's margin,
-// natural width, narrowest width and the hints list's height.
+// natural width, narrowest width and the hints list's height. The narrowest column still fits
+// beside the form on a 1024 x 768 screen; its texts wrap and its panels scroll there.
 constexpr int kRowY = 321, kRowH = 16, kRowLeft = 180, kRowRight = 392, kRowGap = 4;
-constexpr int kMarginX = 7, kSideW = 330, kSideMinW = 270, kHintsH = 52;
+constexpr int kMarginX = 7, kSideW = 330, kSideMinW = 170, kHintsH = 52;
 // Room left for the window's frame when the screen does not say (before the first show).
 constexpr int kFrameAllowance = 16;
 // Share, to the right of the Serial box, level with Connect.
@@ -106,11 +109,18 @@ DialogTools::DialogTools(DialogLink& dlg)
     m_side = new QWidget(&m_window);
     m_side->setObjectName(QStringLiteral("SideColumn"));
     m_side->hide();
-    m_tabs = new QTabWidget(m_side);
+    // The panels scroll when the column is narrower than they would like (a small screen).
+    m_panelArea = new QScrollArea(m_side);
+    m_panelArea->setObjectName(QStringLiteral("PanelArea"));
+    m_panelArea->setFrameShape(QFrame::NoFrame);
+    m_panelArea->setWidgetResizable(true);
+    m_panelArea->setFocusPolicy(Qt::NoFocus);
+    m_panelArea->hide();
+    m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("PanelTabs"));
     m_tabs->setAccessibleName(QString::fromUtf8("Panels (面板)"));
     m_tabs->setDocumentMode(true);
-    m_tabs->hide();
+    m_panelArea->setWidget(m_tabs);
     m_traffic = new TrafficPanel(
         m_recorder,
         [this] {
@@ -130,9 +140,11 @@ DialogTools::DialogTools(DialogLink& dlg)
     auto* column = new QVBoxLayout(m_side);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(UnitsToPixelsY(BaseUnitsOf(m_window.font()), 2));
+    // Each heading stays on top of what it names: with no panel open, the space left goes below.
     column->addWidget(m_hints->Title());
     column->addWidget(m_hints->List());
-    column->addWidget(m_tabs, 1);
+    column->addWidget(m_panelArea, 1);
+    column->addStretch(0);
     connect(m_hints, &FormHints::activated, this, &DialogTools::Relayout);
     m_finder = std::make_unique<UnitFinder>(dlg);
     connect(m_finder.get(), &UnitFinder::busyChanged, this, [this](bool busy) {
@@ -333,7 +345,7 @@ void DialogTools::ShowTab(QWidget* panel, const QString& title, bool shown) {
     }
     panel->setVisible(shown);
     if (shown) m_tabs->setCurrentWidget(panel);
-    m_tabs->setVisible(m_tabs->count() > 0);
+    m_panelArea->setVisible(m_tabs->count() > 0);
     Relayout();
 }
 
@@ -384,17 +396,17 @@ bool DialogTools::OpenConfiguration() {
     return opened;
 }
 
-int DialogTools::SideWidth() const {
+GrownWindow DialogTools::Grown() const {
     const DialogBaseUnits base = BaseUnitsOf(m_window.font());
-    const int natural = UnitsToPixelsX(base, kSideW);
-    const int narrowest = UnitsToPixelsX(base, kSideMinW);
+    const ColumnWidths column{UnitsToPixelsX(base, kSideW), UnitsToPixelsX(base, kSideMinW)};
+    const int gap = UnitsToPixelsX(base, kMarginX);
     const QScreen* screen = m_window.screen();
-    if (screen == nullptr) return natural;
-    // The frame the window system puts round the window, once it is known.
-    const int frame = m_window.isVisible() ? std::max(m_window.frameGeometry().width() - m_window.width(), 0)
-                                           : kFrameAllowance;
-    const int room = screen->availableGeometry().width() - frame - m_formWidth - UnitsToPixelsX(base, kMarginX);
-    return std::clamp(room, narrowest, natural);
+    if (screen == nullptr) return {column.natural, m_window.pos()};
+    // The frame the window manager puts round the window, once it is known.
+    const QSize client = m_window.size();
+    const QRect frame = m_window.isVisible() ? m_window.frameGeometry()
+                                             : QRect(m_window.pos(), client + QSize(kFrameAllowance, kFrameAllowance));
+    return PlaceGrownWindow(screen->availableGeometry(), frame, client, m_formWidth, gap, column);
 }
 
 void DialogTools::RecordSession(bool on) {
@@ -461,9 +473,12 @@ void DialogTools::Relayout() {
     }
     const int margin = UnitsToPixelsX(base, kMarginX);
     const int top = UnitsToPixelsY(base, kMarginX);
-    const int width = SideWidth();
-    m_side->setGeometry(m_formWidth, top, width, m_formHeight - 2 * top);
-    m_window.setFixedSize(m_formWidth + width + margin, m_formHeight);
+    const GrownWindow grown = Grown();
+    // Moved first, so that the frame never reaches past the screen's edge, not even for a moment.
+    // Before the first show the window manager places it, so it is not moved then.
+    if (m_window.isVisible() && grown.frameTopLeft != m_window.frameGeometry().topLeft()) m_window.move(grown.frameTopLeft);
+    m_side->setGeometry(m_formWidth, top, grown.columnWidth, m_formHeight - 2 * top);
+    m_window.setFixedSize(m_formWidth + grown.columnWidth + margin, m_formHeight);
 }
 
 // F6 goes round the areas: the form, the tool row, the hints, the traffic lines, the ships heard. Coming back to

@@ -52,7 +52,6 @@ int main(int argc, char** argv) {
     dlg.show();
     bool ok = QTest::qWaitForWindowExposed(&dlg);
     if (all) {
-        dlg.move(0, 0);
         dlg.Tools()->ShowTraffic(true);
         // A value a technician might mistype: the hints open.
         SetControlText(dlg.GetDlgItem(IDC_IMO), QStringLiteral("9123456"));
