@@ -40,7 +40,7 @@
 namespace {
 
 // What a tool button needs: its caption and a little room. A push button's size hint has a floor
-// that short captions do not need, and five buttons share the row.
+// that short captions do not need, and four buttons share the row.
 int Want(const QPushButton& button) {
     return button.fontMetrics().horizontalAdvance(button.text()) + 2 * button.fontMetrics().averageCharWidth();
 }
@@ -85,6 +85,9 @@ const ToolEntry kTools[] = {
      Qt::CTRL | Qt::Key_L, true},
 };
 
+// Find's caption while it probes.
+constexpr const char* kFindingCaption = "Finding...(查找中)";
+
 // Places in dialog units: the free end of the Read and Write row, and the side column's margin,
 // natural width, narrowest width and the hints list's height. The narrowest column still fits
 // beside the form on a 1024 x 768 screen; its texts wrap and its panels scroll there.
@@ -92,8 +95,11 @@ constexpr int kRowY = 321, kRowH = 16, kRowLeft = 180, kRowRight = 392, kRowGap 
 constexpr int kMarginX = 7, kSideW = 330, kSideMinW = 170, kHintsH = 52;
 // Room left for the window's frame when the screen does not say (before the first show).
 constexpr int kFrameAllowance = 16;
-// Share, to the right of the Serial box, level with Connect.
+// Share, to the right of the Serial box, level with Connect; Find beside it, in what is left of
+// that line (Find is about the port, and its caption while it works needs more room than the
+// Read and Write row has).
 constexpr int kShareX = 232, kShareY = 30, kShareW = 70;
+constexpr int kFindX = 306, kFindW = 86;
 
 }  // namespace
 
@@ -147,9 +153,18 @@ DialogTools::DialogTools(DialogLink& dlg)
     column->addStretch(0);
     connect(m_hints, &FormHints::activated, this, &DialogTools::Relayout);
     m_finder = std::make_unique<UnitFinder>(dlg);
+    // The probe takes a Read time-out: the button and the cursor say that Find is working, and the
+    // window goes on answering meanwhile.
     connect(m_finder.get(), &UnitFinder::busyChanged, this, [this](bool busy) {
-        if (m_buttons[0] != nullptr) m_buttons[0]->setEnabled(!busy);
-        if (m_actions[0] != nullptr) m_actions[0]->setEnabled(!busy);
+        QPushButton* find = m_buttons[static_cast<int>(Tool::kFind)];
+        find->setEnabled(!busy);
+        find->setText(QString::fromUtf8(busy ? kFindingCaption : kTools[0].caption));
+        m_actions[static_cast<int>(Tool::kFind)]->setEnabled(!busy);
+        if (busy) {
+            m_window.setCursor(Qt::BusyCursor);
+        } else {
+            m_window.unsetCursor();
+        }
     });
     WatchConnect();
     auto* nextArea = new QShortcut(QKeySequence(Qt::Key_F6), &m_window);
@@ -183,13 +198,16 @@ void DialogTools::MakeToolRow() {
         button->setToolTip(QString::fromUtf8(entry.description));
         button->installEventFilter(this);
         m_buttons[static_cast<int>(entry.tool)] = button;
-        if (entry.tool == Tool::kShare) continue;  // beside Connect: it belongs to the connection
+        // Share and Find beside Connect: they belong to the connection and the port.
+        if (entry.tool == Tool::kShare || entry.tool == Tool::kFind) continue;
         row.push_back(button);
         wanted += Want(*button);
     }
     QPushButton* share = m_buttons[static_cast<int>(Tool::kShare)];
     share->setGeometry(UnitsToPixelsX(base, kShareX), UnitsToPixelsY(base, kShareY), UnitsToPixelsX(base, kShareW),
                        UnitsToPixelsY(base, kRowH));
+    m_buttons[static_cast<int>(Tool::kFind)]->setGeometry(UnitsToPixelsX(base, kFindX), UnitsToPixelsY(base, kShareY),
+                                                          UnitsToPixelsX(base, kFindW), UnitsToPixelsY(base, kRowH));
     m_buttons[static_cast<int>(Tool::kTraffic)]->setCheckable(true);
     m_buttons[static_cast<int>(Tool::kStatus)]->setCheckable(true);
     m_buttons[static_cast<int>(Tool::kShare)]->setCheckable(true);

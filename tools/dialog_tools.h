@@ -1,8 +1,8 @@
 // The technician's tools beside the original form: the port list's presence marks, Find, the
 // Traffic and Status panels, Save and Open of a configuration file, hints next to the boxes, and
 // Share (the unit's traffic to chart software while connected). The form's
-// controls keep their places; the tool buttons sit in the free end of the button row (Share beside
-// Connect). The hints list and the panels share one column to the right of the form, as tall as
+// controls keep their places; the tool buttons sit in the free end of the button row (Share and
+// Find beside Connect). The hints list and the panels share one column to the right of the form, as tall as
 // the form (the hints on top, Traffic and Status as tabs under them): the window grows sideways
 // only, as far as the screen leaves room, and moves left (and up) as far as it must for its whole
 // frame to stay on the screen, so that it fits a laptop's screen with everything open.
