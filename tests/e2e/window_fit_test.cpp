@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,8 @@ struct DesktopCase {
     int height;
     const char* scale;  // QT_SCALE_FACTOR, or empty
 };
+
+void PrintTo(const DesktopCase& desktop, std::ostream* out) { *out << desktop.name; }
 
 class WindowFitTest : public testing::TestWithParam<DesktopCase> {
 protected:
