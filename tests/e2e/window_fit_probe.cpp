@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         const QRect area = dlg.screen()->availableGeometry();
         const QRect frame = dlg.frameGeometry();
         dlg.move(area.x() + area.width() - frame.width(), frame.y());
-        if (!QTest::qWaitFor([&] { return dlg.frameGeometry().right() == area.right(); }, 5000)) {
+        // A scaled screen may round the frame's place by a pixel.
+        if (!QTest::qWaitFor([&] { return std::abs(dlg.frameGeometry().right() - area.right()) <= 1; }, 5000)) {
             return Fail("the window manager did not move the window to the right edge");
         }
     }

@@ -166,10 +166,10 @@ protected:
                 return client && std::abs(client->width - *width) <= 1 && std::abs(client->height - *height) <= 1;
             },
             20s))
-            << "the window never took its grown size " << *width << "x" << *height;
+            << "the window never took its grown size " << *width << "x" << *height << "; the dialog said: " << probe.Err();
         const std::optional<Rect> frame = client ? Frame(*client, id) : std::nullopt;
         if (!frame) {
-            ADD_FAILURE() << "no frame for window " << id;
+            ADD_FAILURE() << "no frame for window " << id << "; the dialog said: " << probe.Err();
             return {};
         }
         return *frame;
