@@ -51,10 +51,28 @@ void CvelmorDlg::ConnectCommands() {
     clicked(IDC_READ, &CvelmorDlg::OnReadClicked);
     clicked(IDC_WRITE, &CvelmorDlg::OnWriteClicked);
     connect(this, &CvelmorDlg::timerElapsed, this, &CvelmorDlg::OnTimer);
+    // The template's caption stays as it is; its description is set with it.
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CONNECT))) {
+        SetConnectCaption(button->text().toUtf8().constData());
+    }
 }
 
+// The caption is the template's terse state; the accessible description says it in words, with
+// the port, and follows every change of the caption (a later release included).
 void CvelmorDlg::SetConnectCaption(const char* utf8) {
-    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CONNECT))) button->setText(Text(utf8));
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_CONNECT));
+    if (button == nullptr) return;
+    button->setText(Text(utf8));
+    const CxSerialPort* port = m_pSerial.load();
+    if (port != nullptr) {
+        QString where = QString::fromStdString(port->DisplayName());
+        if (port->DevicePath() != port->DisplayName()) where += QStringLiteral(" (") + QString::fromStdString(port->DevicePath()) + u')';
+        button->setAccessibleDescription(QString::fromUtf8("Connected to ") + where +
+                                         QString::fromUtf8("; press to disconnect (已连接，按下断开)"));
+    } else {
+        button->setAccessibleDescription(
+            QString::fromUtf8("Not connected; press to connect to the selected port (未连接，按下连接所选端口)"));
+    }
 }
 
 void CvelmorDlg::OnConnectClicked() {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -35,11 +36,12 @@
 #include "tools/status_panel.h"
 #include "tools/traffic_panel.h"
 #include "tools/unit_finder.h"
+#include "tools/window_placement.h"
 
 namespace {
 
 // What a tool button needs: its caption and a little room. A push button's size hint has a floor
-// that short captions do not need, and five buttons share the row.
+// that short captions do not need, and four buttons share the row.
 int Want(const QPushButton& button) {
     return button.fontMetrics().horizontalAdvance(button.text()) + 2 * button.fontMetrics().averageCharWidth();
 }
@@ -84,14 +86,21 @@ const ToolEntry kTools[] = {
      Qt::CTRL | Qt::Key_L, true},
 };
 
+// Find's caption while it probes.
+constexpr const char* kFindingCaption = "Finding...(查找中)";
+
 // Places in dialog units: the free end of the Read and Write row, and the side column's margin,
-// natural width, narrowest width and the hints list's height.
+// natural width, narrowest width and the hints list's height. The narrowest column still fits
+// beside the form on a 1024 x 768 screen; its texts wrap and its panels scroll there.
 constexpr int kRowY = 321, kRowH = 16, kRowLeft = 180, kRowRight = 392, kRowGap = 4;
-constexpr int kMarginX = 7, kSideW = 330, kSideMinW = 270, kHintsH = 52;
+constexpr int kMarginX = 7, kSideW = 330, kSideMinW = 170, kHintsH = 52;
 // Room left for the window's frame when the screen does not say (before the first show).
 constexpr int kFrameAllowance = 16;
-// Share, to the right of the Serial box, level with Connect.
+// Share, to the right of the Serial box, level with Connect; Find beside it, in what is left of
+// that line (Find is about the port, and its caption while it works needs more room than the
+// Read and Write row has).
 constexpr int kShareX = 232, kShareY = 30, kShareW = 70;
+constexpr int kFindX = 306, kFindW = 86;
 
 }  // namespace
 
@@ -108,11 +117,18 @@ DialogTools::DialogTools(DialogLink& dlg)
     m_side = new QWidget(&m_window);
     m_side->setObjectName(QStringLiteral("SideColumn"));
     m_side->hide();
-    m_tabs = new QTabWidget(m_side);
+    // The panels scroll when the column is narrower than they would like (a small screen).
+    m_panelArea = new QScrollArea(m_side);
+    m_panelArea->setObjectName(QStringLiteral("PanelArea"));
+    m_panelArea->setFrameShape(QFrame::NoFrame);
+    m_panelArea->setWidgetResizable(true);
+    m_panelArea->setFocusPolicy(Qt::NoFocus);
+    m_panelArea->hide();
+    m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("PanelTabs"));
     m_tabs->setAccessibleName(QString::fromUtf8("Panels (面板)"));
     m_tabs->setDocumentMode(true);
-    m_tabs->hide();
+    m_panelArea->setWidget(m_tabs);
     m_traffic = new TrafficPanel(
         m_recorder,
         [this] {
@@ -132,14 +148,25 @@ DialogTools::DialogTools(DialogLink& dlg)
     auto* column = new QVBoxLayout(m_side);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(UnitsToPixelsY(BaseUnitsOf(m_window.font()), 2));
+    // Each heading stays on top of what it names: with no panel open, the space left goes below.
     column->addWidget(m_hints->Title());
     column->addWidget(m_hints->List());
-    column->addWidget(m_tabs, 1);
+    column->addWidget(m_panelArea, 1);
+    column->addStretch(0);
     connect(m_hints, &FormHints::activated, this, &DialogTools::Relayout);
     m_finder = std::make_unique<UnitFinder>(dlg);
+    // The probe takes a Read time-out: the button and the cursor say that Find is working, and the
+    // window goes on answering meanwhile.
     connect(m_finder.get(), &UnitFinder::busyChanged, this, [this](bool busy) {
-        if (m_buttons[0] != nullptr) m_buttons[0]->setEnabled(!busy);
-        if (m_actions[0] != nullptr) m_actions[0]->setEnabled(!busy);
+        QPushButton* find = m_buttons[static_cast<int>(Tool::kFind)];
+        find->setEnabled(!busy);
+        find->setText(QString::fromUtf8(busy ? kFindingCaption : kTools[0].caption));
+        m_actions[static_cast<int>(Tool::kFind)]->setEnabled(!busy);
+        if (busy) {
+            m_window.setCursor(Qt::BusyCursor);
+        } else {
+            m_window.unsetCursor();
+        }
     });
     WatchConnect();
     auto* nextArea = new QShortcut(QKeySequence(Qt::Key_F6), &m_window);
@@ -173,13 +200,16 @@ void DialogTools::MakeToolRow() {
         button->setToolTip(QString::fromUtf8(entry.description));
         button->installEventFilter(this);
         m_buttons[static_cast<int>(entry.tool)] = button;
-        if (entry.tool == Tool::kShare) continue;  // beside Connect: it belongs to the connection
+        // Share and Find beside Connect: they belong to the connection and the port.
+        if (entry.tool == Tool::kShare || entry.tool == Tool::kFind) continue;
         row.push_back(button);
         wanted += Want(*button);
     }
     QPushButton* share = m_buttons[static_cast<int>(Tool::kShare)];
     share->setGeometry(UnitsToPixelsX(base, kShareX), UnitsToPixelsY(base, kShareY), UnitsToPixelsX(base, kShareW),
                        UnitsToPixelsY(base, kRowH));
+    m_buttons[static_cast<int>(Tool::kFind)]->setGeometry(UnitsToPixelsX(base, kFindX), UnitsToPixelsY(base, kShareY),
+                                                          UnitsToPixelsX(base, kFindW), UnitsToPixelsY(base, kRowH));
     m_buttons[static_cast<int>(Tool::kTraffic)]->setCheckable(true);
     m_buttons[static_cast<int>(Tool::kStatus)]->setCheckable(true);
     m_buttons[static_cast<int>(Tool::kShare)]->setCheckable(true);
@@ -335,7 +365,7 @@ void DialogTools::ShowTab(QWidget* panel, const QString& title, bool shown) {
     }
     panel->setVisible(shown);
     if (shown) m_tabs->setCurrentWidget(panel);
-    m_tabs->setVisible(m_tabs->count() > 0);
+    m_panelArea->setVisible(m_tabs->count() > 0);
     Relayout();
 }
 
@@ -386,17 +416,17 @@ bool DialogTools::OpenConfiguration() {
     return opened;
 }
 
-int DialogTools::SideWidth() const {
+GrownWindow DialogTools::Grown() const {
     const DialogBaseUnits base = BaseUnitsOf(m_window.font());
-    const int natural = UnitsToPixelsX(base, kSideW);
-    const int narrowest = UnitsToPixelsX(base, kSideMinW);
+    const ColumnWidths column{UnitsToPixelsX(base, kSideW), UnitsToPixelsX(base, kSideMinW)};
+    const int gap = UnitsToPixelsX(base, kMarginX);
     const QScreen* screen = m_window.screen();
-    if (screen == nullptr) return natural;
-    // The frame the window system puts round the window, once it is known.
-    const int frame = m_window.isVisible() ? std::max(m_window.frameGeometry().width() - m_window.width(), 0)
-                                           : kFrameAllowance;
-    const int room = screen->availableGeometry().width() - frame - m_formWidth - UnitsToPixelsX(base, kMarginX);
-    return std::clamp(room, narrowest, natural);
+    if (screen == nullptr) return {column.natural, m_window.pos()};
+    // The frame the window manager puts round the window, once it is known.
+    const QSize client = m_window.size();
+    const QRect frame = m_window.isVisible() ? m_window.frameGeometry()
+                                             : QRect(m_window.pos(), client + QSize(kFrameAllowance, kFrameAllowance));
+    return PlaceGrownWindow(screen->availableGeometry(), frame, client, m_formWidth, gap, column);
 }
 
 void DialogTools::RecordSession(bool on) {
@@ -465,9 +495,12 @@ void DialogTools::Relayout() {
     }
     const int margin = UnitsToPixelsX(base, kMarginX);
     const int top = UnitsToPixelsY(base, kMarginX);
-    const int width = SideWidth();
-    m_side->setGeometry(m_formWidth, top, width, m_formHeight - 2 * top);
-    m_window.setFixedSize(m_formWidth + width + margin, m_formHeight);
+    const GrownWindow grown = Grown();
+    // Moved first, so that the frame never reaches past the screen's edge, not even for a moment.
+    // Before the first show the window manager places it, so it is not moved then.
+    if (m_window.isVisible() && grown.frameTopLeft != m_window.frameGeometry().topLeft()) m_window.move(grown.frameTopLeft);
+    m_side->setGeometry(m_formWidth, top, grown.columnWidth, m_formHeight - 2 * top);
+    m_window.setFixedSize(m_formWidth + grown.columnWidth + margin, m_formHeight);
 }
 
 // F6 goes round the areas: the form, its two radio groups (TX Switch, Mode), the tool row, the hints, the traffic

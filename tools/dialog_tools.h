@@ -1,10 +1,11 @@
 // The technician's tools beside the original form: the port list's presence marks, Find, the
 // Traffic and Status panels, Save and Open of a configuration file, hints next to the boxes, and
 // Share (the unit's traffic to chart software while connected). The form's
-// controls keep their places; the tool buttons sit in the free end of the button row (Share beside
-// Connect). The hints list and the panels share one column to the right of the form, as tall as
+// controls keep their places; the tool buttons sit in the free end of the button row (Share and
+// Find beside Connect). The hints list and the panels share one column to the right of the form, as tall as
 // the form (the hints on top, Traffic and Status as tabs under them): the window grows sideways
-// only, as far as the screen leaves room, so that it fits a laptop's screen with everything open.
+// only, as far as the screen leaves room, and moves left (and up) as far as it must for its whole
+// frame to stay on the screen, so that it fits a laptop's screen with everything open.
 //
 // Every tool has a button (keyboard: F6 moves to the row, the arrow keys along it), a shortcut,
 // an item in the window menu and an accessible name; Record session and Open log (a recorded
@@ -22,8 +23,10 @@
 #include "tools/session_recording.h"
 #include "tools/status_feed.h"
 #include "tools/traffic_recorder.h"
+#include "tools/window_placement.h"
 
 class QAction;
+class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QPushButton;
@@ -92,9 +95,9 @@ private:
     void Relayout();
     // Shows or hides a panel's tab in the side column; a panel shown becomes the current tab.
     void ShowTab(QWidget* panel, const QString& title, bool shown);
-    // How wide the side column is: its natural width, narrowed to what the screen leaves beside
-    // the form.
-    int SideWidth() const;
+    // How wide the side column is (its natural width, narrowed to what the screen leaves beside
+    // the form) and where the window's frame goes so that all of it stays on the screen.
+    GrownWindow Grown() const;
     void FocusNextArea();
     // A note of the dialog's own, in the Traffic panel and the session recording alike.
     void Note(const std::string& text);
@@ -110,6 +113,7 @@ private:
     int m_formWidth = 0;   // the template's size in pixels
     int m_formHeight = 0;
     QWidget* m_side = nullptr;     // the column beside the form: hints, then the panels' tabs
+    QScrollArea* m_panelArea = nullptr;  // holds the panels' tabs
     QTabWidget* m_tabs = nullptr;
     bool m_initSeen = false;
     bool m_wasConnected = false;

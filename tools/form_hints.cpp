@@ -77,6 +77,7 @@ FormHints::FormHints(DialogLink& dlg, QWidget* listParent) : QObject(&dlg.Window
     m_list->setResizeMode(QListView::Adjust);
     m_list->hide();
     m_title = new QLabel(QString::fromUtf8("Hints (提示)"), listParent);
+    m_title->setObjectName(QStringLiteral("HintTitle"));
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);

@@ -1,8 +1,12 @@
 #include "tools/port_list_presence.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
 #include <QPalette>
 #include <QSocketNotifier>
 
@@ -16,6 +20,7 @@ PortListPresence::PortListPresence(QComboBox* combo, QObject* parent) : QObject(
         m_notifier = new QSocketNotifier(m_monitor->Fd(), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &PortListPresence::OnMonitorReadable);
     }
+    if (m_combo != nullptr) connect(m_combo, &QComboBox::editTextChanged, this, &PortListPresence::SayWhatIsShown);
     Refresh();
 }
 
@@ -73,5 +78,35 @@ void PortListPresence::Mark() {
             edit->setCursorPosition(cursor);
         }
     }
-    m_combo->setToolTip(m_combo->itemData(m_combo->currentIndex(), Qt::ToolTipRole).toString());
+    SayWhatIsShown();
+    WidenList();
+}
+
+void PortListPresence::SayWhatIsShown() {
+    if (m_combo == nullptr) return;
+    const QString shown = m_combo->currentText();
+    const int entry = m_combo->findText(shown, Qt::MatchFixedString);
+    if (entry >= 0) {
+        m_combo->setToolTip(m_combo->itemData(entry, Qt::ToolTipRole).toString());
+        m_combo->setAccessibleDescription(m_combo->itemData(entry, Qt::AccessibleDescriptionRole).toString());
+    } else {
+        // Typed: a path or a URL longer than the box shows, said whole.
+        m_combo->setToolTip(shown);
+        m_combo->setAccessibleDescription(shown);
+    }
+}
+
+// The list, not the box, grows: the longest entry in its own (bold) font, with the room a row
+// and the scroll bar take.
+void PortListPresence::WidenList() {
+    QAbstractItemView* view = m_combo->view();
+    int widest = 0;
+    for (int i = 0; i < m_combo->count(); ++i) {
+        const QVariant font = m_combo->itemData(i, Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+        widest = std::max(widest, metrics.horizontalAdvance(m_combo->itemText(i)));
+    }
+    const int margins = 4 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) +
+                        2 * view->frameWidth() + 2 * view->fontMetrics().averageCharWidth();
+    view->setMinimumWidth(widest + margins + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view));
 }

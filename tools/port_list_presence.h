@@ -3,6 +3,9 @@
 // follow adapters being plugged in and pulled out while the dialog is open; the entries, the
 // selection and whatever the user has typed into the box stay as they are. What counts as present
 // is Find's rule too (PresenceOf in link/port_presence.h).
+// The box says what it holds whole: its tooltip and accessible description name the chosen
+// entry's device, or the text typed into it (a device path, a network port's URL) however long,
+// and its drop-down list is as wide as its longest entry. The box keeps its size.
 #pragma once
 
 #include <QObject>
@@ -37,6 +40,8 @@ signals:
 private:
     void OnMonitorReadable();
     void Mark();
+    void SayWhatIsShown();
+    void WidenList();
 
     QComboBox* m_combo;
     std::unique_ptr<TtyMonitor> m_monitor;

@@ -1,7 +1,9 @@
-// Renders the dialogs as a user sees them, for the README (run by hand, on a virtual display):
-//   xvfb-run -a dialog_screenshots OUTPUT_DIR
-// writes OUTPUT_DIR/dialog.png and about.png (as first shown), dialog-traffic.png (a Read of the
-// simulated unit with the Traffic panel open) and dialog-hints.png (hints beside the boxes).
+// Renders the dialogs as a user sees them, for the README (run by hand, on a virtual display as
+// large as a laptop's, so that the column beside the form has its natural width):
+//   xvfb-run -a -s '-screen 0 1366x768x24' env QT_QPA_PLATFORM=xcb dialog_screenshots OUTPUT_DIR
+// writes OUTPUT_DIR/dialog.png and about.png (as first shown), dialog-read.png (after a Read of
+// the simulated unit), dialog-traffic.png (a Read with the Traffic panel open) and
+// dialog-hints.png (hints beside the boxes).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
         {
             CvelmorDlg dlg;
             ok = ok && ReadSimulatedUnit(dlg, boxes);
+            ok = ok && Save(dlg, out.filePath(QStringLiteral("dialog-read.png")));
             // A few values that cannot be right, as a technician might type them.
             SetControlText(dlg.GetDlgItem(IDC_MMSI), QStringLiteral("41234567"));
             SetControlText(dlg.GetDlgItem(IDC_DIM_C), QStringLiteral("70"));

@@ -1,6 +1,7 @@
 // Find against several simulated units and pseudo-terminals, each mapped to a COM entry.
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -140,6 +141,31 @@ TEST_F(FindTest, NoneAnsweringSaysWhichDevicesWereTriedAndWhy) {
     EXPECT_TRUE(box.contains(QStringLiteral("COM5 (%1) — busy: ").arg(QString::fromStdString(held.TerminalPath()))))
         << box.toStdString();
     EXPECT_EQ(m_dlg->GetPortSelection(), 1);
+}
+
+// Find's 2.5 s show that it is working: a busy cursor and "Finding...(查找中)" on its button, while
+// the window goes on answering (the probe runs off its thread). Then all is as before.
+TEST_F(FindTest, ShowsThatItIsWorkingWhileTheWindowStillAnswers) {
+    m_unit->SetFault(SimFault::kSilent);  // Find waits out its whole time-out
+    QPushButton* find = Tools().Button(Tool::kFind);
+    const QString caption = find->text();
+    QSignalSpy finished(Tools().Finder(), &UnitFinder::finished);
+    QTest::keyClick(m_dlg->GetDlgItem(IDC_MMSI), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(Tools().Finder()->Busy());
+    EXPECT_EQ(find->text(), QString::fromUtf8("Finding...(查找中)"));
+    EXPECT_FALSE(find->isEnabled());
+    EXPECT_EQ(m_dlg->cursor().shape(), Qt::BusyCursor);
+    bool answered = false;
+    QTimer::singleShot(0, m_dlg.get(), [&answered] { answered = true; });
+    QTRY_VERIFY(answered);
+    QTest::keyClicks(m_dlg->GetDlgItem(IDC_NAME), QStringLiteral("SEA"));
+    EXPECT_EQ(Text(IDC_NAME), QStringLiteral("SEA"));
+    EXPECT_TRUE(Tools().Finder()->Busy()) << "the window answered while Find was still working";
+
+    ASSERT_TRUE(finished.wait(15'000) || finished.count() > 0);
+    EXPECT_EQ(find->text(), caption);
+    EXPECT_TRUE(find->isEnabled());
+    EXPECT_EQ(m_dlg->cursor().shape(), Qt::ArrowCursor) << "the cursor is the window's own again";
 }
 
 // A program that opens the port without any lock (a terminal program, say) is seen by its open

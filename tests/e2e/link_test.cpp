@@ -1,5 +1,6 @@
 // The link around a cycle: disconnects, a unit that vanishes, typed device paths, and closing
 // the dialog while the receive side is busy.
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -32,6 +33,21 @@ TEST_F(LinkTest, ADisconnectDuringACycleEndsItWithTheTimeOutAndConnectWorksAgain
     m_unit->SetFault(SimFault::kSilent, false);
     Connect();
     ReadUnit();
+}
+
+// A screen reader hears the connection's state in words, with the port, as it changes.
+TEST_F(LinkTest, TheConnectButtonsDescriptionSaysTheConnectionState) {
+    const auto description = [this] {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(m_dlg->GetDlgItem(IDC_CONNECT));
+        return button != nullptr ? button->text(QAccessible::Description) : QString();
+    };
+    EXPECT_TRUE(description().startsWith(QStringLiteral("Not connected"))) << description().toStdString();
+    Connect();
+    EXPECT_EQ(description(), QStringLiteral("Connected to COM1 (%1); press to disconnect (已连接，按下断开)")
+                                 .arg(QString::fromStdString(m_unit->TerminalPath())));
+    Click(IDC_CONNECT);
+    EXPECT_EQ(Text(IDC_CONNECT), QString::fromUtf8("NOT Connected(未连接)"));
+    EXPECT_TRUE(description().startsWith(QStringLiteral("Not connected"))) << description().toStdString();
 }
 
 TEST_F(LinkTest, AUnitThatVanishesMidReplyEndsTheCycleAndAnotherUnitCanBeConnected) {

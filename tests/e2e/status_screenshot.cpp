@@ -1,7 +1,8 @@
 // Renders the dialog with its Status panel open, for the documentation (run by hand, on a
 // virtual display):
-//   xvfb-run -a status_screenshot docs/status-panel.png
+//   xvfb-run -a -s '-screen 0 1366x768x24' env QT_QPA_PLATFORM=xcb status_screenshot docs/status-panel.png
 //   status_screenshot --all docs/window-1366x768.png     (on a display with a window manager)
+// With --all the window stays where the window manager puts it, as a user would have it.
 // The simulated unit is on the air; the dialog connects, reads it, and shows what it transmits.
 // With --all every panel is open (hints, Traffic, Status) and the picture is the whole screen,
 // frame included; it fails (status 2) when the window's frame does not fit the screen or a
@@ -52,7 +53,6 @@ int main(int argc, char** argv) {
     dlg.show();
     bool ok = QTest::qWaitForWindowExposed(&dlg);
     if (all) {
-        dlg.move(0, 0);
         dlg.Tools()->ShowTraffic(true);
         // A value a technician might mistype: the hints open.
         SetControlText(dlg.GetDlgItem(IDC_IMO), QStringLiteral("9123456"));

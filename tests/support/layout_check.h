@@ -1,10 +1,13 @@
 // What a user would see as broken in a laid-out window: a visible widget that reaches outside
-// its parent (clipped), one squeezed below the size it asks for at least, or two visible
-// siblings that overlap. Each problem is one line naming the widget.
+// its parent (clipped), one squeezed below the size it asks for at least, two visible siblings
+// that overlap, or a heading left apart from what it names. Each problem is one line naming the
+// widget.
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,39 @@ inline std::string WidgetName(const QWidget* w) {
     return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
 }
 
+// A heading is a label whose buddy lies below it: its text must end within a line of the buddy's
+// top. A label grown taller than its text draws the text where its alignment says (in the middle,
+// unless told otherwise), which is how a heading drifts away from its list.
+inline void AddHeadingProblems(const QWidget& root, std::vector<std::string>& problems) {
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        const QWidget* buddy = label->buddy();
+        if (buddy == nullptr || !label->isVisible()) continue;
+        if (!buddy->isVisible()) {
+            problems.push_back(WidgetName(label) + " is shown without " + WidgetName(buddy));
+            continue;
+        }
+        const QRect box = label->contentsRect();
+        const int line = label->fontMetrics().height();
+        const int textHeight = std::min(box.height(), label->heightForWidth(label->width()) > 0
+                                                          ? label->heightForWidth(label->width())
+                                                          : label->sizeHint().height());
+        int textTop = box.top() + (box.height() - textHeight) / 2;
+        if (label->alignment() & Qt::AlignTop) textTop = box.top();
+        if (label->alignment() & Qt::AlignBottom) textTop = box.bottom() + 1 - textHeight;
+        const int top = label->mapTo(&root, QPoint(0, textTop)).y();
+        const int bottom = top + textHeight;
+        const int buddyTop = buddy->mapTo(&root, QPoint(0, 0)).y();
+        if (buddyTop < bottom) continue;  // beside its buddy, as a form's label is
+        if (buddyTop - bottom > line) {
+            problems.push_back(WidgetName(label) + " heads " + WidgetName(buddy) + " from " +
+                               std::to_string(buddyTop - bottom) + " pixels above it");
+        }
+    }
+}
+
 inline std::vector<std::string> LayoutProblems(const QWidget& root) {
     std::vector<std::string> problems;
+    AddHeadingProblems(root, problems);
     const QList<QWidget*> all = root.findChildren<QWidget*>();
     for (const QWidget* w : all) {
         if (!w->isVisible() || w->isWindow()) continue;

@@ -1,6 +1,7 @@
 // The port list's presence marks: which COM entries have a device now, the adapter in the
 // tooltip, and a refresh (a plug or an unplug) that keeps the user's selection and typed text.
 // What counts as present (PresenceOf) is tested with the link, in tests/link.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
@@ -90,6 +91,47 @@ TEST_F(PresenceTest, ARefreshFollowsTheDevicesAndKeepsSelectionAndTypedText) {
     EXPECT_EQ(Combo()->currentIndex(), 2);
     EXPECT_EQ(Combo()->currentText(), QStringLiteral("/dev/tty"));
     EXPECT_EQ(edit->cursorPosition(), 3);
+}
+
+// A network port's URL typed into the box is longer than the box shows: its tooltip and accessible
+// description say it whole. Typing adds no entry and leaves the box its template's size; choosing
+// an entry again says that entry's device.
+TEST_F(PresenceTest, TheBoxSaysATypedUrlWholeAndKeepsItsEntriesAndSize) {
+    const QRect box = Combo()->geometry();
+    const QString url = QStringLiteral("rfc2217://bench-server.example.lan:4001");
+    QLineEdit* edit = Combo()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, url);
+    EXPECT_LT(edit->width(), edit->fontMetrics().horizontalAdvance(url)) << "the box shows only part of it";
+    EXPECT_EQ(Combo()->toolTip(), url);
+    EXPECT_EQ(Combo()->accessibleDescription(), url);
+    m_dlg->GetDlgItem(IDC_MMSI)->setFocus();  // leaving the box
+    EXPECT_EQ(Combo()->count(), 20);
+    EXPECT_EQ(Combo()->geometry(), box);
+
+    Combo()->setCurrentIndex(3);
+    EXPECT_EQ(Combo()->toolTip(), QStringLiteral("/dev/velmor-no-such-device"));
+    EXPECT_TRUE(Combo()->accessibleDescription().startsWith(QStringLiteral("/dev/velmor-no-such-device, absent")));
+}
+
+// The drop-down list is as wide as its longest entry (in bold when present), beside its scroll bar.
+TEST_F(PresenceTest, TheDropDownListShowsEveryEntryWhole) {
+    ASSERT_TRUE(Bold(2));
+    // A longer entry than any COM name: the list must follow its texts, not the box's width.
+    Combo()->setItemText(2, QStringLiteral("COM3 — USB serial adapter"));
+    m_dlg->Tools()->Presence()->Refresh();
+    Combo()->showPopup();
+    QAbstractItemView* view = Combo()->view();
+    QTRY_VERIFY(view->isVisible());
+    for (int i = 0; i < Combo()->count(); ++i) {
+        SCOPED_TRACE(Combo()->itemText(i).toStdString());
+        const QVariant font = Combo()->itemData(i, Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+        EXPECT_GE(view->viewport()->width(), metrics.horizontalAdvance(Combo()->itemText(i)));
+    }
+    Combo()->hidePopup();
+    Combo()->setItemText(2, QStringLiteral("COM3"));
 }
 
 // A real event from the kernel (root may ask for one): the list is scanned again by itself.

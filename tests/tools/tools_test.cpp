@@ -118,6 +118,18 @@ TEST_F(ToolsTest, WithEveryPanelOpenNothingIsClippedAndTheWindowKeepsTheFormsHei
     for (const std::string& problem : LayoutProblems(*m_dlg)) ADD_FAILURE() << problem;
 }
 
+// Each heading stays with what it names, whatever else the column holds: the hints alone, then
+// with a panel under them.
+TEST_F(ToolsTest, TheHintsHeadingSitsOnItsList) {
+    Tools().Hints()->Activate();
+    QApplication::processEvents();
+    ASSERT_TRUE(Tools().Hints()->Title()->isVisible());
+    for (const std::string& problem : LayoutProblems(*m_dlg)) ADD_FAILURE() << problem;
+    Tools().ShowTraffic(true);
+    QApplication::processEvents();
+    for (const std::string& problem : LayoutProblems(*m_dlg)) ADD_FAILURE() << problem;
+}
+
 // The Tab cycle stays the form's; F6 goes round the areas: the form, TX Switch, Mode, the tool row
 // (the arrows along it), each open panel, and back to the form.
 TEST_F(ToolsTest, F6GoesRoundTheFormTheRadioGroupsTheToolRowAndThePanels) {
