@@ -128,7 +128,8 @@ void PrintSummary(const MonitorOptions& options, const OnAirSnapshot& snapshot, 
     if (options.messages) {
         nlohmann::ordered_json line = nlohmann::ordered_json::object();
         line["summary"] = std::move(j);
-        j = std::move(line);
+        PrintOut(JsonOneLine(line));
+        return;
     }
     PrintOut(JsonLine(j));
 }

@@ -20,10 +20,12 @@ TEST(LiveStatus, SaysTheTimeTheStationsTheLinesAndTheOwnStationsLastReport) {
     EXPECT_EQ(LiveStatusText(tracker.Snapshot(0), false), "listened 0:00:00: 0 stations, 0 lines; no own report yet");
     Feed(tracker, Position(1, 413000001, 31.25, 121.5), 1000);
     EXPECT_EQ(LiveStatusText(tracker.Snapshot(61'500), true), "played 0:01:01: 1 station, 1 line; no own report yet");
-    Feed(tracker, Position(18, 413000002, 31.3, 121.45), 2000);
+    // An hour on: the station heard at the start has gone out of the list, two are heard now.
+    Feed(tracker, Position(18, 413000002, 31.3, 121.45), 3'722'000);
+    Feed(tracker, Position(1, 413000003, 31.3, 121.45), 3'722'100);
     Feed(tracker, Position(1, 412345678, 31.2401, -121.4902), 3'723'000, AisOrigin::kOwn);
     EXPECT_EQ(LiveStatusText(tracker.Snapshot(3'723'400), false),
-              "listened 1:02:03: 2 stations, 3 lines; own MMSI 412345678 31.24010 N 121.49020 W, 0.4 s ago");
+              "listened 1:02:03: 2 stations, 4 lines; own MMSI 412345678 31.24010 N 121.49020 W, 0.4 s ago");
 }
 
 // Without an own position the check counted nothing: the line says how many were heard, once.
