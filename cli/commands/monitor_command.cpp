@@ -340,7 +340,9 @@ CliCommand MakeMonitor(CLI::App& command) {
         "distanceNm is null unless both it and the own station have a position.\n"
         "A replay's ages and messages a minute are the file's time, not the clock's; lines that are\n"
         "no sentence count as skipped, lines too long or broken as damaged, and neither stops it.\n"
-        "A replay reaches --share's feed only when --share is given with it.\n" +
+        "A replay reaches --share's feed only when --share is given with it.\n"
+        "On a terminal, standard error shows a status line while it runs (not while --trace writes\n"
+        "there); SIGINT or SIGTERM ends it with the summary so far, then status 130 or 143.\n" +
         ExitStatusHelp({{kExitOk, "something was received, or a replay reached its file's end"},
                         {kExitOpenFailed, kShareOpenFailed},
                         {kExitTimeout, "nothing was received"},
