@@ -95,7 +95,7 @@ TEST(CliMonitorLive, AStatusLineOnATerminalIsRedrawnEachSecondCutToItsWidthAndCl
 
     ChildStdio stdio;
     stdio.errFd = terminal.Terminal();
-    BackgroundCli cli({"monitor", "--port", unit.TerminalPath(), "--seconds", "3", "--expect-mmsi", "999999999"},
+    BackgroundCli cli({"monitor", "--port", unit.TerminalPath(), "--seconds", "2", "--expect-mmsi", "999999999"},
                       dir.Path().string(), stdio);
     ASSERT_TRUE(cli.Started());
     std::string shown;
@@ -111,12 +111,12 @@ TEST(CliMonitorLive, AStatusLineOnATerminalIsRedrawnEachSecondCutToItsWidthAndCl
         if (next != std::string::npos && !text.empty()) draws.push_back(text);
         if (next == std::string::npos) {
             // After the last clear: only the command's own message, which the clear made room for.
-            EXPECT_EQ(text, "velmor-cli: no own report carried MMSI 999999999 in 3 s\n") << shown;
+            EXPECT_EQ(text, "velmor-cli: no own report carried MMSI 999999999 in 2 s\n") << shown;
         }
         at = next;
     }
     ASSERT_GE(draws.size(), 2u) << shown;
-    EXPECT_LE(draws.size(), 5u) << "three seconds, at most one draw a second: " << shown;
+    EXPECT_LE(draws.size(), 4u) << "two seconds, at most one draw a second: " << shown;
     EXPECT_EQ(draws.front().rfind("listened 0:00:0", 0), 0u) << draws.front();
     for (const std::string& d : draws) EXPECT_LE(d.size(), 39u) << d;
     EXPECT_NE(draws.back().find("..."), std::string::npos) << "the line is longer than 39 columns: " << draws.back();
@@ -125,7 +125,7 @@ TEST(CliMonitorLive, AStatusLineOnATerminalIsRedrawnEachSecondCutToItsWidthAndCl
     EXPECT_EQ(cli.Out().find('\033'), std::string::npos);
 
     // The trace writes to the same terminal: no status line.
-    BackgroundCli traced({"--trace", "monitor", "--port", unit.TerminalPath(), "--seconds", "2"}, dir.Path().string(), stdio);
+    BackgroundCli traced({"--trace", "monitor", "--port", unit.TerminalPath(), "--seconds", "1"}, dir.Path().string(), stdio);
     ASSERT_EQ(traced.Wait(), 0);
     shown = Drain(terminal.Controller());
     EXPECT_NE(shown.find(" success: "), std::string::npos) << shown;
