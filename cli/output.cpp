@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "cli/interrupt_watch.h"
@@ -24,6 +24,13 @@ void NoteOutputError(int error) {
 // The status line's state: one lock for it and every write to standard error that may meet it.
 std::mutex g_statusMutex;
 bool g_statusShown = false;
+
+// The terminal's width on standard error (80 when it says none).
+size_t StatusColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col;
+    return 80;
+}
 
 void ClearStatusLocked() {
     if (!g_statusShown) return;
@@ -74,12 +81,6 @@ void ShowStatusLine(const std::string& line) {
 void ClearStatusLine() {
     const std::lock_guard lock(g_statusMutex);
     ClearStatusLocked();
-}
-
-size_t StatusColumns() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col;
-    return 80;
 }
 
 bool PrintOut(const std::string& text) {

@@ -22,8 +22,6 @@ void Warn(const std::string& message);
 // From any thread. `line` is the tool's own text, ASCII.
 void ShowStatusLine(const std::string& line);
 void ClearStatusLine();
-// The terminal's width on standard error (80 when it says none).
-size_t StatusColumns();
 
 // Writes `text` as it is on standard output and flushes it. False when it could not be written
 // (a full disk, a closed pipe): the first such failure is kept for FinishOutput.

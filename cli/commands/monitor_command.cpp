@@ -167,7 +167,6 @@ private:
     std::chrono::steady_clock::time_point m_last{};
 };
 
-
 // Waits until `until`, in short steps so that a stop ends the wait and the status line moves on.
 void PaceUntil(std::chrono::steady_clock::time_point until, const std::function<void()>& meanwhile) {
     while (!InterruptWatch::StopToken().stop_requested()) {
