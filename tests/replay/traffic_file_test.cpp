@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -205,6 +206,23 @@ TEST(TrafficFileTest, WriterAndReaderAgreeLineForLine) {
     RecordingWriter nowhere;
     EXPECT_FALSE(nowhere.Open((dir.Path() / "no" / "such" / "dir").string()));
     EXPECT_FALSE(nowhere.Problem().empty());
+}
+
+// A file whose clock starts again and again from the end of the range adds up past any clock: the
+// play clock stays at its end instead of overflowing.
+TEST(TrafficFileTest, APlayClockThatWouldOverflowStaysAtItsEnd) {
+    ScratchDir dir("velmor-replay");
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "0 R " + std::string(kVdm) + "\n999999999999999999 R " + std::string(kVdm) + "\n";
+    TrafficFileReader reader;
+    ASSERT_TRUE(reader.Open(WriteFile(dir, "restarts.txt", text)));
+    TrafficFileLine line;
+    int64_t last = 0;
+    while (reader.Next(line)) {
+        EXPECT_GE(reader.PlayMs(), last);
+        last = reader.PlayMs();
+    }
+    EXPECT_EQ(last, INT64_MAX);
 }
 
 // How many bytes this process has read so far.
