@@ -29,9 +29,18 @@ deps() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     if ((${#missing[@]})); then
-        echo "velmor: installing ${missing[*]}"
         local sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        if [ "$(id -u)" -ne 0 ]; then
+            # An ordinary user without sudo: say what root has to run, and go no further.
+            if ! command -v sudo >/dev/null 2>&1; then
+                echo "velmor: missing packages: ${missing[*]}" >&2
+                echo "velmor: there is no sudo here; as root, run:" >&2
+                echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+                exit 1
+            fi
+            sudo="sudo"
+        fi
+        echo "velmor: installing ${missing[*]}"
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi

@@ -1,6 +1,7 @@
 // velmor-cli: read and write an AIS unit's configuration from the shell. The commands register
 // themselves in their own files (cli/command_registry.h); this file parses the line with CLI11,
 // turns what it refuses into usage errors, and runs the command that was named.
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -75,13 +76,16 @@ std::string UsageMessage(const CLI::ParseError& e, const CLI::App& app, const CL
     if (named == nullptr && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
         return "no command given: use " + CommandNames(entries) + tryHelp;
     }
-    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
-        // The first word nobody took, in the order typed.
-        const std::vector<std::string> rest = app.remaining();
-        const std::string first = rest.empty() ? std::string() : rest.front();
-        if (first.starts_with("-")) return "'" + first.substr(0, first.find('=')) + "' is not an option of " + where + tryHelp;
-        return "unexpected argument '" + first + "' for " + where + tryHelp;
+    // The first word nobody took, in the order typed.
+    const std::vector<std::string> rest = app.remaining();
+    const std::string first = rest.empty() ? std::string() : rest.front();
+    const bool unknownOption = first.starts_with("-");
+    // A misspelt option is what left the one it meant missing: "--prot COM1" names --prot.
+    if (unknownOption && (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
+                          dynamic_cast<const CLI::RequiredError*>(&e) != nullptr)) {
+        return "'" + first.substr(0, first.find('=')) + "' is not an option of " + where + tryHelp;
     }
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) return "unexpected argument '" + first + "' for " + where + tryHelp;
     // "--from: 1 required TEXT:FILE missing": an option at the end of the line without its value.
     const std::string what = e.what();
     if (what.starts_with("--") && what.ends_with(" missing") && what.find(": 1 required ") != std::string::npos) {
@@ -91,6 +95,13 @@ std::string UsageMessage(const CLI::ParseError& e, const CLI::App& app, const CL
     const size_t override = what.find(" was given a disallowed flag override");
     if (override != std::string::npos) return "--" + what.substr(0, override) + " takes no value" + tryHelp;
     return what + tryHelp;
+}
+
+// The trace that keeps the port's notes, if any; it outlives every port the command opens.
+std::atomic<TraceLog*> g_portNotes{nullptr};
+
+void KeepPortNote(std::string_view line) {
+    if (TraceLog* trace = g_portNotes.load()) trace->Note(line);
 }
 
 // The end of every run: what could not be written, and a stop, outweigh the command's own status.
@@ -184,8 +195,9 @@ int main(int argc, char** argv) {
     // the port; and a closed pipe is an error to report, not a death.
     InterruptWatch interrupt;
     if (!interrupt.Install()) Warn("cannot watch for Ctrl+C: an interrupted command will not release its port cleanly");
-    // Standard output carries the record (or JSON): the port's own notes go with the errors.
-    CxSerialPort::SetDiagnosticStream(stderr);
+    // The port's own notes ("open COM1 success: 5") are no message for a person or a script:
+    // standard output carries the record and standard error what went wrong, so only a trace keeps them.
+    CxSerialPort::SetDiagnosticSink(KeepPortNote);
     CliContext context;
     TraceLog traceLog;
     if (trace->count() > 0) {
@@ -194,6 +206,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (!traceLog.Open(traceTarget, error)) return Fail({kExitUsage, error});
         context.trace = &traceLog;
+        g_portNotes.store(&traceLog);
     }
     for (size_t i = 0; i < subcommands.size(); ++i) {
         if (subcommands[i]->parsed()) return Finish(commands[i].run(context), context.trace);

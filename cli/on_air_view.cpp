@@ -1,5 +1,6 @@
 #include "cli/on_air_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -131,11 +132,32 @@ std::string OnAirToText(const OnAirSnapshot& s) {
     }
     out += "texts: " + std::to_string(s.texts.size()) + "\n";
     for (const OnAirText& t : s.texts) out += "  " + t.text + " (" + Age(s.nowMs, t.lastMs) + ")\n";
-    out += "reception: " + ReceptionSummary(s.reception) + " (" + std::to_string(s.reception.reports) + " reports, " +
-           std::to_string(s.reception.channelA) + " on channel A, " + std::to_string(s.reception.channelB) +
-           " on B)\n";
+    out += "reception: " + ReceptionSummary(s.reception);
+    // Without an own position the check counted nothing: the summary has said how many were heard.
+    if (s.reception.hasOwnPosition) {
+        out += " (" + std::to_string(s.reception.reports) + " reports, " + std::to_string(s.reception.channelA) +
+               " on channel A, " + std::to_string(s.reception.channelB) + " on B)";
+    }
+    out += "\n";
     out += "lines: " + std::to_string(s.counts.lines) + ", bad checksum: " + std::to_string(s.counts.badChecksum) +
            ", AIS messages: " + std::to_string(s.counts.aisMessages) + " (" + std::to_string(s.messagesPerMinute) +
            " in the last minute), multi-sentence messages dropped: " + std::to_string(s.counts.partsDropped) + "\n";
+    return out;
+}
+
+std::string LiveStatusText(const OnAirSnapshot& s, bool replay) {
+    const int64_t seconds = std::max<int64_t>(s.nowMs, 0) / 1000;
+    char clock[48];
+    std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    std::string out = std::string(replay ? "played " : "listened ") + clock + ": " + std::to_string(s.vessels.size()) +
+                      (s.vessels.size() == 1 ? " station, " : " stations, ") + std::to_string(s.counts.lines) +
+                      (s.counts.lines == 1 ? " line; " : " lines; ");
+    if (s.own && s.own->reports > 0) {
+        out += "own MMSI " + std::to_string(s.own->mmsi) + " " + PositionText(s.own->lat, s.own->lon) + ", " +
+               Age(s.nowMs, s.own->lastReportMs);
+    } else {
+        out += "no own report yet";
+    }
     return out;
 }

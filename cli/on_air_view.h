@@ -23,3 +23,7 @@
 nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& snapshot);
 nlohmann::ordered_json ReceptionToJson(const ReceptionReport& report);
 std::string OnAirToText(const OnAirSnapshot& snapshot);
+// monitor's live status line, ASCII: "listened 0:01:23: 12 stations, 3456 lines; own MMSI
+// 412345678 31.24010 N 121.49020 E, 0.4 s ago" ("played" for a replay, on the file's clock), or
+// "...; no own report yet".
+std::string LiveStatusText(const OnAirSnapshot& snapshot, bool replay);

@@ -1,8 +1,12 @@
 #include "cli/output.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "cli/interrupt_watch.h"
@@ -17,7 +21,27 @@ void NoteOutputError(int error) {
     g_nOutputError.compare_exchange_strong(none, error != 0 ? error : EIO);
 }
 
+// The status line's state: one lock for it and every write to standard error that may meet it.
+std::mutex g_statusMutex;
+bool g_statusShown = false;
+
+// The terminal's width on standard error (80 when it says none).
+size_t StatusColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col;
+    return 80;
+}
+
+void ClearStatusLocked() {
+    if (!g_statusShown) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    g_statusShown = false;
+}
+
 void PrintLines(std::string_view message, std::string_view prefix) {
+    const std::lock_guard lock(g_statusMutex);
+    ClearStatusLocked();
     // A failure that names several problems has a line for each.
     std::string_view rest = message;
     do {
@@ -44,7 +68,27 @@ int Report(const CliFailure& failure) {
 
 void Warn(const std::string& message) { PrintLines(message, "warning: "); }
 
+void ShowStatusLine(const std::string& line) {
+    const size_t columns = StatusColumns() - 1;  // the last column would wrap the cursor
+    std::string shown = line;
+    if (shown.size() > columns) shown = columns > 3 ? shown.substr(0, columns - 3) + "..." : shown.substr(0, columns);
+    const std::lock_guard lock(g_statusMutex);
+    std::fputs(("\r\033[K" + shown).c_str(), stderr);
+    std::fflush(stderr);
+    g_statusShown = true;
+}
+
+void ClearStatusLine() {
+    const std::lock_guard lock(g_statusMutex);
+    ClearStatusLocked();
+}
+
 bool PrintOut(const std::string& text) {
+    {
+        // The same terminal: the line would run on after the status.
+        const std::lock_guard lock(g_statusMutex);
+        if (g_statusShown && ::isatty(STDOUT_FILENO)) ClearStatusLocked();
+    }
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         NoteOutputError(errno);

@@ -16,6 +16,13 @@ int Fail(const CliFailure& failure);
 int Report(const CliFailure& failure);
 // Prints "velmor-cli: warning: LINE" on standard error for each line of the message.
 void Warn(const std::string& message);
+// A live status line on standard error, for a person at a terminal (the caller knows it is
+// one): drawn over the last one, cut to the terminal's width. Every message above, and output
+// on standard output when that is a terminal, clears it first; the next draw puts it back.
+// From any thread. `line` is the tool's own text, ASCII.
+void ShowStatusLine(const std::string& line);
+void ClearStatusLine();
+
 // Writes `text` as it is on standard output and flushes it. False when it could not be written
 // (a full disk, a closed pipe): the first such failure is kept for FinishOutput.
 bool PrintOut(const std::string& text);

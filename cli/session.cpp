@@ -27,7 +27,7 @@ CliFailure Stopped() { return {InterruptWatch::ExitStatus(), "interrupted"}; }
 
 // "the port is busy: open in minicom (pid 4242); ...", "not a serial device", ...
 std::string OpenFailureReason(const CxSerialPort& port) {
-    const OpenFailure failure = DescribeOpenFailure(port.LastOpenError(), port.BusyReason(), port.OpenProblem());
+    const OpenFailure failure = DescribeOpenFailure(port);
     return failure.kind == OpenFailureKind::kBusy ? "the port is busy: " + failure.reason : failure.reason;
 }
 
@@ -38,13 +38,7 @@ CliSession::~CliSession() { Shutdown(); }
 std::optional<CliFailure> CliSession::Open(const PortTarget& target) {
     auto port = target.comNumber != 0 ? std::make_unique<CxSerialPort>(target.comNumber)
                                       : std::make_unique<CxSerialPort>(target.devicePath);
-    bool opened = false;
-    {
-        // A network port may take a while to reach: a stop ends that at once.
-        CxSerialPort* opening = port.get();
-        const std::stop_callback stop(InterruptWatch::StopToken(), [opening] { opening->CancelReads(); });
-        opened = port->Open();
-    }
+    const bool opened = port->OpenUnlessStopped(InterruptWatch::StopToken());
     if (!opened && m_stopped.load()) return Stopped();
     // The device is known only once Open has looked it up. A path may hold anything: it is
     // escaped here, so that no message breaks a line at it.

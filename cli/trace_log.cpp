@@ -83,6 +83,7 @@ bool TraceLog::Open(const std::string& target, std::string& error) {
     struct stat st{};
     if (target.empty() || target == "-") {
         m_target = "standard error";
+        m_onStderr = true;
         if (::fstat(STDERR_FILENO, &st) != 0 || S_ISREG(st.st_mode) || (S_ISCHR(st.st_mode) && !::isatty(STDERR_FILENO))) {
             m_fd = STDERR_FILENO;
             return true;
@@ -137,6 +138,8 @@ bool TraceLog::Open(const std::string& target, std::string& error) {
         error = *clash;
         return false;
     }
+    struct stat errSt{};
+    m_onStderr = ::fstat(STDERR_FILENO, &errSt) == 0 && errSt.st_dev == st.st_dev && errSt.st_ino == st.st_ino;
     if (S_ISREG(st.st_mode)) {
         const int flags = ::fcntl(m_fd, F_GETFL);
         if (::ftruncate(m_fd, 0) != 0 || flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -168,7 +171,15 @@ bool TraceLog::StartWriter(std::string& error) {
 void TraceLog::Line(std::string_view port, TrafficDirection direction, std::string_view line,
                      std::chrono::milliseconds sinceConnect) {
     // Described outside the lock: only the write is shared.
-    std::string text = FormatTraceLine(sinceConnect, direction, DescribeLine(direction, line), port) + "\n";
+    Put(FormatTraceLine(sinceConnect, direction, DescribeLine(direction, line), port) + "\n");
+}
+
+void TraceLog::Note(std::string_view note) {
+    // At the port's open: where its connection's clock starts.
+    Put(FormatTraceNote(std::chrono::milliseconds(0), note) + "\n");
+}
+
+void TraceLog::Put(std::string text) {
     std::lock_guard lock(m_mutex);
     if (m_fd < 0) return;
     if (!m_queued) {

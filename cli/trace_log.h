@@ -40,6 +40,14 @@ public:
     void Line(std::string_view port, TrafficDirection direction, std::string_view line,
               std::chrono::milliseconds sinceConnect);
 
+    // A note of the tool's own, as a saved log keeps one ("       0 ms     open COM1 success: 5"):
+    // the port's diagnostic lines, which only a trace wants. From any thread.
+    void Note(std::string_view note);
+
+    // Whether the trace goes to the same place as standard error (--trace alone, or a path that
+    // names the same file or terminal).
+    bool OnStandardError() const { return m_onStderr; }
+
     // The end of the run: gives the writer a short, bounded while to pass on what is queued, then
     // stops it. Returns how many lines were dropped, because the reader did not take them.
     size_t Close();
@@ -54,6 +62,8 @@ private:
     // Waits until the descriptor can take `size` bytes now, or the writer is woken.
     bool WaitWritable(size_t size);
     bool PipeHasRoom(size_t size) const;
+    // Writes, or queues, one whole line.
+    void Put(std::string text);
 
     std::mutex m_mutex;
     std::condition_variable m_drained;
@@ -61,6 +71,7 @@ private:
     bool m_owned = false;
     std::string m_target;  // "standard error" or the file's name
     int m_error = 0;         // errno of the first line that could not be written
+    bool m_onStderr = false;
 
     // A pipe, a FIFO or a terminal: the queue and its writer.
     bool m_queued = false;

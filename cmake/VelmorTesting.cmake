@@ -41,10 +41,10 @@ function(velmor_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
-# velmor_cli_gtest(NAME SOURCES ... LIBS ...): a test program that runs velmor-cli.
+# velmor_cli_gtest(NAME SOURCES ... LIBS ... [LABELS ...]): a test program that runs velmor-cli.
 function(velmor_cli_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  velmor_gtest(${name} SOURCES ${ARG_SOURCES} LIBS velmor_sim ${ARG_LIBS})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  velmor_gtest(${name} SOURCES ${ARG_SOURCES} LIBS velmor_sim ${ARG_LIBS} LABELS ${ARG_LABELS})
   target_compile_definitions(${name} PRIVATE VELMOR_CLI_PATH="$<TARGET_FILE:velmor-cli>")
   add_dependencies(${name} velmor-cli)
 endfunction()

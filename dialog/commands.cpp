@@ -116,6 +116,7 @@ bool CvelmorDlg::OpenSelectedPort(std::string& whyBusy, std::string& problem) {
     if (!OpenOffTheWindow(*port)) {
         whyBusy = port->BusyReason();
         problem = port->OpenProblem();
+        if (problem.empty()) problem = port->DeniedReason();
         return false;
     }
     port->Setup(nullptr);

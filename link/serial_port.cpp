@@ -1,12 +1,10 @@
 #include "link/serial_port.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 
 #include "link/line_mode.h"
 #include "link/net_connect.h"
+#include "link/open_failure.h"
 #include "link/port_claim.h"
 #include "link/port_map.h"
 #include "link/port_url.h"
@@ -76,22 +75,6 @@ int OpenExclusive(const std::string& path) {
     return fd.release();
 }
 
-// Permission problems with serial devices are nearly always a missing group membership.
-void PrintAccessHint(const std::string& device) {
-    std::string owner = "dialout";
-    struct stat st{};
-    if (::stat(device.c_str(), &st) == 0) {
-        char buf[1024];
-        struct group entry{};
-        struct group* found = nullptr;
-        if (::getgrgid_r(st.st_gid, &entry, buf, sizeof buf, &found) == 0 && found != nullptr) owner = found->gr_name;
-    }
-    std::fprintf(stderr,
-                 "velmor: no permission to use %s: your user must be in the group that owns it (%s), "
-                 "e.g. 'sudo usermod -aG %s $USER', then log in again\n",
-                 EscapeControls(device).c_str(), owner.c_str(), owner.c_str());
-}
-
 // RTS on. A pseudo-terminal has no modem lines and says ENOTTY: nothing to raise there.
 bool AssertRts(int fd) {
     int bits = TIOCM_RTS;
@@ -144,14 +127,23 @@ void CxSerialPort::InterruptRead() {
 
 namespace {
 std::atomic<FILE*> g_diagnosticStream{nullptr};  // null: standard output
+std::atomic<CxSerialPort::DiagnosticSink> g_diagnosticSink{nullptr};
 
-FILE* DiagnosticStream() {
+void Diagnostic(const std::string& line) {
+    if (const CxSerialPort::DiagnosticSink sink = g_diagnosticSink.load()) {
+        sink(line);
+        return;
+    }
     FILE* stream = g_diagnosticStream.load();
-    return stream != nullptr ? stream : stdout;
+    if (stream == nullptr) stream = stdout;
+    std::fputs((line + "\n").c_str(), stream);
+    std::fflush(stream);
 }
 }  // namespace
 
 void CxSerialPort::SetDiagnosticStream(FILE* stream) { g_diagnosticStream.store(stream); }
+
+void CxSerialPort::SetDiagnosticSink(DiagnosticSink sink) { g_diagnosticSink.store(sink); }
 
 int CxSerialPort::OpenNetwork(int& error) {
     const PortUrlParse parsed = ParsePortUrl(m_device);
@@ -192,6 +184,7 @@ bool CxSerialPort::Open() {
     Close();  // opening again must not leak the descriptor already held
     if (m_byNumber) m_device = ComDevicePath(m_nPort);
     m_busy.clear();
+    m_denied.clear();
     m_openProblem.clear();
     m_network = LooksLikePortUrl(m_device);
     int fd = -1;
@@ -209,13 +202,11 @@ bool CxSerialPort::Open() {
         }
     }
     m_hCom.store(fd);
-    FILE* out = DiagnosticStream();
     if (fd < 0) {
         m_openError = error;
         // A path typed or set in the environment may hold anything: shown escaped.
-        std::fprintf(out, "open %s fail\n", EscapeControls(m_strName).c_str());
-        std::fflush(out);
-        if (!m_network && (error == EACCES || error == EPERM)) PrintAccessHint(m_device);
+        Diagnostic("open " + EscapeControls(m_strName) + " fail");
+        if (!m_network && (error == EACCES || error == EPERM)) m_denied = DeniedAccessReason(m_device);
         return false;
     }
     m_openError = 0;
@@ -225,9 +216,13 @@ bool CxSerialPort::Open() {
         uint64_t pending = 0;
         [[maybe_unused]] const ssize_t n = ::read(m_cancel, &pending, sizeof pending);  // reads may wait again
     }
-    std::fprintf(out, "open %s success: %d\n", EscapeControls(m_strName).c_str(), fd);
-    std::fflush(out);
+    Diagnostic("open " + EscapeControls(m_strName) + " success: " + std::to_string(fd));
     return true;
+}
+
+bool CxSerialPort::OpenUnlessStopped(std::stop_token stop) {
+    const std::stop_callback cancel(stop, [this] { CancelReads(); });
+    return Open();
 }
 
 void CxSerialPort::AfterCancelledRead() {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <stop_token>
+#include <string_view>
 
 #include "link/net_port.h"
 #include "link/port_lock.h"
@@ -46,6 +48,10 @@ public:
     virtual bool IsReady();
     virtual int32_t GetBaudRate();
 
+    // Open, ended at once by `stop`: reaching a network port may take seconds (its connection and
+    // the server's answers), and a command that is told to stop must not wait them out.
+    bool OpenUnlessStopped(std::stop_token stop);
+
     // The name printed in the diagnostic lines: "COM%d", or the device path.
     const std::string& DisplayName() const { return m_strName; }
     // The device node, or the network port's URL, that Open uses.
@@ -61,6 +67,9 @@ public:
     // When the last Open found the port held by another program (LastOpenError() is then EBUSY):
     // who holds it and what to do, in a few words; empty otherwise.
     const std::string& BusyReason() const { return m_busy; }
+    // When the last Open was refused permission to a local device: why, in the words of
+    // DeniedAccessReason (link/open_failure.h), as the device stood then; empty otherwise.
+    const std::string& DeniedReason() const { return m_denied; }
     // Ends the read in progress at once (with what it has gathered), and every later read until
     // the port is opened again: the release of a port does not wait out a read window. Safe from
     // any thread while the port object exists.
@@ -83,8 +92,12 @@ public:
     uint32_t PendingInput() const;
 
     // Where Open's two diagnostic lines go: standard output unless a tool whose standard output
-    // carries data (JSON) moves them to standard error.
+    // carries data (JSON) moves them elsewhere.
     static void SetDiagnosticStream(FILE* stream);
+    // Or, in place of any stream, a function given each line without its line feed (velmor-cli
+    // keeps them for its trace); from whichever thread opens a port. Null: the stream again.
+    using DiagnosticSink = void (*)(std::string_view line);
+    static void SetDiagnosticSink(DiagnosticSink sink);
 
 protected:
     std::atomic<int> m_hCom{-1};  // descriptor; -1 while closed
@@ -107,6 +120,7 @@ private:
     std::string m_device;
     int m_openError = 0;
     std::string m_busy;
+    std::string m_denied;
     PortLock m_lock;  // the UUCP lock on the device while it is open, when one could be taken
     bool m_byNumber = false;  // m_device comes from the port map, looked up again at each Open
     // Total time-out in milliseconds for reads and writes alike; 0 means none (wait for all).

@@ -212,3 +212,9 @@ std::string FormatTraceLine(std::chrono::milliseconds sinceConnect, TrafficDirec
 std::string FormatTraceLine(std::chrono::milliseconds sinceConnect, TrafficDirection direction, std::string_view line) {
     return FormatTraceLine(sinceConnect, direction, DescribeLine(direction, line));
 }
+
+std::string FormatTraceNote(std::chrono::milliseconds sinceConnect, std::string_view note) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%8lld ms     ", static_cast<long long>(sinceConnect.count()));
+    return time + std::string(note);
+}

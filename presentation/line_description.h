@@ -49,3 +49,6 @@ char DirectionMark(TrafficDirection direction);
 std::string FormatTraceLine(std::chrono::milliseconds sinceConnect, TrafficDirection direction,
                             const LineDescription& description, std::string_view port = {});
 std::string FormatTraceLine(std::chrono::milliseconds sinceConnect, TrafficDirection direction, std::string_view line);
+// A note of the program's own (connected, a port's open), without a line feed:
+//   "<ms, 8 wide> ms     <note>"   (the note is the program's text, UTF-8, shown as it is)
+std::string FormatTraceNote(std::chrono::milliseconds sinceConnect, std::string_view note);

@@ -1,9 +1,11 @@
 #include "replay/traffic_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -295,7 +297,8 @@ void TrafficFileReader::Close() {
 
 bool TrafficFileReader::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO opened so waits for its writer in WaitReadable, where the cancel is heard.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m_problem = std::strerror(errno);
         return false;
@@ -309,6 +312,7 @@ void TrafficFileReader::Attach(int fd) {
     Close();
     m_fd = fd;
     m_eof = false;
+    m_stopped = false;
     m_begin = m_end = 0;
     m_problem.clear();
 }
@@ -348,14 +352,33 @@ bool TrafficFileReader::RawLine(std::string_view& line, bool& tooLong) {
         const size_t room = m_buffer.size() - m_end;
         ssize_t n = 0;
         do {
+            if (!WaitReadable()) return false;
             n = ::read(m_fd, m_buffer.data() + m_end, room);
-        } while (n < 0 && errno == EINTR);
+        } while (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK));
         if (n < 0) {
             m_problem = std::strerror(errno);
             return false;
         }
         if (n == 0) m_eof = true;
         m_end += static_cast<size_t>(n);
+    }
+}
+
+bool TrafficFileReader::WaitReadable() {
+    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_cancel, POLLIN, 0}};
+    while (true) {
+        // Looked at before every read, also of a file that never blocks: the input may have no end.
+        const int ready = ::poll(fds, m_cancel >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            m_problem = std::strerror(errno);
+            return false;
+        }
+        if (m_cancel >= 0 && fds[1].revents != 0) {
+            m_stopped = true;
+            return false;
+        }
+        return true;
     }
 }
 
@@ -381,7 +404,9 @@ bool TrafficFileReader::Next(TrafficFileLine& out) {
             if (!m_timed) {
                 m_timed = true;
             } else if (out.ms > m_lastMs) {
-                m_playMs += out.ms - m_lastMs;
+                // A file that starts its clock again and again may add up past any clock: it stays at the end.
+                const int64_t step = out.ms - m_lastMs;
+                m_playMs = step > INT64_MAX - m_playMs ? INT64_MAX : m_playMs + step;
             }
             m_lastMs = out.ms;
         }

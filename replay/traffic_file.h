@@ -73,9 +73,14 @@ public:
     bool Open(const std::string& path);
     // Reads from `fd`, which the reader does not close.
     void Attach(int fd);
+    // Reading ends (Next false, Stopped() true) once `fd` is readable: a stop that must not wait for
+    // a FIFO's writer, nor for a line feed that never comes (a device that gives zeros for ever).
+    // -1: none.
+    void SetCancel(int fd) { m_cancel = fd; }
+    bool Stopped() const { return m_stopped; }
 
-    // The next line of traffic (received, sent or a note); false at the end of the file or on a
-    // read error (Problem() then says which).
+    // The next line of traffic (received, sent or a note); false at the end of the file, on a read
+    // error (Problem() then says which) or on the cancel. A FIFO is waited for until a writer comes.
     bool Next(TrafficFileLine& out);
 
     // The line's time on a clock that starts at 0 with the file's first time and never goes back
@@ -93,7 +98,12 @@ private:
     bool RawLine(std::string_view& line, bool& tooLong);
     void Close();
 
+    // Waits until the file has more to read or the cancel is set; false on the cancel or an error.
+    bool WaitReadable();
+
     int m_fd = -1;
+    int m_cancel = -1;
+    bool m_stopped = false;
     bool m_owned = false;
     bool m_eof = false;
     std::vector<char> m_buffer;

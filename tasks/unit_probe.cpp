@@ -76,7 +76,7 @@ private:
 };
 
 void ClassifyOpenFailure(const CxSerialPort& port, ProbeResult& out) {
-    OpenFailure failure = DescribeOpenFailure(port.LastOpenError(), port.BusyReason(), port.OpenProblem());
+    OpenFailure failure = DescribeOpenFailure(port);
     switch (failure.kind) {
         case OpenFailureKind::kBusy: out.status = ProbeStatus::kBusy; break;
         case OpenFailureKind::kDenied: out.status = ProbeStatus::kDenied; break;
@@ -91,7 +91,11 @@ void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResu
         return;
     }
     auto port = std::make_unique<CxSerialPort>(out.device);
-    if (!port->Open()) {
+    if (!port->OpenUnlessStopped(options.stop)) {
+        if (options.stop.stop_requested()) {
+            out.reason = "stopped";
+            return;
+        }
         ClassifyOpenFailure(*port, out);
         return;
     }

@@ -111,6 +111,10 @@ std::string JsonLine(const Json& value) {
     return value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+std::string JsonOneLine(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 bool IsRecordKey(std::string_view key) {
     const DeviceConfig none;
     for (const FieldView& f : Fields(none)) {

@@ -36,6 +36,8 @@ nlohmann::ordered_json DeviceToJson(const DeviceConfig& device);
 // The JSON text, indented by two, and a line feed. Never throws: bytes that are not UTF-8 become
 // U+FFFD.
 std::string JsonLine(const nlohmann::ordered_json& value);
+// The same on one line, for a stream of JSON lines: compact, then a line feed.
+std::string JsonOneLine(const nlohmann::ordered_json& value);
 
 // The key under which `read --json --explain` puts its hints; a file may carry it.
 inline constexpr const char* kHintsKey = "hints";

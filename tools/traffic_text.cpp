@@ -15,9 +15,7 @@ TrafficDirection DirectionOf(const TrafficLine& line) {
 
 QString TrafficLineText(const TrafficLine& line) {
     if (line.kind == TrafficKind::kNote) {
-        char head[40];
-        std::snprintf(head, sizeof head, "%8lld ms     ", static_cast<long long>(line.ms));
-        return QString::fromUtf8(head) + QString::fromStdString(line.bytes);
+        return QString::fromStdString(FormatTraceNote(std::chrono::milliseconds(line.ms), line.bytes));
     }
     std::string text = FormatTraceLine(std::chrono::milliseconds(line.ms), DirectionOf(line), line.bytes);
     if (line.truncated) text += " [longer than this; the rest not kept]";

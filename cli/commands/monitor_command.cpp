@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +18,7 @@
 #include "cli/on_air_session.h"
 #include "cli/on_air_view.h"
 #include "cli/output.h"
+#include "cli/trace_log.h"
 #include "cli/traffic_sharing.h"
 #include "share/traffic_share.h"
 #include "text/record_json.h"
@@ -79,6 +83,19 @@ private:
     MessagePrinter m_printer;
 };
 
+std::string ReplayCountsText(const TrafficFileCounts& c) {
+    return "Replay: " + std::to_string(c.lines) + " lines read, " + std::to_string(c.received) + " received, " +
+           std::to_string(c.sent) + " sent, " + std::to_string(c.notes) + " notes, " + std::to_string(c.skipped) +
+           " skipped (no sentence), " + std::to_string(c.damaged) + " damaged\n";
+}
+
+// --speed's range: slower than a thousandth is no replay anyone waits for, and beyond a million
+// times every wait is shorter than a line takes to decode.
+constexpr double kMinSpeed = 0.001;
+constexpr double kMaxSpeed = 1'000'000;
+// A wait is never longer than this (about 30 years), so that no time in a file can overflow the clock.
+constexpr double kLongestWaitMs = 1e12;
+
 // "4", "0.5", "max" for --speed; 0 stands for "max".
 CLI::Validator SpeedCheck() {
     return CLI::Validator(
@@ -86,45 +103,104 @@ CLI::Validator SpeedCheck() {
             if (text == "max") return {};
             double value = 0;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0 && value <= 1e6) return {};
-            return "wants a positive number (times as fast as the file's times) or max, not '" + text + "'";
+            if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value >= kMinSpeed &&
+                value <= kMaxSpeed) {
+                return {};
+            }
+            return "wants a number from 0.001 to 1000000 (times as fast as the file's times) or max, not '" + text + "'";
         },
         "N|max");
 }
 
-std::string ReplayCountsText(const TrafficFileCounts& c) {
-    return "Replay: " + std::to_string(c.lines) + " lines read, " + std::to_string(c.received) + " received, " +
-           std::to_string(c.sent) + " sent, " + std::to_string(c.notes) + " notes, " + std::to_string(c.skipped) +
-           " skipped (no sentence), " + std::to_string(c.damaged) + " damaged\n";
+// The summary at the end, or at a stop: text, one object (--json), or with --messages the last
+// of the JSON lines, as {"summary": {...}}, so that standard output holds nothing else.
+void PrintSummary(const MonitorOptions& options, const OnAirSnapshot& snapshot, const TrafficFileCounts* replay) {
+    if (!options.json && !options.messages) {
+        PrintOut(OnAirToText(snapshot) + (replay != nullptr ? ReplayCountsText(*replay) : std::string()));
+        return;
+    }
+    nlohmann::ordered_json j = OnAirToJson(snapshot);
+    if (replay != nullptr) {
+        const TrafficFileCounts& c = *replay;
+        j["replay"] = {{"lines", c.lines}, {"received", c.received}, {"sent", c.sent}, {"notes", c.notes},
+                       {"skipped", c.skipped}, {"damaged", c.damaged}};
+    }
+    if (options.messages) {
+        nlohmann::ordered_json line = nlohmann::ordered_json::object();
+        line["summary"] = std::move(j);
+        PrintOut(JsonOneLine(line));
+        return;
+    }
+    PrintOut(JsonLine(j));
 }
 
-// Waits until `until`, in short steps so that a stop ends the wait.
-void PaceUntil(std::chrono::steady_clock::time_point until) {
+// The live status line on standard error: only for a person at a terminal, and not over a
+// trace that writes there. Redrawn at most once a second, cleared at the end.
+class LiveStatus {
+public:
+    LiveStatus(const CliContext& context, bool replay)
+        : m_on(::isatty(STDERR_FILENO) != 0 && (context.trace == nullptr || !context.trace->OnStandardError())),
+          m_replay(replay) {}
+    ~LiveStatus() { Clear(); }
+    LiveStatus(const LiveStatus&) = delete;
+    LiveStatus& operator=(const LiveStatus&) = delete;
+
+    // `snapshot` is asked only when a redraw is due.
+    template <typename Snapshot>
+    void Tick(Snapshot&& snapshot) {
+        if (!m_on) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (m_drawn && now - m_last < kRedraw) return;
+        m_drawn = true;
+        m_last = now;
+        ShowStatusLine(LiveStatusText(snapshot(), m_replay));
+    }
+    void Clear() {
+        if (m_drawn) ClearStatusLine();
+    }
+
+private:
+    static constexpr std::chrono::seconds kRedraw{1};
+    const bool m_on;
+    const bool m_replay;
+    bool m_drawn = false;
+    std::chrono::steady_clock::time_point m_last{};
+};
+
+// Waits until `until`, in short steps so that a stop ends the wait and the status line moves on.
+void PaceUntil(std::chrono::steady_clock::time_point until, const std::function<void()>& meanwhile) {
     while (!InterruptWatch::StopToken().stop_requested()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= until) return;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(50)));
+        meanwhile();
     }
 }
 
-int RunReplay(const MonitorOptions& options, TrafficShare* share) {
+int RunReplay(const MonitorOptions& options, const CliContext& context, TrafficShare* share) {
     TrafficFileReader reader;
     if (!reader.Open(options.replay)) {
         return Fail({kExitUsage, "--replay " + EscapeControls(options.replay) + ": " + reader.Problem()});
     }
+    // A FIFO that nobody writes to, or input without a line feed, must not outlast a stop.
+    reader.SetCancel(InterruptWatch::Fd());
     OnAirTracker tracker;
     MessagePrinter printer;
+    LiveStatus live(context, true);
+    const auto tick = [&] { live.Tick([&] { return tracker.Snapshot(reader.PlayMs()); }); };
     const auto start = std::chrono::steady_clock::now();
     TrafficFileLine line;
     while (reader.Next(line)) {
+        tick();
         if (line.kind != TrafficFileKind::kReceived) continue;
         const int64_t ms = reader.PlayMs();
         if (options.speed > 0 && reader.Timed()) {
+            const double waitMs = std::min(static_cast<double>(ms) / options.speed, kLongestWaitMs);
             const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                         std::chrono::duration<double, std::milli>(static_cast<double>(ms) / options.speed));
+                                         std::chrono::duration<double, std::milli>(waitMs));
             if (due > std::chrono::steady_clock::now()) {
                 printer.Flush();  // what is due is out before the wait
-                PaceUntil(due);
+                PaceUntil(due, tick);
             }
         }
         if (InterruptWatch::StopToken().stop_requested()) break;
@@ -133,17 +209,10 @@ int RunReplay(const MonitorOptions& options, TrafficShare* share) {
         if (share != nullptr) share->Publish(line.bytes);
     }
     printer.Flush();
-    if (InterruptWatch::StopToken().stop_requested()) return InterruptWatch::ExitStatus();
-    const OnAirSnapshot snapshot = tracker.Snapshot(reader.PlayMs());
-    const TrafficFileCounts& c = reader.Counts();
-    if (options.json) {
-        nlohmann::ordered_json j = OnAirToJson(snapshot);
-        j["replay"] = {{"lines", c.lines}, {"received", c.received}, {"sent", c.sent}, {"notes", c.notes},
-                       {"skipped", c.skipped}, {"damaged", c.damaged}};
-        PrintOut(JsonLine(j));
-    } else {
-        PrintOut(OnAirToText(snapshot) + ReplayCountsText(c));
-    }
+    live.Clear();
+    // Stopped or at the end: what was played is summed up; a stop is reported after it.
+    PrintSummary(options, tracker.Snapshot(reader.PlayMs()), &reader.Counts());
+    if (InterruptWatch::StopToken().stop_requested() || reader.Stopped()) return InterruptWatch::ExitStatus();
     if (!reader.Problem().empty()) {
         return Fail({kExitUsage, "--replay " + EscapeControls(options.replay) + ": cannot read on: " + reader.Problem()});
     }
@@ -177,20 +246,27 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     std::unique_ptr<TrafficShare> share;
     if (std::optional<CliFailure> f = StartSharing(options.share, share)) return Fail(*f);
     // A replay reaches the shared feed only when --share asks for it.
-    if (!options.replay.empty()) return RunReplay(options, share.get());
+    if (!options.replay.empty()) return RunReplay(options, context, share.get());
     PrintingSession session(options.messages);
     session.SetTrace(context.trace);
     session.SetShare(share.get());
     if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
-    // Receiving only: the unit is never asked anything.
-    session.Listen(std::chrono::seconds(options.seconds));
-    // Stopped: what was heard so far is no answer to --seconds; the stop is reported instead.
-    if (InterruptWatch::StopToken().stop_requested()) return InterruptWatch::ExitStatus();
+    LiveStatus live(context, false);
+    // Receiving only: the unit is never asked anything. Listening is never done early; its looks
+    // move the status line on.
+    session.Listen(std::chrono::seconds(options.seconds), [&] {
+        live.Tick([&] { return session.Snapshot(); });
+        return false;
+    });
     // Nothing more is heard: the summary sums up exactly the lines --trace and --messages showed,
     // and no message line follows it.
     session.Shutdown();
+    live.Clear();
     const OnAirSnapshot snapshot = session.Snapshot();
-    PrintOut(options.json ? JsonLine(OnAirToJson(snapshot)) : OnAirToText(snapshot));
+    PrintSummary(options, snapshot, nullptr);
+    // Stopped: what was heard so far is summed up, but it is no answer to --seconds; the stop is
+    // reported instead.
+    if (InterruptWatch::StopToken().stop_requested()) return InterruptWatch::ExitStatus();
 
     if (snapshot.counts.lines == 0) {
         return Fail({kExitTimeout, "nothing received on " + EscapeControls(options.port) + " in " +
@@ -235,15 +311,17 @@ CliCommand MakeMonitor(CLI::App& command) {
                    if (text != "max") std::from_chars(text.data(), text.data() + text.size(), value);
                    options->speed = value;
                },
-               "with --replay: follow the file's times N times as fast (1 as recorded, 0.5 at\n"
-               "half speed), or max: as fast as possible (the default, and for a file without\n"
-               "times)")
+               "with --replay: follow the file's times N times as fast, N from 0.001 to\n"
+               "1000000 (1 as recorded, 0.5 at half speed), or max: as fast as possible (the\n"
+               "default, and for a file without times); anything else is a usage error (64)")
         ->option_text("N|max")
         ->check(SpeedCheck())
         ->needs(replay);
     AddPlainFlag(command, "--messages", options->messages,
                  "print each AIS message as it is decoded, one JSON object a line:\n"
-                 "{\"class\":\"AIS\",\"type\":1,\"channel\":\"A\",\"mmsi\":...} and the fields it carried");
+                 "{\"class\":\"AIS\",\"type\":1,\"channel\":\"A\",\"mmsi\":...} and the fields it carried;\n"
+                 "the summary is then the last line, {\"summary\": {...}} with the object --json\n"
+                 "prints, so that standard output holds JSON lines only");
     AddJsonFlag(command, options->json,
                 "print one object: own {mmsi, lat, lon, sog, cog, reports} or null, gps\n"
                 "(fix, no-fix or unknown), vessels [{mmsi, kind, name, lat, lon, distanceNm, messages}],\n"
@@ -261,7 +339,9 @@ CliCommand MakeMonitor(CLI::App& command) {
         "distanceNm is null unless both it and the own station have a position.\n"
         "A replay's ages and messages a minute are the file's time, not the clock's; lines that are\n"
         "no sentence count as skipped, lines too long or broken as damaged, and neither stops it.\n"
-        "A replay reaches --share's feed only when --share is given with it.\n" +
+        "A replay reaches --share's feed only when --share is given with it.\n"
+        "On a terminal, standard error shows a status line while it runs (not while --trace writes\n"
+        "there); SIGINT or SIGTERM ends it with the summary so far, then status 130 or 143.\n" +
         ExitStatusHelp({{kExitOk, "something was received, or a replay reached its file's end"},
                         {kExitOpenFailed, kShareOpenFailed},
                         {kExitTimeout, "nothing was received"},

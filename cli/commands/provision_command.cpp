@@ -21,30 +21,10 @@
 #include "cli/provision/provision_report.h"
 #include "cli/provision/provision_run.h"
 #include "protocol/cycle_timing.h"
-#include "link/serial_port.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The port's "open ... success" notes would break into the progress line: the result lines
-// say what became of every port.
-class QuietPorts {
-public:
-    QuietPorts() : m_null(std::fopen("/dev/null", "w")) {
-        if (m_null != nullptr) CxSerialPort::SetDiagnosticStream(m_null);
-    }
-    ~QuietPorts() {
-        if (m_null == nullptr) return;
-        CxSerialPort::SetDiagnosticStream(stderr);
-        std::fclose(m_null);
-    }
-    QuietPorts(const QuietPorts&) = delete;
-    QuietPorts& operator=(const QuietPorts&) = delete;
-
-private:
-    FILE* m_null;
-};
 
 int Worst(const std::vector<RowOutcome>& rows) {
     int status = kExitOk;
@@ -81,7 +61,6 @@ int RunProvision(const ProvisionOptions& options, TraceLog* trace) {
 
     // The first Ctrl+C lets the rows under way finish; a second, SIGTERM or SIGHUP, ends them too.
     InterruptWatch::SetGentleOnCtrlC(true);
-    const QuietPorts quiet;
     const Clock::time_point start = Clock::now();
     ProvisionConsole console(plan, {options.json, isatty(STDERR_FILENO) != 0, options.prompt, reportOut});
     ProvisionRun run(plan,

@@ -5,7 +5,6 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,12 +20,6 @@ constexpr int kProgressTickMs = 250;
 void Put(FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
-}
-
-size_t TerminalColumns() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col;
-    return 80;
 }
 
 }  // namespace
@@ -205,11 +198,7 @@ void ProvisionConsole::TakeInput() {
     m_answered.notify_all();
 }
 
-void ProvisionConsole::ClearStatus() {
-    if (!m_statusShown) return;
-    Put(stderr, "\r\033[K");
-    m_statusShown = false;
-}
+void ProvisionConsole::ClearStatus() { ClearStatusLine(); }
 
 void ProvisionConsole::DrawStatus() {
     std::string line;
@@ -224,9 +213,5 @@ void ProvisionConsole::DrawStatus() {
             line += " | " + p.name + " " + std::to_string(p.done) + "/" + std::to_string(p.total) + (p.running ? "*" : "");
         }
     }
-    line = EscapeControls(line);  // port names are the plan's text
-    const size_t columns = TerminalColumns() - 1;
-    if (line.size() > columns && columns > 3) line = line.substr(0, columns - 3) + "...";
-    Put(stderr, "\r\033[K" + line);
-    m_statusShown = true;
+    ShowStatusLine(EscapeControls(line));  // port names are the plan's text
 }

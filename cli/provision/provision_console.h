@@ -80,6 +80,5 @@ private:
     ProvisionTally m_tally;
     Question* m_asking = nullptr;       // on the terminal now; its fields change under m_mutex
     std::string m_input;
-    bool m_statusShown = false;
     bool m_interrupted = false;
 };

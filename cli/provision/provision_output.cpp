@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/record_view.h"
+#include "text/record_json.h"
 
 namespace {
 
@@ -13,10 +14,6 @@ using Json = nlohmann::ordered_json;
 
 // Milliseconds are plenty, and keep the JSON short.
 double Rounded(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
-
-std::string OneLine(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-}
 
 std::string OnOneLine(std::string text) {
     for (char& c : text) {
@@ -124,7 +121,7 @@ std::string ResultJsonLine(const RowOutcome& o) {
     line["device"] = o.device ? DeviceToJson(*o.device) : Json(nullptr);
     if (o.onAir) line["onAir"] = OnAirCheckJson(*o.onAir);
     line["seconds"] = Rounded(o.seconds);
-    return OneLine(line);
+    return JsonOneLine(line);
 }
 
 std::string SummaryJsonLine(const ProvisionTally& t, double seconds) {
@@ -140,7 +137,7 @@ std::string SummaryJsonLine(const ProvisionTally& t, double seconds) {
     summary["seconds"] = Rounded(seconds);
     Json line = Json::object();
     line["summary"] = std::move(summary);
-    return OneLine(line);
+    return JsonOneLine(line);
 }
 
 std::string SummaryText(const ProvisionTally& t, double seconds) {

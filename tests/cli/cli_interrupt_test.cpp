@@ -34,7 +34,8 @@ TEST_F(CliInterruptTest, EveryCommandReleasesItsPortAndEndsWith128AndTheSignal) 
          {SIGINT}, 130, false},
         {"write settling after its sentences", {"write", "--port", "PORT", "--set", "groupId=7"}, false, 15, {SIGTERM}, 143, true},
         {"find", {"find", "--port", "PORT", "--timeout-ms", "60000"}, true, 8, {SIGTERM}, 143, false},
-        {"monitor", {"monitor", "--port", "PORT", "--seconds", "60"}, false, 0, {SIGINT}, 130, false},
+        // Traced, so that the port's note of its open says when it listens.
+        {"monitor", {"--trace", "monitor", "--port", "PORT", "--seconds", "60"}, false, 0, {SIGINT}, 130, false},
         {"provision by SIGTERM", {"provision", "PLAN"}, false, 15, {SIGTERM}, 143, true},
         {"provision by a second Ctrl+C", {"provision", "PLAN"}, false, 15, {SIGINT, SIGINT}, 130, true},
         // Its terminal closed: as SIGTERM, at once, and never gently.
@@ -56,7 +57,7 @@ TEST_F(CliInterruptTest, EveryCommandReleasesItsPortAndEndsWith128AndTheSignal) 
         if (c.linesFirst > 0) {
             ASSERT_TRUE(unit.WaitForLines(c.linesFirst, 30s)) << cli.Err();
         } else {
-            ASSERT_TRUE(cli.WaitForErr("success")) << cli.Err();  // the port is open and listened to
+            ASSERT_TRUE(cli.WaitForErr(" success: ")) << cli.Err();  // the port is open and listened to
         }
         for (size_t i = 0; i < c.signals.size(); ++i) {
             // provision takes the first Ctrl+C gently: the second follows once it has said so.
@@ -76,7 +77,11 @@ TEST_F(CliInterruptTest, EveryCommandReleasesItsPortAndEndsWith128AndTheSignal) 
         } else {
             EXPECT_EQ(err.find("configuration"), std::string::npos) << err;
         }
-        if (c.args.front() != "provision") {
+        const std::string command = c.args.front() == "--trace" ? c.args[1] : c.args.front();
+        if (command == "monitor") {
+            // What was heard is summed up as at the end; the stop is reported after it.
+            EXPECT_NE(cli.Out().find("\nlines: "), std::string::npos) << cli.Out();
+        } else if (command != "provision") {
             EXPECT_EQ(cli.Out(), "");
         }
         EXPECT_TRUE(ExclusiveFlagCleared(unit.TerminalPath()));

@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-// What monitor --messages --json prints: the message lines, then the summary.
+// What monitor --messages prints: JSON lines only, the message lines, then {"summary": {...}}.
 struct MonitorOutput {
     std::vector<std::string> messages;
     Json summary;
@@ -30,17 +30,18 @@ struct MonitorOutput {
 MonitorOutput SplitOutput(const CliRun& run) {
     MonitorOutput out;
     std::istringstream lines(run.out);
-    std::string line, rest;
+    std::string line;
     while (std::getline(lines, line)) {
-        if (line.starts_with(R"({"class":"AIS")")) {
-            EXPECT_TRUE(rest.empty()) << "a message after the summary: " << line;
-            out.messages.push_back(line);
+        const Json j = Json::parse(line, nullptr, false);
+        EXPECT_TRUE(j.is_object()) << "not a JSON line: " << line;
+        EXPECT_TRUE(out.summary.is_null()) << "a line after the summary: " << line;
+        if (j.is_object() && j.contains("summary")) {
+            out.summary = j["summary"];
         } else {
-            rest += line + "\n";
+            out.messages.push_back(line);
         }
     }
-    out.summary = Json::parse(rest, nullptr, false);
-    EXPECT_FALSE(out.summary.is_discarded()) << run.out << run.err;
+    EXPECT_TRUE(out.summary.is_object()) << run.out << run.err;
     return out;
 }
 
@@ -100,8 +101,20 @@ TEST(CliReplay, SpeedFollowsTheFilesTimesAndCountsWhatItSkips) {
     ASSERT_NE(third, std::string::npos) << paced.out;
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    EXPECT_NE(paced.out.find("vessels heard: 3"), std::string::npos) << paced.out;
-    EXPECT_NE(paced.out.find("3 sent, 0 notes, 1 skipped (no sentence), 1 damaged"), std::string::npos) << paced.out;
+    // Without --json too, standard output holds JSON lines only, the summary last.
+    const MonitorOutput lines = SplitOutput(paced);
+    EXPECT_EQ(lines.messages.size(), 3u);
+    EXPECT_EQ(lines.summary["vessels"].size(), 3u);
+    EXPECT_EQ(lines.summary["replay"]["skipped"], 1);
+    EXPECT_EQ(lines.summary["replay"]["damaged"], 1);
+
+    const CliRun text = RunCli({"monitor", "--replay", path});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("vessels heard: 3"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("3 sent, 0 notes, 1 skipped (no sentence), 1 damaged"), std::string::npos) << text.out;
+    // No own position: the check counted nothing, and the line says how many were heard, once.
+    EXPECT_NE(text.out.find("\nreception: no own position, so no reception check (3 reports heard)\n"), std::string::npos)
+        << text.out;
 
     const CliRun json = RunCli({"monitor", "--replay", path, "--speed", "max", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
@@ -124,12 +137,26 @@ TEST(CliReplay, WrongCommandLinesAreUsageErrors) {
         {"monitor", "--replay", dir.Path().string()},
         {"monitor", "--replay", path, "--speed", "0"},
         {"monitor", "--replay", path, "--speed", "fast"},
+        // Finite, from 0.001 to a million: a wait of a file's time over 1e-300 overflows.
+        {"monitor", "--replay", path, "--speed", "1e-300"},
+        {"monitor", "--replay", path, "--speed", "0.0009"},
+        {"monitor", "--replay", path, "--speed", "1000001"},
+        {"monitor", "--replay", path, "--speed", "inf"},
+        {"monitor", "--replay", path, "--speed", "nan"},
+        {"monitor", "--replay", path, "--speed", "-2"},
         {"monitor", "--port", "/dev/null", "--speed", "2"},
     };
     for (const std::vector<std::string>& args : wrong) {
         const CliRun run = RunCli(args);
         EXPECT_EQ(run.status, 64) << args.back() << ": " << run.err;
         EXPECT_FALSE(run.err.empty());
+    }
+    // The ends of the range are taken (a file without times plays at once whatever the speed).
+    const std::string untimed = (dir.Path() / "untimed.nmea").string();
+    std::ofstream(untimed) << "!AIVDM,1,1,,A,13aG?P0P00PD;88MD5MTDww@2<0L,0*2C\n";
+    for (const char* speed : {"0.001", "1000000"}) {
+        const CliRun run = RunCli({"monitor", "--replay", untimed, "--speed", speed});
+        EXPECT_EQ(run.status, 0) << speed << ": " << run.err;
     }
 }
 

@@ -44,11 +44,14 @@ TEST_F(CliUnitTest, TraceToAFileAfterTheCommandAndForAWrite) {
     const std::string file = (m_dir.Path() / "trace.txt").string();
     const CliRun run = RunCli({"write", "--port", Port(), "--set", "mmsi=413000001", "--trace=" + file});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find(" ms > "), std::string::npos) << "the trace went to the file: " << run.err;
+    EXPECT_EQ(run.err, "") << "the trace went to the file, the port's notes with it";
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     const std::vector<std::string> trace = OutputLines(text.str());
+    // The port's note of its open, as a saved log keeps a note (a replay counts it as one).
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front().rfind("       0 ms     open " + Port() + " success: ", 0), 0u) << text.str();
     EXPECT_EQ(CountContaining(trace, " ms > "), 8u + 7u + 8u) << text.str();
     EXPECT_EQ(CountContaining(trace, "MID config: MMSI 413000001, IMO 9123456"), 1u) << text.str();
     EXPECT_EQ(CountContaining(trace, "MID reply: MMSI 413000001"), 1u) << "the read-back: " << text.str();
@@ -57,6 +60,19 @@ TEST_F(CliUnitTest, TraceToAFileAfterTheCommandAndForAWrite) {
     EXPECT_EQ(unwritable.status, 64) << unwritable.err;
     EXPECT_NE(unwritable.err.find("/nonexistent/dir/trace.txt"), std::string::npos) << unwritable.err;
     EXPECT_EQ(m_unit.ReceivedLines().size(), 23u) << "nothing sent for the run whose trace could not be written";
+}
+
+// The port's two diagnostic lines are for a trace alone: untraced, a command's standard error
+// holds its own messages only, one line for a port that does not open.
+TEST_F(CliUnitTest, ThePortsOpenNotesStayOffStandardError) {
+    const CliRun read = RunCli({"read", "--port", Port()});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.err, "");
+    const CliRun missing = RunCli({"read", "--port", "/dev/velmor-no-such-port"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "velmor-cli: cannot open /dev/velmor-no-such-port: No such file or directory\n");
+    const CliRun traced = RunCli({"--trace", "find", "--port", "/dev/velmor-no-such-port"});
+    EXPECT_NE(traced.err.find("       0 ms     open /dev/velmor-no-such-port fail\n"), std::string::npos) << traced.err;
 }
 
 TEST_F(CliUnitTest, FindTracesEachDeviceByName) {

@@ -54,6 +54,25 @@ TEST_F(CliUnitTest, UsageErrorsEndWithStatus64AndOneLine) {
     EXPECT_EQ(m_unit.ReceivedBytes(), "");
 }
 
+// An option nobody takes is named first, before what it left missing.
+TEST(CliUsage, AMisspeltOptionIsNamedBeforeTheOneItLeftMissing) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"read", "--prot", "COM1"}, "velmor-cli: '--prot' is not an option of read (try velmor-cli read --help)\n"},
+        {{"write", "--prot=COM1", "--set", "mmsi=1"}, "velmor-cli: '--prot' is not an option of write (try velmor-cli write --help)\n"},
+        {{"monitor", "--second", "5"}, "velmor-cli: '--second' is not an option of monitor (try velmor-cli monitor --help)\n"},
+        {{"read"}, "velmor-cli: --port is required (try velmor-cli read --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.err, c.says);
+    }
+}
+
 TEST(CliHelp, HelpAndVersionAnswerOnStandardOutput) {
     struct Case {
         std::vector<std::string> args;

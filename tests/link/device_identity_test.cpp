@@ -3,6 +3,10 @@
 // CLI's output files).
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -77,10 +81,8 @@ TEST(OpenFailure, EachErrnoHasOneKindAndOneReason) {
          "open in minicom (pid 42); close the port in that program first"},
         {EBUSY, "", OpenFailureKind::kBusy, "another program has it open"},
         {EWOULDBLOCK, "", OpenFailureKind::kBusy, "another program has it open"},
-        {EACCES, "", OpenFailureKind::kDenied,
-         "permission denied: your user must be in the group that owns the device (usually dialout)"},
-        {EPERM, "", OpenFailureKind::kDenied,
-         "permission denied: your user must be in the group that owns the device (usually dialout)"},
+        {EACCES, "", OpenFailureKind::kDenied, "permission denied"},
+        {EPERM, "", OpenFailureKind::kDenied, "permission denied"},
         {ENOTTY, "", OpenFailureKind::kFailed, "not a serial device"},
         {0, "", OpenFailureKind::kFailed, "it could not be opened"},
         {ENOENT, "", OpenFailureKind::kFailed, "No such file or directory"},
@@ -91,6 +93,38 @@ TEST(OpenFailure, EachErrnoHasOneKindAndOneReason) {
         EXPECT_EQ(failure.kind, c.kind);
         EXPECT_EQ(failure.reason, c.reason);
     }
+}
+
+// A denied device names the group to join only when users join it to use serial devices, and only
+// when joining would let them in; any other group (root above all) is unusual permissions, said
+// as such. The tests run as root, in no group but root.
+TEST(OpenFailure, ADeniedDeviceNamesOnlyAGroupUsersJoin) {
+    ScratchDir dir("velmor-denied");
+    const std::string device = (dir.Path() / "ttyUSB0").string();
+    std::ofstream(device) << "";
+    const struct {
+        const char* group;
+        mode_t mode;
+        const char* says;
+    } cases[] = {
+        {"dialout", 0660, "permission denied: your user is not in the group dialout that owns it: 'sudo usermod -aG dialout $USER', then log in again"},
+        {"uucp", 0660, "permission denied: your user is not in the group uucp that owns it: 'sudo usermod -aG uucp $USER', then log in again"},
+        {"dialout", 0600, "permission denied: its permissions are unusual (owner root, group dialout, mode 0600; a serial"},
+        {"root", 0660, "permission denied: its permissions are unusual (owner root, group root, mode 0660; a serial"},
+        {"root", 0600, "permission denied: its permissions are unusual (owner root, group root, mode 0600; a serial"},
+        {"tty", 0620, "permission denied: its permissions are unusual (owner root, group tty, mode 0620; a serial"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.mode));
+        const struct group* g = ::getgrnam(c.group);
+        ASSERT_NE(g, nullptr) << "the test needs the group " << c.group;
+        ASSERT_EQ(::chown(device.c_str(), 0, g->gr_gid), 0);
+        ASSERT_EQ(::chmod(device.c_str(), c.mode), 0);
+        const std::string reason = DeniedAccessReason(device);
+        EXPECT_EQ(reason.rfind(c.says, 0), 0u) << reason;
+        EXPECT_EQ(reason.find("-aG root"), std::string::npos) << reason;
+    }
+    EXPECT_EQ(DeniedAccessReason((dir.Path() / "gone").string()), "permission denied");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "link/open_failure.h"
@@ -103,6 +104,26 @@ TEST(NetworkPort, ACancelEndsAnOpenUnderWay) {
     EXPECT_FALSE(opened.get());
     EXPECT_LT(Clock::now() - start, cycle_timing::kNetworkOpenTimeout) << "ended by the cancel";
     EXPECT_NE(port.OpenProblem().find("stopped"), std::string::npos) << port.OpenProblem();
+}
+
+// The same through a stop token, as the commands and Find open their ports: a stop requested
+// while the server keeps the negotiation waiting, and one requested before the open.
+TEST(NetworkPort, AStopEndsAnOpenUnlessStopped) {
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "stopped before" : "stopped during");
+        PortServer server(Mode::kSilent);
+        CxSerialPort port(server.Url());
+        std::stop_source stop;
+        if (before) stop.request_stop();
+        const auto start = Clock::now();
+        auto opened = std::async(std::launch::async, [&] { return port.OpenUnlessStopped(stop.get_token()); });
+        if (!before) {
+            while (server.Accepted() == 0 && Clock::now() - start < 20s) std::this_thread::sleep_for(5ms);
+            stop.request_stop();
+        }
+        EXPECT_FALSE(opened.get());
+        EXPECT_LT(Clock::now() - start, cycle_timing::kNetworkOpenTimeout) << "ended by the stop";
+    }
 }
 
 // A server that goes away mid-session: the next read and send fail at once, as on a vanished

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "link/open_failure.h"
 #include "pty_port_fixture.h"
 
 namespace {
@@ -101,8 +102,10 @@ TEST_F(PtyPortTest, DeletingAnOpenPortReleasesTheDevice) {
     EXPECT_TRUE(next.IsReady());
 }
 
-// The hint needs an opener without the right to the device: as root, drop to nobody in a child.
-TEST_F(PtyPortTest, PermissionDeniedAddsOneHintOnStandardError) {
+// A refused open says nothing itself beyond its fail line: why is the open failure's one reason,
+// which the front ends show. It needs an opener without the right to the device: as root, drop to
+// nobody in a child, which writes the reason where the port wrote nothing.
+TEST_F(PtyPortTest, PermissionDeniedIsSaidOnlyByTheOpenFailure) {
     int out[2], err[2];
     ASSERT_EQ(pipe(out), 0);
     ASSERT_EQ(pipe(err), 0);
@@ -119,7 +122,10 @@ TEST_F(PtyPortTest, PermissionDeniedAddsOneHintOnStandardError) {
         dup2(err[1], STDERR_FILENO);
         CxSerialPort port(path);
         const bool opened = port.Open();
-        _exit(opened ? 1 : 0);
+        const OpenFailure failure = DescribeOpenFailure(port);
+        std::fputs((failure.reason + "\n").c_str(), stderr);
+        std::fflush(stderr);
+        _exit(opened ? 1 : failure.kind == OpenFailureKind::kDenied ? 0 : 4);
     }
     close(out[1]);
     close(err[1]);
@@ -137,8 +143,8 @@ TEST_F(PtyPortTest, PermissionDeniedAddsOneHintOnStandardError) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the open should have been refused";
     EXPECT_EQ(printed, "open " + path + " fail\n");
-    EXPECT_NE(hint.find(path), std::string::npos) << hint;
-    EXPECT_NE(hint.find("group that owns it"), std::string::npos) << hint;
+    // A pseudo-terminal is its owner's and group tty's: no group for a user to join.
+    EXPECT_EQ(hint.rfind("permission denied: its permissions are unusual (owner ", 0), 0u) << hint;
     EXPECT_EQ(std::count(hint.begin(), hint.end(), '\n'), 1) << hint;
 }
 

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ais/ais_decoder.h"
@@ -202,6 +206,99 @@ TEST(TrafficFileTest, WriterAndReaderAgreeLineForLine) {
     RecordingWriter nowhere;
     EXPECT_FALSE(nowhere.Open((dir.Path() / "no" / "such" / "dir").string()));
     EXPECT_FALSE(nowhere.Problem().empty());
+}
+
+// A file whose clock starts again and again from the end of the range adds up past any clock: the
+// play clock stays at its end instead of overflowing.
+TEST(TrafficFileTest, APlayClockThatWouldOverflowStaysAtItsEnd) {
+    ScratchDir dir("velmor-replay");
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "0 R " + std::string(kVdm) + "\n999999999999999999 R " + std::string(kVdm) + "\n";
+    TrafficFileReader reader;
+    ASSERT_TRUE(reader.Open(WriteFile(dir, "restarts.txt", text)));
+    TrafficFileLine line;
+    int64_t last = 0;
+    while (reader.Next(line)) {
+        EXPECT_GE(reader.PlayMs(), last);
+        last = reader.PlayMs();
+    }
+    EXPECT_EQ(last, INT64_MAX);
+}
+
+// How many bytes this process has read so far.
+uint64_t BytesReadByUs() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+// Inputs that never end a line, or never come: the cancel ends the reading, whatever it waits on,
+// and a FIFO is still read once its writer comes.
+TEST(TrafficFileTest, TheCancelEndsAReadingThatWouldNeverEnd) {
+    ScratchDir dir("velmor-replay");
+    const int cancel = ::eventfd(0, EFD_CLOEXEC);
+    ASSERT_GE(cancel, 0);
+    const auto setCancel = [cancel] {
+        const uint64_t one = 1;
+        ASSERT_EQ(::write(cancel, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    };
+    const auto clearCancel = [cancel] {
+        uint64_t n = 0;
+        ASSERT_EQ(::read(cancel, &n, sizeof n), static_cast<ssize_t>(sizeof n));
+    };
+
+    // Zeros for ever: one line with no end. The cancel comes once a few megabytes have gone by.
+    {
+        TrafficFileReader reader;
+        ASSERT_TRUE(reader.Open("/dev/zero"));
+        reader.SetCancel(cancel);
+        const uint64_t before = BytesReadByUs();
+        std::thread stopper([&] {
+            while (BytesReadByUs() < before + 4 * 1024 * 1024) std::this_thread::yield();
+            setCancel();
+        });
+        TrafficFileLine line;
+        EXPECT_FALSE(reader.Next(line));
+        stopper.join();
+        EXPECT_TRUE(reader.Stopped());
+        EXPECT_TRUE(reader.Problem().empty());
+        clearCancel();
+    }
+    // A FIFO that nobody writes to: neither the open nor the reading waits past the cancel.
+    const std::string fifo = (dir.Path() / "feed").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        TrafficFileReader reader;
+        ASSERT_TRUE(reader.Open(fifo));
+        reader.SetCancel(cancel);
+        std::thread stopper(setCancel);
+        TrafficFileLine line;
+        EXPECT_FALSE(reader.Next(line));
+        stopper.join();
+        EXPECT_TRUE(reader.Stopped());
+        clearCancel();
+    }
+    // Its writer comes later: its lines are read, and its close is the end, not a stop.
+    {
+        TrafficFileReader reader;
+        ASSERT_TRUE(reader.Open(fifo));
+        reader.SetCancel(cancel);
+        std::thread writer([&] {
+            std::ofstream(fifo) << std::string(kVdm) << "\n";
+        });
+        TrafficFileLine line;
+        ASSERT_TRUE(reader.Next(line));
+        EXPECT_EQ(line.bytes, kVdm);
+        EXPECT_FALSE(reader.Next(line));
+        writer.join();
+        EXPECT_FALSE(reader.Stopped());
+        EXPECT_TRUE(reader.Problem().empty());
+    }
+    ::close(cancel);
 }
 
 // --messages' lines: JSON that parses, the table's names and values, "not available" as such, and

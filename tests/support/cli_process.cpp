@@ -134,6 +134,8 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args, const
     }
     if (closed(2)) {
         posix_spawn_file_actions_addclose(&actions, 2);
+    } else if (stdio.errFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdio.errFd, 2);
     } else {
         posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }

@@ -28,6 +28,7 @@ struct ChildStdio {
     std::string outPath;      // standard output on this file (/dev/full) instead
     int outFd = -1;           // or on this descriptor (a pipe's end), which the caller keeps
     int inFd = -1;            // standard input from this descriptor (a terminal), else /dev/null
+    int errFd = -1;           // standard error on this descriptor (a terminal), which the caller keeps
 };
 
 // A program running in the background, for what RunProgram cannot do: a signal half way, odd
@@ -42,6 +43,8 @@ public:
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // While it runs (for what /proc tells of it); -1 once reaped.
+    int Pid() const { return m_pid; }
     void Signal(int sig) const;
     // The exit status, or 128 + the signal that ended it; -1 when it has not ended within `limit`.
     int Wait(std::chrono::seconds limit = std::chrono::seconds(60));
