@@ -48,8 +48,7 @@ std::optional<CliFailure> CliSession::Open(const PortTarget& target) {
     if (!opened && m_stopped.load()) return Stopped();
     // The device is known only once Open has looked it up. A path may hold anything: it is
     // escaped here, so that no message breaks a line at it.
-    m_portName = EscapeControls(port->DisplayName());
-    if (port->DisplayName() != port->DevicePath()) m_portName += " (" + EscapeControls(port->DevicePath()) + ")";
+    m_portName = PortLabel(port->DisplayName(), port->DevicePath());
     if (!opened) {
         return CliFailure{kExitOpenFailed, "cannot open " + m_portName + ": " + OpenFailureReason(*port)};
     }

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "text/escaped_text.h"
+
 namespace {
 
 // The terminal itself says it has gone: it reports a hang-up now, or its node no longer names it.
@@ -46,4 +48,10 @@ std::string PortLossWords(PortLoss loss, std::chrono::milliseconds afterOpen) {
         case PortLoss::kServerReset: return std::string("the server reset the connection ") + after;
     }
     return {};
+}
+
+std::string PortLabel(const std::string& name, const std::string& device) {
+    std::string label = EscapeControls(name);
+    if (name != device) label += " (" + EscapeControls(device) + ")";
+    return label;
 }

@@ -22,6 +22,10 @@ enum class PortLoss : uint8_t {
 // another device.
 PortLoss JudgeFailure(const TimedIoResult& r, bool network, int fd, const std::string& devicePath);
 
+// A port as messages name it: "COM3 (/dev/ttyACM2)", or the device path or URL alone when that is
+// its name; escaped, so that no message breaks a line at it.
+std::string PortLabel(const std::string& name, const std::string& device);
+
 // In a few words, for a message that names the port before them:
 // "the server closed the connection after 1.5 s", "the device went away after 0.4 s (...)".
 std::string PortLossWords(PortLoss loss, std::chrono::milliseconds afterOpen);
