@@ -82,15 +82,22 @@ void ReceiveHost::CountEmptyRead() {
     if (m_idleReads.fetch_add(1) + 1 > timing::kIdleReadLimit && m_idleStop.load()) m_bListen.store(0);
 }
 
-void ReceiveHost::PortGone(uint32_t attachment) {
+void ReceiveHost::PortGone(uint32_t attachment, const std::string& words) {
     bool first = false;
     {
         std::lock_guard lock(m_wakeMutex);
         if (m_attachments.load() != attachment) return;  // that port has been given back already
         m_bListen.store(0);  // every read of it would fail at once
         first = !m_lossReported.exchange(true);
+        if (first) m_lossWords = words;
     }
+    m_wake.notify_all();  // a wait for an answer ends: none can come
     if (first) OnPortLost();
+}
+
+std::string ReceiveHost::LossWords() {
+    std::lock_guard lock(m_wakeMutex);
+    return m_lossReported.load() ? m_lossWords : std::string();
 }
 
 SendOutcome ReceiveHost::SendSentence(std::string_view sentence, Clock::time_point deadline) {
@@ -99,7 +106,7 @@ SendOutcome ReceiveHost::SendSentence(std::string_view sentence, Clock::time_poi
     OnLineSent(sentence);
     const SendOutcome sent = port->Send(reinterpret_cast<const uint8_t*>(sentence.data()),
                                         static_cast<uint32_t>(sentence.size()), deadline, m_sendCancel);
-    if (sent == SendOutcome::kFailed && port->Gone()) PortGone(m_attachments.load());
+    if (sent == SendOutcome::kFailed && port->Gone()) PortGone(m_attachments.load(), port->LossWords());
     return sent;
 }
 
@@ -115,7 +122,7 @@ SendOutcome ReceiveHost::DrainSent(Clock::time_point deadline) {
     CxSerialPort* port = m_pSerial.load();
     if (port == nullptr) return SendOutcome::kFailed;
     const SendOutcome drained = port->Drain(deadline, m_sendCancel);
-    if (drained == SendOutcome::kFailed && port->Gone()) PortGone(m_attachments.load());
+    if (drained == SendOutcome::kFailed && port->Gone()) PortGone(m_attachments.load(), port->LossWords());
     return drained;
 }
 
@@ -186,6 +193,7 @@ void ReceiveThreadProc(ReceiveHost* host) {
         const ReadArrivals arrivals = port->LastReadArrivals();  // the port may go once idle
         // While busy the port cannot be swapped: this attachment is the port just read.
         const bool gone = port->Gone();
+        const std::string lossWords = gone ? port->LossWords() : std::string();
         const uint32_t attachment = host->m_attachments.load();
         idle();
 
@@ -198,7 +206,7 @@ void ReceiveThreadProc(ReceiveHost* host) {
         }
         if (n <= 0) {
             if (gone) {
-                host->PortGone(attachment);
+                host->PortGone(attachment, lossWords);
                 continue;
             }
             host->WaitFor([] { return false; }, timing::kEmptyReadPause);
@@ -246,7 +254,7 @@ void ReceiveThreadProc(ReceiveHost* host) {
         feed(at, static_cast<size_t>(n), dispatch);
         std::memset(buffer, 0, static_cast<size_t>(n));
         // What came before the port went was handed on first.
-        if (gone) host->PortGone(attachment);
+        if (gone) host->PortGone(attachment, lossWords);
     }
     idle();
 }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -97,6 +98,8 @@ public:
 
     // The attached port has been reported lost (OnPortLost), until another port is attached.
     bool PortLost() const { return m_lossReported.load(); }
+    // Then what happened, in the port's words ("the server closed the connection after 1.5 s").
+    std::string LossWords();
 
     // The hand-over's state, to look at (see below for who changes it and when).
     bool IsListening() const { return m_bListen.load() != 0; }
@@ -189,7 +192,7 @@ private:
     void CountEmptyRead();
     // A port seen gone (the `attachment`-th attached): stops receiving from it, and reports it
     // once. Nothing happens when another port has been attached since.
-    void PortGone(uint32_t attachment);
+    void PortGone(uint32_t attachment, const std::string& words);
 
     std::atomic<int32_t> m_bReadBusy{0};
     std::atomic<int32_t> m_idleReads{0};
@@ -204,6 +207,7 @@ private:
     std::atomic<bool> m_idleStop{true};
     std::atomic<uint32_t> m_attachments{0};  // ports attached so far
     std::atomic<bool> m_lossReported{false};  // for the port attached last
+    std::string m_lossWords;  // under the wake lock
     BurstReceipt m_receipt;  // the receive thread's alone
     Clock::time_point m_lineArrival{};  // the receive thread's alone
     int m_sendCancel = -1;  // eventfd that CancelSends sets for good; lives as long as the host

@@ -191,6 +191,8 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     session.Shutdown();
     const OnAirSnapshot snapshot = session.Snapshot();
     PrintOut(options.json ? JsonLine(OnAirToJson(snapshot)) : OnAirToText(snapshot));
+    // What was heard until then is summed up above; the run is no success.
+    if (std::optional<CliFailure> lost = session.LostPort(kExitPortLost)) return Fail(*lost);
 
     if (snapshot.counts.lines == 0) {
         return Fail({kExitTimeout, "nothing received on " + EscapeControls(options.port) + " in " +
@@ -266,6 +268,7 @@ CliCommand MakeMonitor(CLI::App& command) {
                         {kExitOpenFailed, kShareOpenFailed},
                         {kExitTimeout, "nothing was received"},
                         {kExitDiffers, "with --expect-mmsi, no own report carried that MMSI"},
+                        {kExitPortLost, {}},
                         {kExitUsage, "usage error (also a --trace or --replay FILE that cannot be used)"}}));
     return {"velmor-cli monitor --port PORT [--seconds N] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]\n"
             "velmor-cli monitor --replay FILE [--speed N|max] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]",

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,16 +26,6 @@
 #include "tools/traffic_panel.h"
 
 namespace {
-
-// The test clock, with something to do as the Write's settle begins.
-class SettleClock : public TestClock {
-public:
-    std::function<void()> onSettle;
-    void Sleep(milliseconds duration) override {
-        if (onSettle) std::exchange(onSettle, nullptr)();
-        TestClock::Sleep(duration);
-    }
-};
 
 const QString kNotConnected = QString::fromUtf8("NOT Connected(未连接)");
 
@@ -80,7 +69,7 @@ protected:
     }
     void Ticks(int count) { m_clock.Advance(cycle_timing::kTick * count); }
 
-    SettleClock m_clock;  // before the dialog, which makes its timers from it
+    TestClock m_clock;  // before the dialog, which makes its timers from it
     PtyPair m_pty;        // the test plays the unit on the controller end
     std::unique_ptr<CvelmorDlg> m_dlg;
     std::vector<QString> m_boxes;
@@ -126,7 +115,7 @@ class PortLossWriteTest : public PortLossDialogTest, public ::testing::WithParam
 TEST_P(PortLossWriteTest, AnUnansweredReadBackAfterTheSentencesWentOutIsNotedOnce) {
     const WriteEnd& end = GetParam();
     Connect();
-    if (end.unitGoes) m_clock.onSettle = [this] { m_pty.Close(); };
+    if (end.unitGoes) m_clock.OnNextSettle([this] { m_pty.Close(); });
     Click(IDC_WRITE);
     QCoreApplication::processEvents();
     if (end.unitGoes) {
