@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cli/exit_status.h"
 #include "link/port_lock.h"
@@ -64,19 +65,26 @@ TEST_F(CliPortLossTest, MonitorOfAUnitThatIsKilledEndsWithTheSameStatus) {
     EXPECT_NE(cli.Err().find("lost " + device + ": the device went away after "), std::string::npos) << cli.Err();
 }
 
-// read: nothing was sent to be stored, so 2, with the loss named instead of a time-out.
-TEST_F(CliPortLossTest, ReadOfAConnectionClosedBeforeTheAnswerFailsWithTwoAndSaysWhy) {
-    PortServer server(PortServer::Mode::kRaw);
-    std::thread dropper([&] {
-        if (server.WaitForReceived("$PAMC,Q,")) server.Drop();
-    });
-    const CliRun read = RunCli({"read", "--port", server.Url(), "--timeout-ms", "20000"});
-    dropper.join();
-    EXPECT_EQ(read.status, kExitTimeout) << read.err;
-    EXPECT_LT(read.elapsed, 15s) << "ended by the loss, not by the time-out";
-    EXPECT_NE(read.err.find("lost " + server.Url() + ": the server closed the connection after "), std::string::npos)
-        << read.err;
-    EXPECT_EQ(read.out, "");
+// read, and a write whose first read is cut off: nothing was sent to be stored, so 2, with the
+// loss named instead of a time-out.
+TEST_F(CliPortLossTest, AConnectionClosedBeforeTheAnswerFailsWithTwoAndSaysWhy) {
+    for (const char* command : {"read", "write"}) {
+        SCOPED_TRACE(command);
+        PortServer server(PortServer::Mode::kRaw);
+        std::thread dropper([&] {
+            if (server.WaitForReceived("$PAMC,Q,")) server.Drop();
+        });
+        std::vector<std::string> args{command, "--port", server.Url(), "--timeout-ms", "20000"};
+        if (std::string(command) == "write") args.insert(args.end(), {"--set", "groupId=7"});
+        const CliRun run = RunCli(args);
+        dropper.join();
+        EXPECT_EQ(run.status, kExitTimeout) << run.err;
+        EXPECT_LT(run.elapsed, 15s) << "ended by the loss, not by the time-out";
+        EXPECT_NE(run.err.find("lost " + server.Url() + ": the server closed the connection after "), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(server.Received().find("$PAMC,C,"), std::string::npos) << "no configuration went out";
+    }
 }
 
 // write: the unit killed after the configuration went out and before the read-back: 3, and the

@@ -139,7 +139,9 @@ private:
         return true;
     }
     void Reconnect() {
-        Toggle(IDC_CONNECT);  // the vanished unit's port goes
+        // The dialog lets go of the vanished unit's port by itself; one still held goes here.
+        QTest::qWaitFor([&] { return !m_dlg->IsConnected(); }, 5000);
+        if (m_dlg->IsConnected()) Toggle(IDC_CONNECT);
         NewUnit();
         Toggle(IDC_CONNECT);
     }
