@@ -42,6 +42,9 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 using Clock = std::chrono::steady_clock;
 constexpr const char* kReadTimeoutText = "Read Fail!Timeout!（读取失败！超时！）";
 constexpr const char* kWriteTimeoutText = "Write Fail!Timeout!（写入失败！超时！）";
+// What ended a Write that the line stopped taking, for its note.
+constexpr const char* kStalledEnglish = "the port took no more output";
+constexpr const char* kStalledChinese = "端口不再接受输出";
 
 }  // namespace
 
@@ -258,7 +261,7 @@ void CvelmorDlg::OnWriteClicked() {
     m_writeUnverified.store(sent > 0);
 
     if (stalled) {
-        if (m_writeUnverified.load()) NoteUnverifiedWrite("the port took no more output", "端口不再接受输出");
+        if (m_writeUnverified.load()) NoteUnverifiedWrite(kStalledEnglish, kStalledChinese);
         MessageBox(Text(kWriteTimeoutText));
         return;
     }
@@ -266,7 +269,7 @@ void CvelmorDlg::OnWriteClicked() {
     // The unit needs this long to store its configuration before it is asked back.
     CurrentCycleClock().Sleep(timing::kWriteSettle);
     if (SendQueries(Clock::now() + timing::kCycleTimeout) == SendOutcome::kStalled) {
-        if (m_writeUnverified.load()) NoteUnverifiedWrite("the port took no more output", "端口不再接受输出");
+        if (m_writeUnverified.load()) NoteUnverifiedWrite(kStalledEnglish, kStalledChinese);
         MessageBox(Text(kWriteTimeoutText));
         return;
     }
