@@ -157,7 +157,11 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
     if (o.unconfirmed != 0) {
         return Fail({kExitDiffers, "the read-back did not confirm " + FieldKeys(o.unconfirmed) + "\n" + o.missing});
     }
-    if (o.result == WriteResult::kNotHeard) return Fail({kExitDiffers, OnAirNotHeardMessage(*o.onAir, options.onAirSeconds)});
+    if (o.result == WriteResult::kNotHeard) {
+        // Listening ended early because the port went: that, not the air, is why.
+        if (std::optional<CliFailure> lost = session.LostPort(kExitDiffers)) return Fail(*lost);
+        return Fail({kExitDiffers, OnAirNotHeardMessage(*o.onAir, options.onAirSeconds)});
+    }
     return kExitOk;
 }
 
