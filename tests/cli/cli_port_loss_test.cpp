@@ -15,7 +15,9 @@
 #include "sim/sim_unit.h"
 #include "support/cli_process.h"
 #include "support/port_server.h"
+#include "support/loopback.h"
 #include "support/scratch_dir.h"
+#include "support/ser2net_server.h"
 
 namespace {
 
@@ -51,6 +53,24 @@ TEST_F(CliPortLossTest, MonitorEndsWithItsOwnStatusWhenTheServerClosesTheConnect
     EXPECT_NE(cli.Err().find("lost " + server.Url() + ": the server closed the connection after "), std::string::npos)
         << cli.Err();
     EXPECT_NE(cli.Out().find("lines: 1,"), std::string::npos) << cli.Out();
+}
+
+// The issue's own case: ser2net with kickolduser closes monitor's connection when a second
+// client comes.
+TEST_F(CliPortLossTest, MonitorKickedOffBySer2netEndsWithTheSameStatus) {
+    if (!Ser2netInstalled()) GTEST_SKIP() << "ser2net is not installed (./velmor.sh test installs it)";
+    SimUnit unit;
+    unit.SetFault(SimFault::kBusy);  // its own traffic: the trace shows when monitor hears it
+    ASSERT_TRUE(unit.Start()) << unit.LastError();
+    Ser2netServer server({unit.TerminalPath()}, m_dir.Path().string(), /*kickOldUser=*/true);
+    ASSERT_TRUE(server.Ready()) << server.Output();
+    BackgroundCli cli({"--trace", "monitor", "--port", server.RawUrl(0), "--seconds", "60"}, m_dir.Path().string());
+    ASSERT_TRUE(cli.WaitForErr("<   ")) << cli.Err();
+    const Socket second = ConnectToLoopback(server.RawPort(0));
+    ASSERT_TRUE(second.valid());
+    EXPECT_EQ(cli.Wait(), kExitPortLost) << cli.Err();
+    EXPECT_NE(cli.Err().find("lost " + server.RawUrl(0) + ": the server closed the connection after "), std::string::npos)
+        << cli.Err();
 }
 
 TEST_F(CliPortLossTest, MonitorOfAUnitThatIsKilledEndsWithTheSameStatus) {
