@@ -3,6 +3,8 @@
 // that names the port, and each command's own status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "cli/exit_status.h"
-#include "link/port_lock.h"
 #include "sim/sim_unit.h"
 #include "support/cli_process.h"
 #include "support/port_server.h"
@@ -33,6 +34,17 @@ bool Eventually(Pred pred, std::chrono::milliseconds limit = 20s) {
         std::this_thread::sleep_for(5ms);
     }
     return true;
+}
+
+// velmor-cli has the terminal open: its exclusive flag is set (its lock comes before the open).
+// Root's open gets past the flag, to look.
+bool HeldOpen(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int exclusive = 0;
+    const bool held = ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+    ::close(fd);
+    return held;
 }
 
 class CliPortLossTest : public ::testing::Test {
@@ -78,8 +90,7 @@ TEST_F(CliPortLossTest, MonitorOfAUnitThatIsKilledEndsWithTheSameStatus) {
     ASSERT_TRUE(unit.Start()) << unit.LastError();
     const std::string device = unit.TerminalPath();
     BackgroundCli cli({"monitor", "--port", device, "--seconds", "60"}, m_dir.Path().string());
-    // Claimed: its lock names it.
-    ASSERT_TRUE(Eventually([&] { return ::access(LockFilePath(device).c_str(), F_OK) == 0; }));
+    ASSERT_TRUE(Eventually([&] { return HeldOpen(device); }));
     unit.Stop();
     EXPECT_EQ(cli.Wait(), kExitPortLost) << cli.Err();
     EXPECT_NE(cli.Err().find("lost " + device + ": the device went away after "), std::string::npos) << cli.Err();
