@@ -140,8 +140,7 @@ private:
     }
     void Reconnect() {
         // The dialog lets go of the vanished unit's port by itself; one still held goes here.
-        QTest::qWaitFor([&] { return !m_dlg->IsConnected(); }, 5000);
-        if (m_dlg->IsConnected()) Toggle(IDC_CONNECT);
+        if (!QTest::qWaitFor([&] { return !m_dlg->IsConnected(); }, 5000)) Toggle(IDC_CONNECT);
         NewUnit();
         Toggle(IDC_CONNECT);
     }
