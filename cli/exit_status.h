@@ -15,6 +15,7 @@ enum CliExit : int {
     kExitDiffers = 3,     // the read-back is not what was written
     kExitUsage = 64,      // the command line is wrong
     kExitBadValue = 65,   // a value is out of bounds, not a number, or not writable as text
+    kExitPortLost = 69,   // the port was lost while the command ran (monitor; read and write say 2 or 3)
     kExitNoThread = 71,   // no thread could start to serve the ports (provision): nothing was sent
     // Output that cannot be written: standard output (a full disk, a closed pipe), the trace, a
     // report file. What was done on the port was done; a port is never left half way for it.
@@ -36,7 +37,7 @@ struct ExitStatusMeaning {
 };
 
 // Every status velmor-cli can return, in order, in the tool's own words.
-inline constexpr std::array<ExitStatusMeaning, 11> kExitStatuses = {{
+inline constexpr std::array<ExitStatusMeaning, 12> kExitStatuses = {{
     {kExitOk, "done"},
     {kExitOpenFailed, "the port did not open"},
     {kExitTimeout, "no configuration was sent: no answer in time, or a reply needed did not arrive whole"},
@@ -45,6 +46,7 @@ inline constexpr std::array<ExitStatusMeaning, 11> kExitStatuses = {{
      "unverified: no read-back answered)"},
     {kExitUsage, "usage error (also a --report or --trace FILE that cannot be used)"},
     {kExitBadValue, "a value refused"},
+    {kExitPortLost, "the port was lost while the command ran (a device removed, a connection closed)"},
     {kExitNoThread, "no thread could start to serve the ports: nothing was sent"},
     {kExitOutputFailed, "output cannot be written (standard output, the trace, a report)"},
     {kExitHungUp, "hung up (SIGHUP: its terminal closed)"},

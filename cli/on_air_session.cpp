@@ -26,10 +26,10 @@ bool OnAirSession::Listen(std::chrono::milliseconds duration, const std::functio
     while (true) {
         if (done && done()) return true;
         const Clock::time_point now = Clock::now();
-        if (now >= deadline || IsStopping() || StopRequested()) return false;
+        if (now >= deadline || IsStopping() || StopRequested() || PortLost()) return false;
         // A Write turns receiving off for its settling time; listening turns it back on.
         if (m_bListen.load() == 0 && m_pSerial.load() != nullptr) EnableReceiving();
-        WaitFor([this] { return StopRequested(); },
+        WaitFor([this] { return StopRequested() || PortLost(); },
                 std::min<std::chrono::milliseconds>(kListenPoll, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
                                                                      std::chrono::milliseconds(1)));
     }

@@ -20,8 +20,8 @@ public:
 
     void OnLineReceived(std::string_view line) override;
 
-    // Receives for `duration`, or until `done` (looked at every few milliseconds) holds.
-    // True when `done` held.
+    // Receives for `duration`, or until `done` (looked at every few milliseconds) holds, or the
+    // port is lost (LostPort says so). True when `done` held.
     bool Listen(std::chrono::milliseconds duration, const std::function<bool()>& done = {});
 
     // Milliseconds of the tracker's clock: since this session began.

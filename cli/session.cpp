@@ -42,8 +42,7 @@ std::optional<CliFailure> CliSession::Open(const PortTarget& target) {
     if (!opened && m_stopped.load()) return Stopped();
     // The device is known only once Open has looked it up. A path may hold anything: it is
     // escaped here, so that no message breaks a line at it.
-    m_portName = EscapeControls(port->DisplayName());
-    if (port->DisplayName() != port->DevicePath()) m_portName += " (" + EscapeControls(port->DevicePath()) + ")";
+    m_portName = PortLabel(port->DisplayName(), port->DevicePath());
     if (!opened) {
         return CliFailure{kExitOpenFailed, "cannot open " + m_portName + ": " + OpenFailureReason(*port)};
     }
@@ -83,6 +82,11 @@ void CliSession::OnReply(ReplyKind kind, const DeviceConfig& device) {
     });
 }
 
+std::optional<CliFailure> CliSession::LostPort(int status) {
+    if (!PortLost()) return std::nullopt;
+    return CliFailure{status, "lost " + m_portName + ": " + LossWords()};
+}
+
 CliFailure CliSession::SendFailure(SendOutcome outcome, std::chrono::milliseconds timeout) const {
     if (outcome == SendOutcome::kCancelled || m_stopped.load()) return Stopped();
     return CliFailure{kExitTimeout, "cannot send to " + m_portName + ": it took no output within " +
@@ -92,6 +96,7 @@ CliFailure CliSession::SendFailure(SendOutcome outcome, std::chrono::millisecond
 
 std::optional<CliFailure> CliSession::Read(std::chrono::milliseconds timeout) {
     if (m_stopped.load()) return Stopped();
+    if (std::optional<CliFailure> lost = LostPort(kExitTimeout)) return lost;
     const auto deadline = Clock::now() + timeout;
     Wake([&] {
         m_answered = false;
@@ -100,19 +105,22 @@ std::optional<CliFailure> CliSession::Read(std::chrono::milliseconds timeout) {
     const uint32_t burst = EnableReceiving();
     Wake([&] { m_awaitedBurst = burst; });
     for (std::string_view query : kQueryBurst) {
-        // A port that failed outright is left to the wait below, as a read that brings nothing.
+        // A port that failed outright is left to the wait below, as a read that brings nothing,
+        // unless it has gone.
         const SendOutcome sent = SendSentence(query, deadline);
         if (sent == SendOutcome::kStalled || sent == SendOutcome::kCancelled) return SendFailure(sent, timeout);
+        if (std::optional<CliFailure> lost = LostPort(kExitTimeout)) return lost;
     }
     const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()), std::chrono::milliseconds(0));
     bool answered = false;  // taken under the wake lock, where the receive thread sets it
-    WaitFor([&] { return (answered = m_answered) || m_stopped.load(); }, left);
+    WaitFor([&] { return (answered = m_answered) || m_stopped.load() || PortLost(); }, left);
     // An answer that came with the stop still counts: the unit has said what it holds.
     if (answered) {
         ForgetUnverified(m_unverified);  // the read-back has answered what was sent
         return std::nullopt;
     }
     if (m_stopped.load()) return Stopped();
+    if (std::optional<CliFailure> lost = LostPort(kExitTimeout)) return lost;
     return CliFailure{kExitTimeout, "no answer from " + m_portName + ": no VSD reply within " +
                                         std::to_string(timeout.count()) + " ms"};
 }
@@ -136,17 +144,28 @@ std::optional<CliFailure> CliSession::SendConfiguration(const DeviceConfig& devi
     }
     SentenceBuffer buffer;
     CopyWritableFields(m_written, device);
+    size_t sentences = 0;
     for (const SentenceBuilder build : kConfigBuilders) {
         build(device, buffer);
         const SendOutcome sent = SendSentence(buffer, deadline);
         if (sent == SendOutcome::kStalled || sent == SendOutcome::kCancelled) return SendFailure(sent, timeout);
+        if (std::optional<CliFailure> lost = LostPort(kExitDiffers)) {
+            if (sentences > 0) return lost;
+            // Gone before anything went out: the unit was not touched.
+            m_configStarted = false;
+            ForgetUnverified(m_unverified);
+            lost->status = kExitTimeout;
+            return lost;
+        }
+        if (sent == SendOutcome::kSent) ++sentences;
     }
     // Only what the unit can have heard counts as after the configuration: the last sentence has
     // left the port, not just the program.
     const SendOutcome drained = DrainSent(deadline);
     if (drained == SendOutcome::kStalled || drained == SendOutcome::kCancelled) return SendFailure(drained, timeout);
     m_configLeft = Clock::now();
-    WaitFor([this] { return m_stopped.load(); }, cycle_timing::kWriteSettle);
+    // A port lost meanwhile ends the wait: the read-back says so at once.
+    WaitFor([this] { return m_stopped.load() || PortLost(); }, cycle_timing::kWriteSettle);
     return std::nullopt;
 }
 

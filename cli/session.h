@@ -31,7 +31,8 @@ public:
     std::optional<CliFailure> Open(const PortTarget& target);
 
     // Enables receiving, sends the query burst and waits for the VSD reply that ends it, all
-    // within `timeout`: a port that takes no output by then fails with a message naming it.
+    // within `timeout`: a port that takes no output by then fails with a message naming it, and
+    // so does one lost on the way (kExitTimeout either way).
     // After a stop (SIGINT, SIGTERM) nothing is sent and the wait ends at once: 130 or 143.
     std::optional<CliFailure> Read(std::chrono::milliseconds timeout);
     // After a Read: the record as that VSD reply left it, and what the burst said in full.
@@ -40,7 +41,8 @@ public:
 
     // Disables receiving, makes `device` the record, sends the seven configuration sentences
     // within `timeout` and waits until they have left the port, remembers what was sent and
-    // waits before the read-back. A port that stalls fails with a message naming it. After a
+    // waits before the read-back. A port that stalls or is lost fails with a message naming it
+    // (lost before the first sentence went: as if not started, kExitTimeout). After a
     // stop it sends nothing (or no more); a stop during the wait ends it. ConfigurationStarted()
     // tells a failure before the first sentence (the unit untouched) from one after it.
     std::optional<CliFailure> SendConfiguration(const DeviceConfig& device, std::chrono::milliseconds timeout);
@@ -62,6 +64,10 @@ public:
     void OnReply(ReplyKind kind, const DeviceConfig& device) override;
     void OnLineReceived(std::string_view line) override;
     void OnLineSent(std::string_view sentence) override;
+
+    // The port was lost while the command ran (a device removed, a connection closed): the
+    // failure with `status` that names the port and says what happened; nothing while it is not.
+    std::optional<CliFailure> LostPort(int status);
 
 protected:
     // The command's stop has come: a wait of a derived session ends on it too.

@@ -69,7 +69,7 @@ WriteFlowOutcome RunWriteFlow(OnAirSession& session, const std::vector<FieldEdit
         // The unit had it all and may have stored it: never the same as a unit not reached.
         out.result = WriteResult::kUnverified;
         out.stopped = IsStopStatus(f->status);
-        out.timeoutMessage = out.stopped ? f->message : f->message + " to the read-back";
+        out.timeoutMessage = out.stopped || session.PortLost() ? f->message : f->message + " to the read-back";
         out.unconfirmed = kAllWritableFields;
         return out;
     }

@@ -21,8 +21,12 @@
 #include "protocol/sentences.h"
 #include "protocol/wire_text.h"
 #include "link/port_map.h"
+#include "link/port_loss.h"
 #include "link/port_url.h"
 #include "tasks/write_rules.h"
+#include "tasks/write_words.h"
+#include "tools/dialog_tools.h"
+#include "tools/form_hints.h"
 
 int32_t g_nReadTicks = 0;
 int32_t g_nWriteTicks = 0;
@@ -38,6 +42,9 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 using Clock = std::chrono::steady_clock;
 constexpr const char* kReadTimeoutText = "Read Fail!Timeout!（读取失败！超时！）";
 constexpr const char* kWriteTimeoutText = "Write Fail!Timeout!（写入失败！超时！）";
+// What ended a Write that the line stopped taking, for its note.
+constexpr const char* kStalledEnglish = "the port took no more output";
+constexpr const char* kStalledChinese = "端口不再接受输出";
 
 }  // namespace
 
@@ -91,6 +98,8 @@ void CvelmorDlg::OnConnectClicked() {
         }
         SetConnectCaption("Connected(已连接)");
         m_bConnected = 1;
+        m_lostPort.clear();
+        TellConnectionWatchers({true, {}});
         return;
     }
     if (m_pSerial.load() != nullptr) {
@@ -99,6 +108,32 @@ void CvelmorDlg::OnConnectClicked() {
     }
     SetConnectCaption("NOT Connected(未连接)");
     m_bConnected = 0;
+    TellConnectionWatchers({false, {}});
+}
+
+void CvelmorDlg::OnPortLost() {
+    // Only this thread writes m_pSerial: the release waits for it, whoever saw the loss. The
+    // port stays valid meanwhile; a send to it fails at once.
+    QMetaObject::invokeMethod(this, [this] { ReleaseLostPort(); }, Qt::QueuedConnection);
+}
+
+void CvelmorDlg::ReleaseLostPort() {
+    const CxSerialPort* port = m_pSerial.load();
+    // A disconnect (or another Connect) since the loss was seen has dealt with it already.
+    if (port == nullptr || !PortLost() || m_bConnected == 0) return;
+    m_lostPort = PortLabel(port->DisplayName(), port->DevicePath());
+    // The hand-over of a disconnect; a cycle under way keeps its timer and ends with its time-out.
+    m_bConnected = 0;
+    ReleasePort();
+    SetConnectCaption("NOT Connected(未连接)");
+    TellConnectionWatchers({false, m_lostPort + " went away: disconnected（设备已断开）"});
+}
+
+void CvelmorDlg::NoteUnverifiedWrite(const std::string& thenEnglish, const std::string& thenChinese) {
+    m_writeUnverified.store(false);
+    if (m_tools == nullptr) return;
+    m_tools->Remark(UnverifiedWriteWords(m_writeInPart, thenEnglish) + "（" +
+                    UnverifiedWriteWordsChinese(m_writeInPart, thenChinese) + "）");
 }
 
 // The selected entry's COM number; a device path or a network port's URL typed into the box
@@ -177,6 +212,7 @@ void CvelmorDlg::OnWriteClicked() {
         return;
     }
     const ListenHold noReplies = HoldListening();  // off until the read-back; the hold ends as this returns
+    m_writeUnverified.store(false);
     g_bWriting.store(1);
     g_nWriteTicks = 0;
     if (!UpdateData(true)) return;
@@ -203,6 +239,7 @@ void CvelmorDlg::OnWriteClicked() {
     // A line that stalls stops the sending at the cycle's time-out; the rest is not sent.
     const Clock::time_point deadline = Clock::now() + timing::kCycleTimeout;
     bool stalled = false;
+    size_t sent = 0;  // sentences that went out whole
     const auto send = [&](SentenceBuilder build, auto&& store) {
         SentenceBuffer sentence;
         {
@@ -210,7 +247,10 @@ void CvelmorDlg::OnWriteClicked() {
             store(m_device);
             build(m_device, sentence);
         }
-        if (!stalled) stalled = SendSentence(sentence, deadline) == SendOutcome::kStalled;
+        if (stalled) return;
+        const SendOutcome outcome = SendSentence(sentence, deadline);
+        stalled = outcome == SendOutcome::kStalled;
+        if (outcome == SendOutcome::kSent) ++sent;
     };
     send(BuildMidSentence, [this](DeviceConfig& d) {
         d.mmsi = static_cast<uint32_t>(m_nMMSI);
@@ -234,8 +274,13 @@ void CvelmorDlg::OnWriteClicked() {
         std::lock_guard lock(m_deviceMutex);
         RememberWritten(m_device);
     }
+    // From the first sentence on the unit may hold what was sent: an end without a read-back
+    // says so.
+    m_writeInPart = sent < std::size(kConfigBuilders);
+    m_writeUnverified.store(sent > 0);
 
     if (stalled) {
+        if (m_writeUnverified.load()) NoteUnverifiedWrite(kStalledEnglish, kStalledChinese);
         MessageBox(Text(kWriteTimeoutText));
         return;
     }
@@ -243,6 +288,7 @@ void CvelmorDlg::OnWriteClicked() {
     // The unit needs this long to store its configuration before it is asked back.
     CurrentCycleClock().Sleep(timing::kWriteSettle);
     if (SendQueries(Clock::now() + timing::kCycleTimeout) == SendOutcome::kStalled) {
+        if (m_writeUnverified.load()) NoteUnverifiedWrite(kStalledEnglish, kStalledChinese);
         MessageBox(Text(kWriteTimeoutText));
         return;
     }
@@ -279,6 +325,14 @@ void CvelmorDlg::OnTimer(int nIDEvent) {
     } else if (nIDEvent == kWriteTimerId) {
         if (g_nWriteTicks++ >= timing::kQuietTicks) {
             KillTimer(kWriteTimerId);
+            if (m_writeUnverified.load()) {
+                if (m_bConnected == 0 && !m_lostPort.empty()) {
+                    NoteUnverifiedWrite(m_lostPort + " went away", "设备已断开");
+                } else {
+                    NoteUnverifiedWrite("no VSD reply within " + std::to_string(timing::kCycleTimeout.count()) + " ms",
+                                        "回读在 " + std::to_string(timing::kCycleTimeout.count()) + " 毫秒内无应答");
+                }
+            }
             MessageBox(Text(kWriteTimeoutText));
         }
     }
@@ -290,6 +344,10 @@ void CvelmorDlg::OnVoyageData() {
     char text[20];
     const int n = std::snprintf(text, sizeof text, "%u", unsigned{DeviceSnapshot().shipType});
     SetDlgItemText(IDC_SHIPTYPE, std::string_view(text, n > 0 ? static_cast<size_t>(n) : 0));
+    // The unit has said what it holds: a note that it may hold a Write unconfirmed is over.
+    RunOnUiThread([this] {
+        if (m_tools != nullptr && m_tools->Hints() != nullptr) m_tools->Hints()->ClearNote();
+    });
     if (g_bWriting.load() == 0) {
         const ReadGaps gaps = GapsAfterRead(Receipt());
         m_unreadFields.store(gaps.fields);
@@ -299,6 +357,7 @@ void CvelmorDlg::OnVoyageData() {
         return;
     }
     KillTimer(kWriteTimerId);
+    m_writeUnverified.store(false);  // the read-back has answered
     bool confirmed;
     {
         std::lock_guard lock(m_deviceMutex);

@@ -63,6 +63,14 @@ std::optional<ConnectedPort> CvelmorDlg::Connection() const {
     return ConnectedPort{port->DisplayName(), port->DevicePath()};
 }
 
+void CvelmorDlg::WatchConnection(std::function<void(const ConnectionChange&)> watcher) {
+    m_connectionWatchers.push_back(std::move(watcher));
+}
+
+void CvelmorDlg::TellConnectionWatchers(const ConnectionChange& change) {
+    for (const auto& watcher : m_connectionWatchers) watcher(change);
+}
+
 // A Write holds receiving off from its first sentence to its read-back (HoldListening), so this
 // never turns receiving on in the middle of a command.
 void CvelmorDlg::KeepReceiving() {

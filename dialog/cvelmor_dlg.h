@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "res/control_ids.h"
 #include "form/form_controls.h"
@@ -89,6 +90,9 @@ public:
     // Every line on the wire goes to the Traffic panel; neither call waits for the dialog.
     void OnLineReceived(std::string_view line) override;
     void OnLineSent(std::string_view sentence) override;
+    // The port has gone (a device removed, a connection closed), seen on either thread: the
+    // user-interface thread lets go of it as a disconnect does, and says so.
+    void OnPortLost() override;
 
     // The tools beside the form: port presence, Find, Traffic, Save and Open, hints.
     DialogTools* Tools() const { return m_tools.get(); }
@@ -101,6 +105,7 @@ public:
     QWidget* Control(int id) const override { return GetDlgItem(id); }
     QMenu* WindowMenu() const override { return GetSystemMenu(); }
     std::optional<ConnectedPort> Connection() const override;
+    void WatchConnection(std::function<void(const ConnectionChange&)> watcher) override;
     void KeepReceiving() override;
     DeviceConfig Record() override { return DeviceSnapshot(); }
     std::optional<DeviceConfig> FormRecord() override;
@@ -165,6 +170,13 @@ private:
     void ConnectCommands();
     void ApplyFormUpdates(const std::vector<FormUpdate>& updates);
     void SetConnectCaption(const char* utf8);
+    // On this thread, after OnPortLost: the hand-over, the caption, m_bConnected, the watchers.
+    void ReleaseLostPort();
+    void TellConnectionWatchers(const ConnectionChange& change);
+    // A Write's sentences went out and no read-back confirmed them: the note that the unit may
+    // hold them, in the hints column and the Traffic panel. `thenEnglish`, `thenChinese`: what
+    // ended the cycle.
+    void NoteUnverifiedWrite(const std::string& thenEnglish, const std::string& thenChinese);
     void FillPortList();
     void ShowSystemMenu(const QPoint& globalPos);
 
@@ -176,6 +188,12 @@ private:
     std::mutex m_uiCallsMutex;
     std::deque<std::shared_ptr<UiCall>> m_uiCalls;  // posted by other threads, run in order
     int m_uiWaits = 0;  // guarded by the host's wake lock
+    std::vector<std::function<void(const ConnectionChange&)>> m_connectionWatchers;
+    // A Write's sentences went out (all of them unless m_writeInPart) and its read-back has not
+    // answered yet: its time-out owes the note. Cleared by the VSD reply on the receive thread.
+    std::atomic<bool> m_writeUnverified{false};
+    bool m_writeInPart = false;
+    std::string m_lostPort;  // the port let go of last because it went away, as the note named it
     // Last, so it goes first: the receive thread has ended by then (the destructor's Shutdown).
     std::unique_ptr<DialogTools> m_tools;
 };

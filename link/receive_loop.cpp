@@ -82,12 +82,32 @@ void ReceiveHost::CountEmptyRead() {
     if (m_idleReads.fetch_add(1) + 1 > timing::kIdleReadLimit && m_idleStop.load()) m_bListen.store(0);
 }
 
+void ReceiveHost::PortGone(uint32_t attachment, const std::string& words) {
+    bool first = false;
+    {
+        std::lock_guard lock(m_wakeMutex);
+        if (m_attachments.load() != attachment) return;  // that port has been given back already
+        m_bListen.store(0);  // every read of it would fail at once
+        first = !m_lossReported.exchange(true);
+        if (first) m_lossWords = words;
+    }
+    m_wake.notify_all();  // a wait for an answer ends: none can come
+    if (first) OnPortLost();
+}
+
+std::string ReceiveHost::LossWords() {
+    std::lock_guard lock(m_wakeMutex);
+    return m_lossReported.load() ? m_lossWords : std::string();
+}
+
 SendOutcome ReceiveHost::SendSentence(std::string_view sentence, Clock::time_point deadline) {
     CxSerialPort* port = m_pSerial.load();
     if (port == nullptr) return SendOutcome::kFailed;
     OnLineSent(sentence);
-    return port->Send(reinterpret_cast<const uint8_t*>(sentence.data()), static_cast<uint32_t>(sentence.size()), deadline,
-                      m_sendCancel);
+    const SendOutcome sent = port->Send(reinterpret_cast<const uint8_t*>(sentence.data()),
+                                        static_cast<uint32_t>(sentence.size()), deadline, m_sendCancel);
+    if (sent == SendOutcome::kFailed && port->Gone()) PortGone(m_attachments.load(), port->LossWords());
+    return sent;
 }
 
 SendOutcome ReceiveHost::SendQueries(Clock::time_point deadline) {
@@ -100,7 +120,10 @@ SendOutcome ReceiveHost::SendQueries(Clock::time_point deadline) {
 
 SendOutcome ReceiveHost::DrainSent(Clock::time_point deadline) {
     CxSerialPort* port = m_pSerial.load();
-    return port != nullptr ? port->Drain(deadline, m_sendCancel) : SendOutcome::kFailed;
+    if (port == nullptr) return SendOutcome::kFailed;
+    const SendOutcome drained = port->Drain(deadline, m_sendCancel);
+    if (drained == SendOutcome::kFailed && port->Gone()) PortGone(m_attachments.load(), port->LossWords());
+    return drained;
 }
 
 void ReceiveHost::CancelSends() {
@@ -112,6 +135,10 @@ void ReceiveHost::CancelSends() {
 
 void ReceiveHost::AttachPort(CxSerialPort* port) {
     m_lineEpoch.fetch_add(1);
+    Wake([&] {
+        m_attachments.fetch_add(1);
+        m_lossReported.store(false);
+    });
     m_pSerial.store(port);
 }
 
@@ -164,6 +191,10 @@ void ReceiveThreadProc(ReceiveHost* host) {
         }
         const int32_t n = port->Read(buffer, timing::kReadSize, static_cast<int32_t>(timing::kReadWindow.count()));
         const ReadArrivals arrivals = port->LastReadArrivals();  // the port may go once idle
+        // While busy the port cannot be swapped: this attachment is the port just read.
+        const bool gone = port->Gone();
+        const std::string lossWords = gone ? port->LossWords() : std::string();
+        const uint32_t attachment = host->m_attachments.load();
         idle();
 
         // A new burst (no read spans its start): nothing before it continues into it.
@@ -174,6 +205,10 @@ void ReceiveThreadProc(ReceiveHost* host) {
             host->m_receipt = BurstReceipt{now};
         }
         if (n <= 0) {
+            if (gone) {
+                host->PortGone(attachment, lossWords);
+                continue;
+            }
             host->WaitFor([] { return false; }, timing::kEmptyReadPause);
             host->CountEmptyRead();
             continue;
@@ -218,6 +253,8 @@ void ReceiveThreadProc(ReceiveHost* host) {
         }
         feed(at, static_cast<size_t>(n), dispatch);
         std::memset(buffer, 0, static_cast<size_t>(n));
+        // What came before the port went was handed on first.
+        if (gone) host->PortGone(attachment, lossWords);
     }
     idle();
 }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -46,6 +47,10 @@ public:
     // before it is parsed; and every sentence sent, on the sending thread. For traces.
     virtual void OnLineReceived(std::string_view /*line*/) {}
     virtual void OnLineSent(std::string_view /*sentence*/) {}
+    // The attached port has gone for good (CxSerialPort::Gone): once per port, on the thread that
+    // saw it (the receive thread after a read, the sending thread after a send or a drain), with
+    // receiving already stopped. Releasing the port stays the owner's business, on its own thread.
+    virtual void OnPortLost() {}
 
     // Starts a burst and returns its number: ends a read under way (its bytes belong to before),
     // counts what already waits in the port as before the burst, restarts the idle count, drops
@@ -90,6 +95,11 @@ public:
     // Whether the thread stops listening after kIdleReadLimit empty reads (the dialog's rule).
     // A host that waits as long as its own time-out for a slow unit turns it off.
     void SetIdleStop(bool stop) { m_idleStop.store(stop); }
+
+    // The attached port has been reported lost (OnPortLost), until another port is attached.
+    bool PortLost() const { return m_lossReported.load(); }
+    // Then what happened, in the port's words ("the server closed the connection after 1.5 s").
+    std::string LossWords();
 
     // The hand-over's state, to look at (see below for who changes it and when).
     bool IsListening() const { return m_bListen.load() != 0; }
@@ -180,6 +190,9 @@ private:
     // The idle rule, taken under the wake lock so that an enable is never overwritten: counts an
     // empty read and clears m_bListen on the read after kIdleReadLimit.
     void CountEmptyRead();
+    // A port seen gone (the `attachment`-th attached): stops receiving from it, and reports it
+    // once. Nothing happens when another port has been attached since.
+    void PortGone(uint32_t attachment, const std::string& words);
 
     std::atomic<int32_t> m_bReadBusy{0};
     std::atomic<int32_t> m_idleReads{0};
@@ -192,6 +205,9 @@ private:
     std::atomic<uint32_t> m_lineEpoch{0};
     std::atomic<uint32_t> m_bytesBeforeBurst{0};
     std::atomic<bool> m_idleStop{true};
+    std::atomic<uint32_t> m_attachments{0};  // ports attached so far
+    std::atomic<bool> m_lossReported{false};  // for the port attached last
+    std::string m_lossWords;  // under the wake lock
     BurstReceipt m_receipt;  // the receive thread's alone
     Clock::time_point m_lineArrival{};  // the receive thread's alone
     int m_sendCancel = -1;  // eventfd that CancelSends sets for good; lives as long as the host

@@ -210,6 +210,9 @@ bool CxSerialPort::Open() {
         return false;
     }
     m_openError = 0;
+    m_loss.store(PortLoss::kNone);
+    m_lossAfterMs.store(0);
+    m_openedAt.store(IoClock::now().time_since_epoch().count());
     m_timeoutMs.store(0);  // a fresh descriptor starts with no time-outs, as after Setup
     if (m_cancel >= 0) {
         m_readsCancelled.store(false);
@@ -223,6 +226,17 @@ bool CxSerialPort::Open() {
 bool CxSerialPort::OpenUnlessStopped(std::stop_token stop) {
     const std::stop_callback cancel(stop, [this] { CancelReads(); });
     return Open();
+}
+
+void CxSerialPort::NoteFailure(int fd, const TimedIoResult& r) {
+    const PortLoss loss = JudgeFailure(r, m_network, fd, m_device);
+    if (loss == PortLoss::kNone) return;
+    const auto after = IoClock::now() - IoClock::time_point(IoClock::duration(m_openedAt.load()));
+    PortLoss none = PortLoss::kNone;
+    // The time first: whoever reads the loss finds its time beside it.
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(after).count();
+    if (m_loss.load() == PortLoss::kNone) m_lossAfterMs.store(ms);
+    m_loss.compare_exchange_strong(none, loss);
 }
 
 void CxSerialPort::AfterCancelledRead() {
@@ -241,6 +255,7 @@ int32_t CxSerialPort::Read(uint8_t* buffer, uint32_t size, int32_t timeout) {
     if (m_telnet) return ReadTelnet(fd, buffer, want);
     const TimedIoResult r = ReadWithin(fd, buffer, want, m_timeoutMs.load(), m_cancel, &m_arrivals);
     if (r.cancelled) AfterCancelledRead();
+    if (r.failed) NoteFailure(fd, r);
     // Bytes that came before the line failed are still delivered; the next read reports it.
     if (r.failed && r.bytes == 0) {
         m_arrivals.quiet = IoClock::now();
@@ -288,7 +303,10 @@ int32_t CxSerialPort::ReadTelnet(int fd, uint8_t* buffer, size_t want) {
         }
         if (!SendOwed(fd, link, false)) failed = true;
         if (r.cancelled) AfterCancelledRead();
-        if (r.failed) failed = true;
+        if (r.failed) {
+            failed = true;
+            NoteFailure(fd, r);
+        }
         if (r.cancelled || r.timedOut || failed) break;
     }
     m_arrivals = all;
@@ -323,12 +341,14 @@ SendOutcome CxSerialPort::Send(const uint8_t* buffer, uint32_t size, IoClock::ti
             r = WriteBefore(fd, reinterpret_cast<const uint8_t*>(wire.data()), wire.size(), deadline, cancelFd);
         }
         if (r.bytes == wire.size()) return SendOutcome::kSent;
+        if (r.failed) NoteFailure(fd, r);
         DropUnsent(fd);
         if (r.failed) return SendOutcome::kFailed;
         return r.cancelled ? SendOutcome::kCancelled : SendOutcome::kStalled;
     }
     const TimedIoResult r = WriteBefore(fd, buffer, size, deadline, cancelFd);
     if (r.bytes == size) return SendOutcome::kSent;
+    if (r.failed) NoteFailure(fd, r);
     DropUnsent(fd);
     if (r.failed) return SendOutcome::kFailed;
     return r.cancelled ? SendOutcome::kCancelled : SendOutcome::kStalled;
@@ -338,7 +358,10 @@ SendOutcome CxSerialPort::Drain(IoClock::time_point deadline, int cancelFd) {
     const int fd = m_hCom.load();
     if (fd < 0) return SendOutcome::kFailed;
     const TimedIoResult r = DrainBefore(fd, deadline, cancelFd);
-    if (r.failed) return SendOutcome::kFailed;
+    if (r.failed) {
+        NoteFailure(fd, r);
+        return SendOutcome::kFailed;
+    }
     if (r.cancelled || r.timedOut) DropUnsent(fd);
     return r.cancelled ? SendOutcome::kCancelled : r.timedOut ? SendOutcome::kStalled : SendOutcome::kSent;
 }
@@ -358,6 +381,7 @@ int32_t CxSerialPort::Write(const uint8_t* buffer, uint32_t size, int32_t timeou
         r = WriteWithin(fd, buffer, size, m_timeoutMs.load());
     }
     if (r.failed) {
+        NoteFailure(fd, r);
         if (!m_network) ::tcflush(fd, TCIFLUSH);
         return 0;
     }

@@ -13,6 +13,7 @@
 
 #include "link/net_port.h"
 #include "link/port_lock.h"
+#include "link/port_loss.h"
 #include "link/timed_io.h"
 
 // How a bounded send or drain ended.
@@ -84,6 +85,16 @@ public:
     // Waits until everything sent has left the port, bounded in the same way.
     SendOutcome Drain(IoClock::time_point deadline, int cancelFd);
 
+    // Definite evidence that the port has gone (a device removed, a connection closed: see
+    // port_loss.h), as Read, Write, Send or Drain last saw it since Open. Their results stay
+    // what they are, and nothing is closed here: the owner decides. Safe from any thread.
+    bool Gone() const { return m_loss.load() != PortLoss::kNone; }
+    PortLoss Loss() const { return m_loss.load(); }
+    // How long after the last Open the loss was seen (0 while not gone).
+    std::chrono::milliseconds GoneAfter() const { return std::chrono::milliseconds(m_lossAfterMs.load()); }
+    // "the server closed the connection after 1.5 s", ...; empty while not gone.
+    std::string LossWords() const { return PortLossWords(Loss(), GoneAfter()); }
+
     // When the bytes of the last Read arrived (see ReadArrivals): for the reading thread alone,
     // between one Read and the next.
     const ReadArrivals& LastReadArrivals() const { return m_arrivals; }
@@ -115,6 +126,8 @@ private:
     void AfterCancelledRead();
     // What a local port does with tcflush(TCOFLUSH): for rfc2217 the server's purge.
     void DropUnsent(int fd);
+    // Every failed transfer comes here: one that proves the port gone is kept (the first one).
+    void NoteFailure(int fd, const TimedIoResult& r);
 
     std::string m_strName;
     std::string m_device;
@@ -133,4 +146,7 @@ private:
     // rfc2217:// since the last Open; kept past Close, as a read may still be leaving it.
     std::unique_ptr<TelnetLink> m_telnet;
     RemoteLine m_agreed;  // the settings the server last confirmed
+    std::atomic<PortLoss> m_loss{PortLoss::kNone};  // since the last Open
+    std::atomic<int64_t> m_lossAfterMs{0};
+    std::atomic<IoClock::rep> m_openedAt{0};  // when the last Open succeeded, on IoClock
 };

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <sys/types.h>
+
 namespace {
 
 using Clock = IoClock;
@@ -35,10 +37,22 @@ private:
 
 enum class Wait { kReady, kTimedOut, kFailed, kCancelled };
 
+// What a wait that failed saw, into `result`: a hang-up, and a socket's pending error.
+void NoteWaitFailure(int fd, short revents, TimedIoResult* result) {
+    if (result == nullptr) return;
+    if (revents & POLLHUP) result->hungUp = true;
+    if (revents & POLLERR) {
+        int pending = 0;
+        socklen_t size = sizeof pending;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0) result->error = pending;
+    }
+}
+
 // Waits for `events` on fd (none: only for the deadline or the cancel event) until the deadline
 // or the cancel event. A descriptor that only reports an error or a hang-up, without the event,
-// has failed: waiting again would spin.
-Wait WaitFor(int fd, short events, const Deadline& deadline, int cancelFd, int capMs = -1) {
+// has failed: waiting again would spin. What it reported goes into `failure`.
+Wait WaitFor(int fd, short events, const Deadline& deadline, int cancelFd, int capMs = -1,
+             TimedIoResult* failure = nullptr) {
     for (;;) {
         if (deadline.Passed()) return Wait::kTimedOut;
         pollfd p[2] = {{cancelFd, POLLIN, 0}, {fd, events, 0}};
@@ -47,6 +61,7 @@ Wait WaitFor(int fd, short events, const Deadline& deadline, int cancelFd, int c
         const int r = ::poll(cancelFd >= 0 ? p : p + 1, (cancelFd >= 0 ? 1 : 0) + (events != 0 ? 1 : 0), timeout);
         if (r < 0) {
             if (errno == EINTR) continue;
+            if (failure != nullptr) failure->error = errno;
             return Wait::kFailed;
         }
         if (r == 0) {
@@ -55,6 +70,7 @@ Wait WaitFor(int fd, short events, const Deadline& deadline, int cancelFd, int c
         }
         if (cancelFd >= 0 && (p[0].revents & POLLIN)) return Wait::kCancelled;
         if (p[1].revents & events) return Wait::kReady;
+        NoteWaitFailure(fd, p[1].revents, failure);
         return Wait::kFailed;
     }
 }
@@ -84,12 +100,17 @@ TimedIoResult Transfer(int fd, size_t size, const Deadline& deadline, short even
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-            // A terminal reads 0 only once it has been hung up: the device has gone.
+            // A terminal reads 0 only once it has been hung up, a socket once its peer has closed.
             result.failed = true;
+            if (n != 0) {
+                result.error = errno;
+            } else if (events == POLLIN) {
+                result.hungUp = true;
+            }
             return result;
         }
         if (arrivals != nullptr) arrivals->quiet = std::max(arrivals->quiet, before);
-        switch (WaitFor(fd, events, deadline, cancelFd)) {
+        switch (WaitFor(fd, events, deadline, cancelFd, -1, &result)) {
             case Wait::kReady:
                 woke = true;
                 if (arrivals != nullptr) wokeAt = Clock::now();
@@ -156,6 +177,7 @@ TimedIoResult DrainBefore(int fd, IoClock::time_point deadline, int cancelFd) {
         int queued = 0;
         if (::ioctl(fd, TIOCOUTQ, &queued) != 0) {
             result.failed = true;
+            result.error = errno;
             return result;
         }
         // Drivers that report their transmitter (a UART) hold a few bytes past the queue; the
@@ -174,7 +196,7 @@ TimedIoResult DrainBefore(int fd, IoClock::time_point deadline, int cancelFd) {
 
 TimedIoResult WaitBefore(int fd, short events, IoClock::time_point deadline, int cancelFd) {
     TimedIoResult result;
-    switch (WaitFor(fd, events, Deadline(deadline), cancelFd)) {
+    switch (WaitFor(fd, events, Deadline(deadline), cancelFd, -1, &result)) {
         case Wait::kReady: break;
         case Wait::kTimedOut: result.timedOut = true; break;
         case Wait::kCancelled: result.cancelled = true; break;
@@ -195,6 +217,11 @@ TimedIoResult ReadSomeBefore(int fd, uint8_t* buffer, size_t size, IoClock::time
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             TimedIoResult result;
             result.failed = true;
+            if (n == 0) {
+                result.hungUp = true;
+            } else {
+                result.error = errno;
+            }
             return result;
         }
         const TimedIoResult waited = WaitBefore(fd, POLLIN, deadline, cancelFd);

@@ -12,6 +12,11 @@ using IoClock = std::chrono::steady_clock;
 struct TimedIoResult {
     size_t bytes = 0;     // moved before the call ended
     bool failed = false;  // the descriptor reported an error or a hang-up
+    // What the failure was, for telling a port that has gone from one that only failed: the errno
+    // of the call that failed (for a socket whose wait reported an error, the socket's own), and
+    // whether the other end hung up (a read of end of file, or a wait that said POLLHUP).
+    int error = 0;
+    bool hungUp = false;
     bool cancelled = false;  // the cancel event ended the wait
     bool timedOut = false;   // the deadline passed before all `size` bytes were moved
 };

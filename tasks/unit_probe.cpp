@@ -37,13 +37,18 @@ public:
     void OnLineReceived(std::string_view line) override { Trace(TrafficDirection::kReceived, line); }
     void OnLineSent(std::string_view sentence) override { Trace(TrafficDirection::kSent, sentence); }
 
-    // Until the VSD reply or the deadline; true when any reply came.
+    // Until the VSD reply, the deadline or the port's loss; true when any reply came.
     bool AwaitReplies(Clock::time_point deadline) {
         const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());  // never short of the deadline
-        WaitFor([this] { return m_vsd || m_stopped; }, std::max(left, milliseconds(0)));
+        WaitFor([this] { return m_vsd || m_stopped || PortLost(); }, std::max(left, milliseconds(0)));
         bool any = false;
         Wake([&] { any = m_replies != 0; });
         return any;
+    }
+    bool VsdCame() {
+        bool vsd = false;
+        Wake([&] { vsd = m_vsd; });
+        return vsd;
     }
     // The replies of the burst that have come whole so far.
     ReplySet WholeReplies() {
@@ -115,6 +120,10 @@ void ProbeOne(const ProbeOptions& options, Clock::time_point deadline, ProbeResu
     } else if (sent == SendOutcome::kStalled) {
         out.status = ProbeStatus::kFailed;
         out.reason = "it took no output within " + std::to_string(options.timeout.count()) + " ms";
+    } else if (host.PortLost() && !host.VsdCame()) {
+        // Gone before it said all: no unit found there, and no silence either.
+        out.status = ProbeStatus::kFailed;
+        out.reason = "lost: " + host.LossWords();
     } else if (answered) {
         out.status = ProbeStatus::kUnit;
         out.config = host.DeviceSnapshot();

@@ -3,6 +3,7 @@
 // call is made on the user-interface thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,13 @@ struct ConnectedPort {
     std::string device;  // the device it opened
 };
 
+// A change of the connection, as the dialog has just made it.
+struct ConnectionChange {
+    bool connected = false;
+    // Set when the dialog let go of a port that went away: the note that says so, naming it.
+    std::string lostNote;
+};
+
 class DialogLink {
 public:
     // The dialog's window: the parent of the tools' widgets and the owner of their boxes.
@@ -29,6 +37,9 @@ public:
 
     // The connected port, or nothing while the dialog is not connected.
     virtual std::optional<ConnectedPort> Connection() const = 0;
+    // `watcher` hears of the connection after every Connect click, once the command is done, and
+    // whenever the dialog lets go of a port that went away.
+    virtual void WatchConnection(std::function<void(const ConnectionChange&)> watcher) = 0;
     // For a tool that watches what the unit transmits: turns receiving back on after the loop
     // stopped by itself (it does after a silence). Nothing happens while the dialog is not
     // connected, or while a command of the dialog holds receiving off (a Write from its first

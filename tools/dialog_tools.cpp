@@ -271,12 +271,9 @@ void DialogTools::AddMenuItems() {
 }
 
 void DialogTools::WatchConnect() {
-    // Connected after the dialog's own command, so this sees the link as the command left it.
-    auto* connectButton = qobject_cast<QAbstractButton*>(m_dlg.Control(IDC_CONNECT));
-    if (connectButton == nullptr) return;
-    connect(connectButton, &QAbstractButton::clicked, this, [this] {
+    m_dlg.WatchConnection([this](const ConnectionChange& change) {
         const std::optional<ConnectedPort> port = m_dlg.Connection();
-        const bool connected = port.has_value();
+        const bool connected = change.connected && port.has_value();
         if (connected == m_wasConnected) return;
         m_wasConnected = connected;
         m_replay->Stop();  // a log played back gives way to the unit
@@ -289,9 +286,14 @@ void DialogTools::WatchConnect() {
             m_recorder.StartClock();
             Note("Connected (已连接): " + port->name + " " + port->device);
         } else {
-            Note("Disconnected (未连接)");
+            Note(change.lostNote.empty() ? std::string("Disconnected (未连接)") : change.lostNote);
         }
     });
+}
+
+void DialogTools::Remark(const std::string& text) {
+    Note(text);
+    m_hints->ShowNote(QString::fromStdString(text));
 }
 
 void DialogTools::LineSent(std::string_view sentence) {

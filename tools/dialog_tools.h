@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "share/traffic_share.h"
@@ -70,6 +71,10 @@ public:
     void RecordSession(bool on);
     // Open log: asks for a file and plays it into the Status panel; only while not connected.
     void OpenLog();
+
+    // A remark of the dialog's for where the technician looks next: a note in the Traffic panel
+    // (and the session recording), and at the head of the hints column.
+    void Remark(const std::string& text);
 
     QPushButton* Button(Tool tool) const;
     QAction* Action(Tool tool) const;

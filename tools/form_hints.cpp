@@ -136,6 +136,23 @@ void FormHints::Activate() {
     }
 }
 
+void FormHints::ShowNote(const QString& text) {
+    m_note = text;
+    m_list->setAccessibleDescription(text);
+    if (m_active) {
+        Recompute();
+    } else {
+        Activate();
+    }
+}
+
+void FormHints::ClearNote() {
+    if (m_note.isEmpty()) return;
+    m_note.clear();
+    m_list->setAccessibleDescription(QString());
+    Recompute();
+}
+
 void FormHints::OnBoxChanged() {
     if (!m_armed) return;
     if (!m_active) {
@@ -185,6 +202,13 @@ void FormHints::Recompute() {
     }
 
     m_list->clear();
+    if (!m_note.isEmpty()) {
+        auto* item = new QListWidgetItem(style->standardIcon(QStyle::SP_MessageBoxWarning), m_note);
+        item->setData(Qt::UserRole, 0);  // no box of its own
+        item->setData(Qt::AccessibleDescriptionRole, m_note);
+        item->setForeground(QColor(0x9A, 0x4A, 0x00));
+        m_list->addItem(item);
+    }
     for (const FieldHint& hint : m_hints) {
         const bool warning_ = hint.severity == HintSeverity::kWarning;
         auto* item = new QListWidgetItem(warning_ ? warning : info, LabelOf(hint.field) + QStringLiteral(": ") + HintText(hint));
@@ -194,7 +218,7 @@ void FormHints::Recompute() {
         if (warning_) item->setForeground(QColor(0x9A, 0x4A, 0x00));
         m_list->addItem(item);
     }
-    if (m_hints.empty()) {
+    if (m_hints.empty() && m_note.isEmpty()) {
         auto* item = new QListWidgetItem(QString::fromUtf8("No hints (无提示)"));
         item->setFlags(Qt::ItemIsEnabled);
         m_list->addItem(item);

@@ -41,6 +41,11 @@ public:
     void Activate();
     bool Active() const { return m_active; }
     void Recompute();
+    // A note of the dialog's at the head of the list, with its text as the item's and the list's
+    // accessible description; it shows the list. A later note takes its place; ClearNote ends it.
+    void ShowNote(const QString& text);
+    void ClearNote();
+    const QString& Note() const { return m_note; }
 
     const std::vector<FieldHint>& Hints() const { return m_hints; }
     QListWidget* List() const { return m_list; }
@@ -65,4 +70,5 @@ private:
     std::vector<FieldHint> m_hints;
     bool m_armed = false;
     bool m_active = false;
+    QString m_note;
 };

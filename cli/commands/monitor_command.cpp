@@ -264,8 +264,9 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     live.Clear();
     const OnAirSnapshot snapshot = session.Snapshot();
     PrintSummary(options, snapshot, nullptr);
-    // Stopped: what was heard so far is summed up, but it is no answer to --seconds; the stop is
-    // reported instead.
+    // What was heard until then is summed up above; a lost port or a stop makes the run no success
+    // (a stop is no answer to --seconds), and is reported instead.
+    if (std::optional<CliFailure> lost = session.LostPort(kExitPortLost)) return Fail(*lost);
     if (InterruptWatch::StopToken().stop_requested()) return InterruptWatch::ExitStatus();
 
     if (snapshot.counts.lines == 0) {
@@ -346,6 +347,7 @@ CliCommand MakeMonitor(CLI::App& command) {
                         {kExitOpenFailed, kShareOpenFailed},
                         {kExitTimeout, "nothing was received"},
                         {kExitDiffers, "with --expect-mmsi, no own report carried that MMSI"},
+                        {kExitPortLost, {}},
                         {kExitUsage, "usage error (also a --trace or --replay FILE that cannot be used)"}}));
     return {"velmor-cli monitor --port PORT [--seconds N] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]\n"
             "velmor-cli monitor --replay FILE [--speed N|max] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]",

@@ -21,6 +21,7 @@
 #include "share/traffic_share.h"
 #include "cli/write_flow.h"
 #include "protocol/cycle_timing.h"
+#include "tasks/write_words.h"
 
 namespace {
 
@@ -133,9 +134,7 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
                 result["device"] = nullptr;
                 PrintOut(JsonLine(result));
             }
-            return Fail({kExitDiffers, std::string(o.stalled ? "unverified: the configuration went out in part, then "
-                                                             : "unverified: the configuration was sent, then ") +
-                                           o.timeoutMessage + "; read the unit to see what it holds"});
+            return Fail({kExitDiffers, UnverifiedWriteWords(o.stalled, o.timeoutMessage)});
         default: break;
     }
 
@@ -158,7 +157,11 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
     if (o.unconfirmed != 0) {
         return Fail({kExitDiffers, "the read-back did not confirm " + FieldKeys(o.unconfirmed) + "\n" + o.missing});
     }
-    if (o.result == WriteResult::kNotHeard) return Fail({kExitDiffers, OnAirNotHeardMessage(*o.onAir, options.onAirSeconds)});
+    if (o.result == WriteResult::kNotHeard) {
+        // Listening ended early because the port went: that, not the air, is why.
+        if (std::optional<CliFailure> lost = session.LostPort(kExitDiffers)) return Fail(*lost);
+        return Fail({kExitDiffers, OnAirNotHeardMessage(*o.onAir, options.onAirSeconds)});
+    }
     return kExitOk;
 }
 

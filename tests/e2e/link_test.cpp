@@ -59,7 +59,7 @@ TEST_F(LinkTest, AUnitThatVanishesMidReplyEndsTheCycleAndAnotherUnitCanBeConnect
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(LastBox(), kReadTimeoutBox);
 
-    Click(IDC_CONNECT);  // release the dead line
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_dlg->IsConnected(); }, 10000)) << "the dialog lets go of the dead line";
     m_unit = std::make_unique<SimUnit>();
     ASSERT_TRUE(m_unit->Start());
     setenv("VELMOR_COM1", m_unit->TerminalPath().c_str(), 1);

@@ -139,7 +139,8 @@ private:
         return true;
     }
     void Reconnect() {
-        Toggle(IDC_CONNECT);  // the vanished unit's port goes
+        // The dialog lets go of the vanished unit's port by itself; one still held goes here.
+        if (!QTest::qWaitFor([&] { return !m_dlg->IsConnected(); }, 5000)) Toggle(IDC_CONNECT);
         NewUnit();
         Toggle(IDC_CONNECT);
     }

@@ -22,7 +22,8 @@ inline bool Ser2netInstalled() { return ::access(kSer2netPath, X_OK) == 0; }
 class Ser2netServer {
 public:
     // `devices`: the terminal paths of the simulated units; `dir` holds ser2net's output.
-    Ser2netServer(const std::vector<std::string>& devices, const std::string& dir) {
+    // `kickOldUser`: a second client takes a port over, closing the first one's connection.
+    Ser2netServer(const std::vector<std::string>& devices, const std::string& dir, bool kickOldUser = false) {
         std::vector<std::string> argv{kSer2netPath, "-n", "-u"};
         for (size_t i = 0; i < devices.size(); ++i) {
             m_telnet.push_back(FreeLoopbackPort());
@@ -32,7 +33,7 @@ public:
                 argv.push_back("-Y");
                 argv.push_back("connection: &u" + std::to_string(i) + name + "#  accepter: " + accepter +
                                ",127.0.0.1," + std::to_string(port) + "#  connector: serialdev," + devices[i] +
-                               ",38400n81,local");
+                               ",38400n81,local" + (kickOldUser ? "#  options:#    kickolduser: true" : ""));
             }
         }
         m_program = std::make_unique<BackgroundProgram>(argv, dir);
@@ -52,6 +53,7 @@ public:
 
     std::string Rfc2217Url(size_t i) const { return "rfc2217://127.0.0.1:" + std::to_string(m_telnet[i]); }
     std::string RawUrl(size_t i) const { return "socket://127.0.0.1:" + std::to_string(m_raw[i]); }
+    uint16_t RawPort(size_t i) const { return m_raw[i]; }
     void Kill() const { m_program->Signal(SIGKILL); }
     std::string Output() const { return m_program->Out() + m_program->Err(); }
 

@@ -29,9 +29,21 @@ public:
     TestClock& operator=(const TestClock&) = delete;
 
     void Sleep(milliseconds duration) override {
+        std::function<void()> onSettle;
+        {
+            std::lock_guard lock(m_state->mutex);
+            onSettle.swap(m_state->onSettle);
+        }
+        if (onSettle) onSettle();
         std::lock_guard lock(m_state->mutex);
         m_state->sleeps.push_back(duration);
         m_state->now += duration;
+    }
+    // Runs `what` as the next settle begins (on the dialog's thread), once: a unit that goes away
+    // part way through a Write, say.
+    void OnNextSettle(std::function<void()> what) {
+        std::lock_guard lock(m_state->mutex);
+        m_state->onSettle = std::move(what);
     }
     std::unique_ptr<Timer> MakeTimer(std::function<void()> tick) override {
         auto entry = std::make_shared<Entry>();
@@ -89,6 +101,7 @@ private:
         milliseconds now{0};
         std::vector<milliseconds> sleeps;
         std::vector<std::shared_ptr<Entry>> timers;
+        std::function<void()> onSettle;
     };
     class FakeTimer : public Timer {
     public:
