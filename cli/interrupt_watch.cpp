@@ -122,9 +122,7 @@ void InterruptWatch::Watch() {
         if (fds[1].revents != 0) return;
         uint64_t count = 0;
         [[maybe_unused]] const ssize_t n = ::read(m_watcherFd, &count, sizeof count);
-        const int signals = g_nSignals.load();
-        const bool atOnce = !g_bGentle.load() || g_bTerminate.load() || signals >= 2;
-        if (signals > 0 && atOnce) StopSource().request_stop();
+        if (StopDue()) StopSource().request_stop();
     }
 }
 
@@ -137,6 +135,12 @@ const std::atomic<bool>& InterruptWatch::Flag() { return g_bInterrupted; }
 void InterruptWatch::Raise() { Raised(SIGINT); }
 
 std::stop_token InterruptWatch::StopToken() { return StopSource().get_token(); }
+
+bool InterruptWatch::StopDue() {
+    if (StopSource().stop_requested()) return true;
+    const int signals = g_nSignals.load();
+    return signals > 0 && (!g_bGentle.load() || g_bTerminate.load() || signals >= 2);
+}
 
 int InterruptWatch::ExitStatus() {
     const int signal = g_nFirstSignal.load();

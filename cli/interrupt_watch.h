@@ -38,6 +38,10 @@ public:
     static void Raise();
     // Requested once the command is to end at once: its waits end, nothing more is sent.
     static std::stop_token StopToken();
+    // Whether the command is to end at once: StopToken() is requested, or the signals counted so
+    // far call for it and the watcher is about to request it. What a wait woken by Fd() asks, as
+    // the token may lag behind the descriptor.
+    static bool StopDue();
     // 130 after SIGINT (or Raise()), 143 after SIGTERM, 129 after SIGHUP: whichever came first.
     static int ExitStatus();
 

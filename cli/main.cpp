@@ -118,7 +118,7 @@ int Finish(int status, TraceLog* trace) {
     const std::optional<std::string> traceFailure = trace != nullptr ? trace->Failure() : std::nullopt;
     if (traceFailure) Report({kExitOutputFailed, *traceFailure});
     // provision, stopped gently, has said so and returns its stop status itself.
-    const bool stopped = InterruptWatch::StopToken().stop_requested() ||
+    const bool stopped = InterruptWatch::StopDue() ||
                          (InterruptWatch::Flag().load() && !IsStopStatus(status));
     if (stopped) {
         Report({kExitInterrupted, "interrupted"});

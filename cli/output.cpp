@@ -57,7 +57,7 @@ void PrintLines(std::string_view message, std::string_view prefix) {
 }  // namespace
 
 int Fail(const CliFailure& failure) {
-    if (!InterruptWatch::StopToken().stop_requested()) PrintLines(failure.message, "");
+    if (!InterruptWatch::StopDue()) PrintLines(failure.message, "");
     return failure.status;
 }
 

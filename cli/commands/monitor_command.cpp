@@ -212,7 +212,7 @@ int RunReplay(const MonitorOptions& options, const CliContext& context, TrafficS
     live.Clear();
     // Stopped or at the end: what was played is summed up; a stop is reported after it.
     PrintSummary(options, tracker.Snapshot(reader.PlayMs()), &reader.Counts());
-    if (InterruptWatch::StopToken().stop_requested() || reader.Stopped()) return InterruptWatch::ExitStatus();
+    if (InterruptWatch::StopDue() || reader.Stopped()) return InterruptWatch::ExitStatus();
     if (!reader.Problem().empty()) {
         return Fail({kExitUsage, "--replay " + EscapeControls(options.replay) + ": cannot read on: " + reader.Problem()});
     }
@@ -267,7 +267,7 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     // What was heard until then is summed up above; a lost port or a stop makes the run no success
     // (a stop is no answer to --seconds), and is reported instead.
     if (std::optional<CliFailure> lost = session.LostPort(kExitPortLost)) return Fail(*lost);
-    if (InterruptWatch::StopToken().stop_requested()) return InterruptWatch::ExitStatus();
+    if (InterruptWatch::StopDue()) return InterruptWatch::ExitStatus();
 
     if (snapshot.counts.lines == 0) {
         return Fail({kExitTimeout, "nothing received on " + EscapeControls(options.port) + " in " +
