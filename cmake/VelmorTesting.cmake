@@ -19,7 +19,8 @@ endif()
 # its own CTest test. QT_MAIN: the cases run inside one QApplication.
 # LABELS realtime: scenarios that wait in real time and gain nothing under a sanitizer (a window
 # manager, signals to whole programs, the simulated unit's end-to-end runs); the asan and tsan
-# presets skip them, while the logic beneath them stays tested in every preset.
+# presets skip them, while the logic beneath them stays tested in every preset. One label a
+# program: the discovery script splits a list of labels into separate properties.
 function(velmor_gtest name)
   cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:velmor_test_environment>)
