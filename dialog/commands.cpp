@@ -113,8 +113,9 @@ void CvelmorDlg::OnConnectClicked() {
 
 void CvelmorDlg::OnPortLost() {
     // Only this thread writes m_pSerial: the release waits for it, whoever saw the loss. The
-    // port stays valid meanwhile; a send to it fails at once.
-    QMetaObject::invokeMethod(this, [this] { ReleaseLostPort(); }, Qt::QueuedConnection);
+    // port stays valid meanwhile; a send to it fails at once. Posted by name, carrying nothing:
+    // what the release needs it reads from the port's atomics.
+    QMetaObject::invokeMethod(this, "ReleaseLostPort", Qt::QueuedConnection);
 }
 
 void CvelmorDlg::ReleaseLostPort() {

@@ -171,7 +171,7 @@ private:
     void ApplyFormUpdates(const std::vector<FormUpdate>& updates);
     void SetConnectCaption(const char* utf8);
     // On this thread, after OnPortLost: the hand-over, the caption, m_bConnected, the watchers.
-    void ReleaseLostPort();
+    Q_INVOKABLE void ReleaseLostPort();
     void TellConnectionWatchers(const ConnectionChange& change);
     // A Write's sentences went out and no read-back confirmed them: the note that the unit may
     // hold them, in the hints column and the Traffic panel. `thenEnglish`, `thenChinese`: what
