@@ -72,9 +72,8 @@ void CvelmorDlg::SetConnectCaption(const char* utf8) {
     button->setText(Text(utf8));
     const CxSerialPort* port = m_pSerial.load();
     if (port != nullptr) {
-        QString where = QString::fromStdString(port->DisplayName());
-        if (port->DevicePath() != port->DisplayName()) where += QStringLiteral(" (") + QString::fromStdString(port->DevicePath()) + u')';
-        button->setAccessibleDescription(QString::fromUtf8("Connected to ") + where +
+        button->setAccessibleDescription(QString::fromUtf8("Connected to ") +
+                                         QString::fromStdString(PortLabel(port->DisplayName(), port->DevicePath())) +
                                          QString::fromUtf8("; press to disconnect (已连接，按下断开)"));
     } else {
         button->setAccessibleDescription(

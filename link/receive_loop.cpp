@@ -104,10 +104,8 @@ SendOutcome ReceiveHost::SendSentence(std::string_view sentence, Clock::time_poi
     CxSerialPort* port = m_pSerial.load();
     if (port == nullptr) return SendOutcome::kFailed;
     OnLineSent(sentence);
-    const SendOutcome sent = port->Send(reinterpret_cast<const uint8_t*>(sentence.data()),
-                                        static_cast<uint32_t>(sentence.size()), deadline, m_sendCancel);
-    if (sent == SendOutcome::kFailed && port->Gone()) PortGone(m_attachments.load(), port->LossWords());
-    return sent;
+    return ReportedSend(*port, port->Send(reinterpret_cast<const uint8_t*>(sentence.data()),
+                                          static_cast<uint32_t>(sentence.size()), deadline, m_sendCancel));
 }
 
 SendOutcome ReceiveHost::SendQueries(Clock::time_point deadline) {
@@ -120,10 +118,12 @@ SendOutcome ReceiveHost::SendQueries(Clock::time_point deadline) {
 
 SendOutcome ReceiveHost::DrainSent(Clock::time_point deadline) {
     CxSerialPort* port = m_pSerial.load();
-    if (port == nullptr) return SendOutcome::kFailed;
-    const SendOutcome drained = port->Drain(deadline, m_sendCancel);
-    if (drained == SendOutcome::kFailed && port->Gone()) PortGone(m_attachments.load(), port->LossWords());
-    return drained;
+    return port != nullptr ? ReportedSend(*port, port->Drain(deadline, m_sendCancel)) : SendOutcome::kFailed;
+}
+
+SendOutcome ReceiveHost::ReportedSend(CxSerialPort& port, SendOutcome outcome) {
+    if (outcome == SendOutcome::kFailed && port.Gone()) PortGone(m_attachments.load(), port.LossWords());
+    return outcome;
 }
 
 void ReceiveHost::CancelSends() {

@@ -193,6 +193,8 @@ private:
     // A port seen gone (the `attachment`-th attached): stops receiving from it, and reports it
     // once. Nothing happens when another port has been attached since.
     void PortGone(uint32_t attachment, const std::string& words);
+    // A send or a drain's outcome, after reporting the port gone when that is why it failed.
+    SendOutcome ReportedSend(CxSerialPort& port, SendOutcome outcome);
 
     std::atomic<int32_t> m_bReadBusy{0};
     std::atomic<int32_t> m_idleReads{0};
