@@ -1,22 +1,31 @@
 #include "cli/arguments.h"
 
 #include <charconv>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/output_target.h"
-#include "link/port_map.h"
-#include "link/port_url.h"
-#include "text/escaped_text.h"
 
 namespace {
 
+// A port is a file the command reads: no trace may be written to it. A network port is none.
+void NotePort(const PortAddress& port) {
+    const PortAddress where = port.Resolved();
+    if (where.Kind() != PortKind::kNetwork) NoteCommandFile("--port", where.Where(), FileRole::kRead);
+}
+
 // CLI11 calls a check with the value as typed and takes a non-empty return as the reason it was
-// refused; it prints "--option: reason".
-CLI::Validator PortCheck() {
+// refused; it prints "--option: reason". The port is parsed here, once, and kept by `keep`.
+template <typename Keep>
+CLI::Validator PortCheck(Keep keep) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
-            return PortNameProblem(text);
+        [keep](std::string& text) -> std::string {
+            PortAddressParse parsed = ParsePortAddress(text);
+            if (!parsed.address) return parsed.problem;
+            NotePort(*parsed.address);
+            keep(text, std::move(*parsed.address));
+            return {};
         },
         "PORT");
 }
@@ -35,49 +44,30 @@ CLI::Validator MillisecondsCheck() {
 
 }  // namespace
 
-std::optional<PortTarget> ParsePortName(std::string_view text) {
-    if (LooksLikePortUrl(text)) {
-        if (!ParsePortUrl(text).url) return std::nullopt;
-        return PortTarget{0, std::string(text)};
-    }
-    // Anything with a slash is a path, so that ./unit or a link beside the simulated unit works.
-    if (LooksLikeDevicePath(text) || text.find('/') != std::string_view::npos) return PortTarget{0, std::string(text)};
-    const std::optional<int> n = ParseComName(text);
-    if (!n || *n < 1 || *n > kPortCount) return std::nullopt;
-    return PortTarget{*n, {}};
+CLI::Option* AddPortOption(CLI::App& command, PortArgument& port, const std::string& description) {
+    PortArgument* into = &port;
+    return command.add_option("--port", port.text, description)
+        ->option_text("PORT")
+        ->check(PortCheck([into](std::string_view, PortAddress address) { into->address = std::move(address); }));
 }
 
-std::string PortNameProblem(std::string_view text) {
-    if (ParsePortName(text)) return {};
-    const std::string shown = "'" + EscapeControls(text) + "'";
-    if (LooksLikePortUrl(text)) return shown + " is not a port URL: " + ParsePortUrl(text).problem;
-    return shown + " is neither " + ComNameRange() + ", a device path such as " + ExampleDevicePath() +
-           ", nor socket://HOST:PORT or rfc2217://HOST:PORT";
-}
-
-namespace {
-
-// A port is a file the command reads: no trace may be written to it. A network port is none.
-void NotePort(const std::string& text) {
-    if (LooksLikePortUrl(text)) return;
-    if (const std::optional<PortTarget> port = ParsePortName(text)) {
-        NoteCommandFile("--port", port->comNumber != 0 ? ComDevicePath(port->comNumber) : port->devicePath, FileRole::kRead);
-    }
-}
-
-}  // namespace
-
-CLI::Option* AddPortOption(CLI::App& command, std::string& port, const std::string& description) {
-    return command.add_option("--port", port, description)->option_text("PORT")->check(PortCheck())->each(NotePort);
-}
-
-CLI::Option* AddPortsOption(CLI::App& command, std::vector<std::string>& ports, const std::string& description) {
+CLI::Option* AddPortsOption(CLI::App& command, PortArguments& ports, const std::string& description) {
+    PortArguments* into = &ports;
     // One value per --port: "--port A B" leaves B to be refused as a stray argument.
-    return command.add_option("--port", ports, description)
+    return command.add_option("--port", ports.texts, description)
         ->option_text("PORT")
         ->allow_extra_args(false)
-        ->check(PortCheck())
-        ->each(NotePort);
+        ->check(PortCheck([into](std::string_view text, PortAddress address) {
+            into->parsed.insert_or_assign(std::string(text), std::move(address));
+        }));
+}
+
+std::vector<PortAddress> PortArguments::Addresses() const {
+    std::vector<PortAddress> out;
+    for (const std::string& text : texts) {
+        if (const auto it = parsed.find(text); it != parsed.end()) out.push_back(it->second);
+    }
+    return out;
 }
 
 CLI::Option* AddTimeoutOption(CLI::App& command, int& timeoutMs, const std::string& description) {

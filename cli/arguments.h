@@ -3,11 +3,11 @@
 // value's name in the help and the message for a malformed value are the same everywhere.
 #pragma once
 
-#include <optional>
+#include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "link/port_address.h"
 #include "protocol/cycle_timing.h"
 
 namespace CLI {
@@ -19,22 +19,25 @@ class Option;
 inline constexpr int kDefaultReadTimeoutMs = static_cast<int>(cycle_timing::kCycleTimeout.count());
 inline constexpr int kMaxReadTimeoutMs = 3'600'000;
 
-// A port as the user named it: a COM number resolved through the port map, or a device path.
-struct PortTarget {
-    int comNumber = 0;  // 1..20, or 0 when `devicePath` is used
-    std::string devicePath;
+// A --port value: the text as typed, and the port it names, parsed once as the option is read
+// (ParsePortAddress, link/port_address.h).
+struct PortArgument {
+    std::string text;  // empty while the option is absent
+    PortAddress address;
+    bool empty() const { return text.empty(); }
+};
+// A repeatable --port, in the order given.
+struct PortArguments {
+    std::vector<std::string> texts;
+    std::map<std::string, PortAddress> parsed;  // each text's port, as it was read
+    bool empty() const { return texts.empty(); }
+    std::vector<PortAddress> Addresses() const;
 };
 
-// "COM7" (1..20, any case), a network port (socket://HOST:PORT, rfc2217://HOST:PORT, kept in
-// `devicePath`) or a device path (anything else with a slash); nullopt for anything else.
-std::optional<PortTarget> ParsePortName(std::string_view text);
-// Why ParsePortName refuses `text` ("'COM0' is neither COM1..COM20, ..."); empty when it takes it.
-std::string PortNameProblem(std::string_view text);
-
-// --port PORT, once; refused at parse time unless ParsePortName takes it.
-CLI::Option* AddPortOption(CLI::App& command, std::string& port, const std::string& description);
+// --port PORT, once; refused at parse time, in the parser's words, unless it names a port.
+CLI::Option* AddPortOption(CLI::App& command, PortArgument& port, const std::string& description);
 // --port PORT, repeatable.
-CLI::Option* AddPortsOption(CLI::App& command, std::vector<std::string>& ports, const std::string& description);
+CLI::Option* AddPortsOption(CLI::App& command, PortArguments& ports, const std::string& description);
 // --timeout-ms N, 1..kMaxReadTimeoutMs; `timeoutMs` keeps its value when the option is absent.
 CLI::Option* AddTimeoutOption(CLI::App& command, int& timeoutMs, const std::string& description);
 // --json, a flag that takes no value.

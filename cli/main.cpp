@@ -32,7 +32,7 @@ constexpr const char* kToolDescription =
 // How a port is named, from the port map itself, then the statuses from the one table.
 std::string ToolFooter() {
     return "PORT is " + ComNameRange() + " (VELMOR_COM<n> in the environment overrides entry n), a device path\n"
-           "such as " + ExampleDevicePath() + ", or a network port: rfc2217://HOST:PORT (Telnet with the COM port\n"
+           "such as " + ExampleDevicePath() + " or ./unit, or a network port: rfc2217://HOST:PORT (Telnet with the COM port\n"
            "option: 38400 8N1 set and checked on the server) or socket://HOST:PORT (raw TCP).\n\n" +
            ExitStatusHelp() +
            "\nA command interrupted releases its port and names each port whose configuration was sent and\n"

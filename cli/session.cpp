@@ -35,9 +35,8 @@ std::string OpenFailureReason(const CxSerialPort& port) {
 
 CliSession::~CliSession() { Shutdown(); }
 
-std::optional<CliFailure> CliSession::Open(const PortTarget& target) {
-    auto port = target.comNumber != 0 ? std::make_unique<CxSerialPort>(target.comNumber)
-                                      : std::make_unique<CxSerialPort>(target.devicePath);
+std::optional<CliFailure> CliSession::Open(const PortAddress& address) {
+    auto port = std::make_unique<CxSerialPort>(address);
     const bool opened = port->OpenUnlessStopped(InterruptWatch::StopToken());
     if (!opened && m_stopped.load()) return Stopped();
     // The device is known only once Open has looked it up. A path may hold anything: it is

@@ -28,7 +28,7 @@ public:
 
     // Opens the port (38400 8N1), hands it to the receive loop and starts the loop. On failure the
     // message names the device and the reason.
-    std::optional<CliFailure> Open(const PortTarget& target);
+    std::optional<CliFailure> Open(const PortAddress& port);
 
     // Enables receiving, sends the query burst and waits for the VSD reply that ends it, all
     // within `timeout`: a port that takes no output by then fails with a message naming it, and

@@ -20,9 +20,8 @@
 #include "protocol/cycle_timing.h"
 #include "protocol/sentences.h"
 #include "protocol/wire_text.h"
-#include "link/port_map.h"
+#include "link/port_address.h"
 #include "link/port_loss.h"
-#include "link/port_url.h"
 #include "tasks/write_rules.h"
 #include "tasks/write_words.h"
 #include "tools/dialog_tools.h"
@@ -137,14 +136,15 @@ void CvelmorDlg::NoteUnverifiedWrite(const std::string& thenEnglish, const std::
 }
 
 // The selected entry's COM number; a device path or a network port's URL typed into the box
-// opens that, as typed (no COM number then).
+// opens that, named as typed (no COM number then). Text that names no port is port 0, as when no
+// entry is selected.
 bool CvelmorDlg::OpenSelectedPort(std::string& whyBusy, std::string& problem) {
     const int index = GetPortSelection();
     const QString typed = m_comboPort != nullptr ? m_comboPort->currentText().trimmed() : QString();
-    const std::string typedName = QFile::encodeName(typed).toStdString();
+    PortAddressParse typedPort = ParsePortAddress(QFile::encodeName(typed).toStdString());
     std::unique_ptr<CxSerialPort> port;
-    if (index < 0 && (LooksLikeDevicePath(typedName) || LooksLikePortUrl(typedName))) {
-        port = std::make_unique<CxSerialPort>(typedName);
+    if (index < 0 && typedPort.address) {
+        port = std::make_unique<CxSerialPort>(std::move(*typedPort.address));
     } else {
         port = std::make_unique<CxSerialPort>(index + 1);
     }
@@ -163,7 +163,7 @@ bool CvelmorDlg::OpenSelectedPort(std::string& whyBusy, std::string& problem) {
 // their time-out: they run on a thread of their own while the window goes on drawing itself (it
 // takes no input meanwhile), and closing the dialog ends them at once.
 bool CvelmorDlg::OpenOffTheWindow(CxSerialPort& port) {
-    if (!LooksLikePortUrl(port.DevicePath())) return port.Open();
+    if (!port.LeadsToNetwork()) return port.Open();
     QEventLoop wait;
     bool opened = false;
     m_opening.store(&port);

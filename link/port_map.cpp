@@ -31,23 +31,33 @@ std::string FixedComDevicePath(int n) {
     return {};
 }
 
-std::string ComDevicePath(int n) {
-    if (n < 1 || n > kPortCount) return {};
+PortAddress ComEntry(int n) {
+    if (n < 1 || n > kPortCount) return PortAddress::Device({}, {});
+    const std::string fixed = FixedComDevicePath(n);
     const std::string var = "VELMOR_COM" + std::to_string(n);
     const char* over = std::getenv(var.c_str());
-    if (over == nullptr || *over == '\0') return FixedComDevicePath(n);
+    if (over == nullptr || *over == '\0') return PortAddress::Device(fixed, fixed);
     // A line feed would forge a line in a list of ports, an escape sequence would reach the
     // terminal: such a value is nobody's device path.
     if (HasControls(over)) {
-        const std::string fixed = FixedComDevicePath(n);
         if (!g_bWarned[n].exchange(true)) {
             std::fprintf(stderr, "%s: warning: %s='%s' is ignored: it holds a control character or a byte that is not UTF-8; COM%d is %s\n",
                          program_invocation_short_name, var.c_str(), EscapeControls(over).c_str(), n, fixed.c_str());
         }
-        return fixed;
+        return PortAddress::Device(fixed, fixed);
     }
-    return over;
+    PortAddressParse entry = ParseMapEntry(over);
+    if (!entry.address) {
+        if (!g_bWarned[n].exchange(true)) {
+            std::fprintf(stderr, "%s: warning: %s is ignored: %s; COM%d is %s\n", program_invocation_short_name, var.c_str(),
+                         entry.problem.c_str(), n, fixed.c_str());
+        }
+        return PortAddress::Device(fixed, fixed);
+    }
+    return std::move(*entry.address);
 }
+
+std::string ComDevicePath(int n) { return ComEntry(n).Where(); }
 
 std::optional<int> ParseComName(std::string_view text) {
     if (text.size() < 4) return std::nullopt;
@@ -61,8 +71,6 @@ std::optional<int> ParseComName(std::string_view text) {
     if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     return n;
 }
-
-bool LooksLikeDevicePath(std::string_view text) { return !text.empty() && text.front() == '/'; }
 
 const PortRange* PortRangeOf(std::string_view path) {
     for (const PortRange& r : kPortRanges) {

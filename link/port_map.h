@@ -4,9 +4,11 @@
 //   COM9..COM12   /dev/ttyACM0..3   USB CDC-ACM devices
 //   COM13..COM20  /dev/ttyS0..7     on-board UARTs
 //
-// VELMOR_COM<n> in the environment overrides entry n (e.g. VELMOR_COM1=/dev/pts/5). A value with a
-// control character in it is refused: entry n keeps its device, and a warning on standard error
-// names the value (escaped), once a run.
+// VELMOR_COM<n> in the environment overrides entry n with an absolute device path or a port URL
+// (VELMOR_COM1=/dev/pts/5, VELMOR_COM1=rfc2217://bench1:2001). Any other value is refused, a
+// relative path too (the variable outlives the folder it was set in), and so is one with a
+// control character in it: entry n keeps its device, and a warning on standard error names the
+// value (escaped), once a run.
 //
 // The table below is the one place that names these device prefixes: help texts, Find's
 // candidates and the presence marks all take them from here.
@@ -16,6 +18,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "link/port_address.h"
 
 // One run of COM entries on consecutive nodes of one prefix: COM firstCom is prefix + "0".
 struct PortRange {
@@ -36,7 +40,10 @@ inline constexpr PortRange kPortRanges[] = {
 
 inline constexpr int kPortCount = 20;
 
-// The device for COM n (1..20); an empty string for any other n.
+// What COM n names now: its device or network port, an override included. For n outside 1..20, a
+// device with no path (it opens nothing).
+PortAddress ComEntry(int n);
+// The same as text: the device path or the URL; an empty string for n outside 1..20.
 std::string ComDevicePath(int n);
 
 // The fixed table's device for COM n, whatever the environment says; empty outside 1..20.
@@ -56,6 +63,3 @@ std::string ExampleDevicePath();
 
 // "COM7" (any case) gives 7; anything else gives nullopt.
 std::optional<int> ParseComName(std::string_view text);
-
-// A text names a device path when it starts with "/".
-bool LooksLikeDevicePath(std::string_view text);

@@ -1,5 +1,6 @@
-// One serial port on a POSIX terminal device: exclusive open, raw 8N1 set-up, and reads and
-// writes bounded by a total time-out that persists across calls and is shared by both threads.
+// One serial port: a COM number, a device path or a network port (port_address.h), opened through
+// the transport of its kind (port_transport.h), set up raw 8N1, with reads and writes bounded by a
+// total time-out that persists across calls and is shared by both threads.
 #pragma once
 
 #include <atomic>
@@ -7,14 +8,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <stop_token>
 #include <string_view>
 
-#include "link/net_port.h"
-#include "link/port_lock.h"
+#include "link/line_mode.h"
+#include "link/port_address.h"
 #include "link/port_loss.h"
 #include "link/timed_io.h"
+
+class PortTransport;
 
 // How a bounded send or drain ended.
 enum class SendOutcome : uint8_t {
@@ -34,8 +38,11 @@ public:
     // COM number 1..20, resolved through the port map when opened.
     explicit CxSerialPort(int32_t nPort);
     // A device path that no COM number names (a /dev/serial/by-id link, a pseudo-terminal), or a
-    // network port (socket://HOST:PORT, rfc2217://HOST:PORT). The diagnostic lines then name it.
+    // network port (socket://HOST:PORT, rfc2217://HOST:PORT), read as ParsePortAddress reads it:
+    // text it refuses opens nothing, and OpenProblem says why. The diagnostic lines name it.
     explicit CxSerialPort(std::string devicePath);
+    // A port already parsed; the diagnostic lines name it as it was typed.
+    explicit CxSerialPort(PortAddress address);
     CxSerialPort(const CxSerialPort&) = delete;
     CxSerialPort& operator=(const CxSerialPort&) = delete;
 
@@ -53,9 +60,10 @@ public:
     // the server's answers), and a command that is told to stop must not wait them out.
     bool OpenUnlessStopped(std::stop_token stop);
 
-    // The name printed in the diagnostic lines: "COM%d", or the device path.
+    // The name printed in the diagnostic lines: "COM%d", or the device path or URL as typed.
     const std::string& DisplayName() const { return m_strName; }
-    // The device node, or the network port's URL, that Open uses.
+    // What Open uses (PortAddress::Where): the device node's absolute path, or the network
+    // port's URL.
     const std::string& DevicePath() const { return m_device; }
     // errno of the last failed Open (0 after a successful one), for tools that explain failures.
     int LastOpenError() const { return m_openError; }
@@ -64,7 +72,10 @@ public:
     const std::string& OpenProblem() const { return m_openProblem; }
     // The port of the last Open is reached over the network: no holder check, no UUCP lock, no
     // terminal settings of ours.
-    bool IsNetwork() const { return m_network; }
+    bool IsNetwork() const;
+    // What the port leads to is a network port (a URL, or a COM number whose map entry is one), as
+    // the map stood when the object was made or last opened: its Open may take seconds.
+    bool LeadsToNetwork() const { return m_where.Kind() == PortKind::kNetwork; }
     // When the last Open found the port held by another program (LastOpenError() is then EBUSY):
     // who holds it and what to do, in a few words; empty otherwise.
     const std::string& BusyReason() const { return m_busy; }
@@ -120,32 +131,28 @@ protected:
     int32_t m_nDefaultBaudRate = 38400;
 
 private:
-    int OpenNetwork(int& error);
-    int32_t ReadTelnet(int fd, uint8_t* buffer, size_t want);
+    LineMode LineSettings() const { return {m_nBaudRate, m_cParity, m_nDataBits, m_nStopBits}; }
     // After a read that the cancel event ended: an interruption ends that read only.
     void AfterCancelledRead();
-    // What a local port does with tcflush(TCOFLUSH): for rfc2217 the server's purge.
-    void DropUnsent(int fd);
     // Every failed transfer comes here: one that proves the port gone is kept (the first one).
     void NoteFailure(int fd, const TimedIoResult& r);
 
+    std::optional<PortAddress> m_address;  // empty when the text given was no port
+    PortAddress m_where;                   // what it led to when made or last opened
+    std::string m_refusal;                 // why, then
     std::string m_strName;
     std::string m_device;
     int m_openError = 0;
     std::string m_busy;
     std::string m_denied;
-    PortLock m_lock;  // the UUCP lock on the device while it is open, when one could be taken
-    bool m_byNumber = false;  // m_device comes from the port map, looked up again at each Open
     // Total time-out in milliseconds for reads and writes alike; 0 means none (wait for all).
     std::atomic<int32_t> m_timeoutMs{0};
     int m_cancel = -1;  // eventfd that CancelReads and InterruptRead set; lives as long as the object
     std::atomic<bool> m_readsCancelled{false};  // CancelReads until the next Open: the event stays set
     ReadArrivals m_arrivals;  // the reader's: Read and Setup (which empties the input) write it
-    bool m_network = false;
     std::string m_openProblem;
-    // rfc2217:// since the last Open; kept past Close, as a read may still be leaving it.
-    std::unique_ptr<TelnetLink> m_telnet;
-    RemoteLine m_agreed;  // the settings the server last confirmed
+    // The line of the last Open, made for it; kept past Close, as a read may still be leaving it.
+    std::unique_ptr<PortTransport> m_transport;
     std::atomic<PortLoss> m_loss{PortLoss::kNone};  // since the last Open
     std::atomic<int64_t> m_lossAfterMs{0};
     std::atomic<IoClock::rep> m_openedAt{0};  // when the last Open succeeded, on IoClock

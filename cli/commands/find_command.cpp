@@ -25,7 +25,7 @@
 namespace {
 
 struct FindOptions {
-    std::vector<std::string> ports;
+    PortArguments ports;
     bool json = false;
     int timeoutMs = kDefaultReadTimeoutMs;
 };
@@ -35,13 +35,9 @@ std::optional<std::string> PortOf(const FindCandidate& c) {
     return c.com > 0 ? std::optional<std::string>("COM" + std::to_string(c.com)) : std::nullopt;
 }
 
-std::vector<FindCandidate> NamedCandidates(const std::vector<std::string>& ports, const SerialDeviceScan& scan) {
+std::vector<FindCandidate> NamedCandidates(const PortArguments& ports, const SerialDeviceScan& scan) {
     std::vector<FindCandidate> out;
-    for (const std::string& text : ports) {
-        const PortTarget target = *ParsePortName(text);  // checked while parsing
-        const std::string device = target.comNumber != 0 ? ComDevicePath(target.comNumber) : target.devicePath;
-        out.push_back(CandidateFor(device, target.comNumber, scan));
-    }
+    for (const PortAddress& port : ports.Addresses()) out.push_back(CandidateFor(port.Where(), port.Com(), scan));
     return out;
 }
 

@@ -33,7 +33,7 @@ constexpr int kDefaultMonitorSeconds = 10;
 constexpr int kMaxMonitorSeconds = 86'400;
 
 struct MonitorOptions {
-    std::string port;
+    PortArgument port;
     int seconds = kDefaultMonitorSeconds;
     bool json = false;
     std::string expectMmsi;  // digits, checked at parse time; empty without --expect-mmsi
@@ -250,7 +250,7 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     PrintingSession session(options.messages);
     session.SetTrace(context.trace);
     session.SetShare(share.get());
-    if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
+    if (std::optional<CliFailure> f = session.Open(options.port.address)) return Fail(*f);
     LiveStatus live(context, false);
     // Receiving only: the unit is never asked anything. Listening is never done early; its looks
     // move the status line on.
@@ -270,7 +270,7 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     if (InterruptWatch::StopDue()) return InterruptWatch::ExitStatus();
 
     if (snapshot.counts.lines == 0) {
-        return Fail({kExitTimeout, "nothing received on " + EscapeControls(options.port) + " in " +
+        return Fail({kExitTimeout, "nothing received on " + EscapeControls(options.port.text) + " in " +
                                        std::to_string(options.seconds) + " s"});
     }
     if (!options.expectMmsi.empty()) {

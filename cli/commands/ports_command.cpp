@@ -12,7 +12,6 @@
 #include "cli/record_view.h"
 #include "text/escaped_text.h"
 #include "link/port_map.h"
-#include "link/port_url.h"
 
 namespace {
 
@@ -30,10 +29,11 @@ int RunPorts(const PortsOptions& options) {
     std::string text;
     for (int n = 1; n <= kPortCount; ++n) {
         const std::string port = "COM" + std::to_string(n);
-        const std::string device = ComDevicePath(n);
+        const PortAddress entry = ComEntry(n);
+        const std::string device = entry.Where();
         // A network port is there or not only when someone connects: not known here.
-        const nlohmann::ordered_json present = LooksLikePortUrl(device) ? nlohmann::ordered_json(nullptr)
-                                                                         : nlohmann::ordered_json(DeviceExists(device));
+        const nlohmann::ordered_json present = entry.Kind() == PortKind::kNetwork ? nlohmann::ordered_json(nullptr)
+                                                                                  : nlohmann::ordered_json(DeviceExists(device));
         list.push_back({{"port", port}, {"device", device}, {"present", present}});
         text += port + "\t" + EscapeControls(device) + "\n";
     }

@@ -16,7 +16,7 @@
 namespace {
 
 struct ReadOptions {
-    std::string port;
+    PortArgument port;
     bool json = false;
     bool explain = false;
     bool complete = false;
@@ -31,7 +31,7 @@ int RunRead(const ReadOptions& options, const CliContext& context) {
     CliSession session;
     session.SetTrace(context.trace);
     session.SetShare(share.get());
-    if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
+    if (std::optional<CliFailure> f = session.Open(options.port.address)) return Fail(*f);
     // What the unit says before the query burst is shared too.
     if (share) session.KeepListening();
     if (std::optional<CliFailure> f = session.Read(std::chrono::milliseconds(options.timeoutMs))) return Fail(*f);

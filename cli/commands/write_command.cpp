@@ -26,7 +26,7 @@
 namespace {
 
 struct WriteOptions {
-    std::string port;
+    PortArgument port;
     bool json = false;
     bool strict = false;
     int timeoutMs = kDefaultReadTimeoutMs;
@@ -112,7 +112,7 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
     OnAirSession session;
     session.SetTrace(context.trace);
     session.SetShare(share.get());
-    if (std::optional<CliFailure> f = session.Open(*ParsePortName(options.port))) return Fail(*f);
+    if (std::optional<CliFailure> f = session.Open(options.port.address)) return Fail(*f);
     // Shared from the start; receiving then stays on between the steps. While the configuration
     // goes out and the unit settles it is off (no reply may count then): what the unit says
     // meanwhile waits in the port and is shared when the read-back starts.

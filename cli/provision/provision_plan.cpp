@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "cli/edit_file.h"
 #include "cli/edit_hints.h"
@@ -13,7 +14,7 @@
 #include "text/escaped_text.h"
 #include "link/device_identity.h"
 #include "link/port_identity.h"
-#include "link/port_map.h"
+#include "link/port_address.h"
 
 namespace {
 
@@ -143,15 +144,14 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
                     good = false;
                     continue;
                 }
-                std::optional<PortTarget> target = cell.empty() ? std::nullopt : ParsePortName(cell);
-                if (!target) {
-                    problems.Refused(r.line, at + "port: " +
-                                     (cell.empty() ? std::string("empty: every row needs a port") : PortNameProblem(cell)));
+                PortAddressParse target = ParsePortAddress(cell);
+                if (cell.empty() || !target.address) {
+                    problems.Refused(r.line, at + "port: " + (cell.empty() ? std::string("empty: every row needs a port") : target.problem));
                     good = false;
                     continue;
                 }
-                row.target = *target;
-                row.device = target->comNumber != 0 ? ComDevicePath(target->comNumber) : target->devicePath;
+                row.target = std::move(*target.address);
+                row.device = row.target.Where();
                 row.portKey = row.device;  // made one per unit below, once every row is in
                 continue;
             }

@@ -22,8 +22,8 @@ struct PlanRow {
     int row = 0;           // 1 for the first row after the header
     int line = 0;          // where the row starts in the file
     std::string port;      // as the plan writes it
-    PortTarget target;
-    std::string device;    // the device path it names now (through the COM map for COMn)
+    PortAddress target;    // the port it names, parsed once
+    std::string device;    // the device path or URL it leads to now (through the COM map for COMn)
     std::string portKey;   // the same device however it is named: rows with equal keys share a port
     std::vector<FieldEdit> edits;   // the template's, then the row's cells, in that order
     std::optional<uint32_t> mmsi;   // the MMSI the row writes, when the template or a cell sets one

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -52,6 +53,28 @@ protected:
     std::vector<std::unique_ptr<SimUnit>> m_units;
     std::unique_ptr<Ser2netServer> m_server;
 };
+
+// A port is text until it opens, and what it is is told from its first characters: a scheme
+// that is not ours is refused as the arguments are read, naming it, and so is a name that is
+// neither a COM number nor a path from /, ./ or ../. No port is touched.
+TEST(CliPortNames, AForeignSchemeOrABareNameIsRefusedBeforeAnyPortOpens) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"read", "--port", "ftp://unit:21"}, "'ftp://unit:21': ftp:// is no port scheme"},
+        {{"write", "--port", "Telnet://unit:23", "--set", "mmsi=1"}, "'Telnet://unit:23': Telnet:// is no port scheme"},
+        {{"find", "--port", "tcp://127.0.0.1:1"}, "tcp:// is no port scheme"},
+        {{"monitor", "--port", "dev/ttyUSB0"}, "a device path beginning with /, ./ or ../"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, 64) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
 
 // The same record, the same bytes on the unit's line and the same status as on the local port,
 // over each of ser2net's accepters (one unit each: ser2net lets a device go a moment after its

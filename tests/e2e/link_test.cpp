@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "e2e_fixture.h"
@@ -70,6 +71,27 @@ TEST_F(LinkTest, AUnitThatVanishesMidReplyEndsTheCycleAndAnotherUnitCanBeConnect
 TEST_F(LinkTest, APathTypedIntoThePortBoxOpensThatDevice) {
     m_dlg->m_comboPort->lineEdit()->setText(QString::fromStdString(m_unit->TerminalPath()));
     Connect();
+    ReadUnit();
+}
+
+// A relative path is taken as the command line takes it: made absolute as it is typed, so the
+// port stays the same device once the folder is left, and shown as typed.
+TEST_F(LinkTest, ARelativePathTypedIntoThePortBoxOpensThatDevice) {
+    ScratchDir dir("velmor-e2e-relative");
+    ASSERT_FALSE(dir.Path().empty());
+    ASSERT_EQ(::symlink(m_unit->TerminalPath().c_str(), (dir.Path() / "unit").c_str()), 0);
+    struct Folder {
+        std::filesystem::path before = std::filesystem::current_path();
+        ~Folder() { std::filesystem::current_path(before); }
+    } folder;
+    std::filesystem::current_path(dir.Path());
+    m_dlg->m_comboPort->lineEdit()->setText(QStringLiteral("./unit"));
+    Connect();
+    std::filesystem::current_path(folder.before);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(m_dlg->GetDlgItem(IDC_CONNECT));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Description).toStdString(),
+              "Connected to ./unit (" + (dir.Path() / "unit").string() + "); press to disconnect (已连接，按下断开)");
     ReadUnit();
 }
 

@@ -102,6 +102,32 @@ TEST(PortMap, AnOverrideWithAControlCharacterIsRefused) {
     unsetenv("VELMOR_COM4");
 }
 
+// The variable outlives the folder it was set in: a relative path in it, or anything that is
+// neither an absolute path nor a port URL, is refused as a control character is, and the entry keeps
+// its own device.
+TEST(PortMap, AnOverrideThatIsNoAbsolutePathOrUrlIsRefused) {
+    const struct {
+        const char* value;
+        const char* device;  // what COM2 is then
+    } cases[] = {
+        {"./unit", "/dev/ttyUSB1"},
+        {"../unit", "/dev/ttyUSB1"},
+        {"unit", "/dev/ttyUSB1"},
+        {"dev/ttyS0", "/dev/ttyUSB1"},
+        {"COM5", "/dev/ttyUSB1"},
+        {"ftp://bench:21", "/dev/ttyUSB1"},
+        {"socket://bench", "/dev/ttyUSB1"},
+        {"/dev/pts/4", "/dev/pts/4"},
+        {"rfc2217://bench:2001", "rfc2217://bench:2001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("VELMOR_COM2", c.value, 1);
+        EXPECT_EQ(ComDevicePath(2), c.device);
+    }
+    unsetenv("VELMOR_COM2");
+}
+
 TEST(PortMap, ReadsComNamesAndTellsPathsApart) {
     const struct {
         const char* text;
@@ -115,9 +141,13 @@ TEST(PortMap, ReadsComNamesAndTellsPathsApart) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseComName(c.text), c.com);
     }
-    EXPECT_TRUE(LooksLikeDevicePath("/dev/pts/3"));
-    EXPECT_FALSE(LooksLikeDevicePath("COM1"));
-    EXPECT_FALSE(LooksLikeDevicePath(""));
+    const auto isDevicePath = [](const char* text) {
+        const PortAddressParse parsed = ParsePortAddress(text);
+        return parsed.address && parsed.address->Kind() == PortKind::kDevice;
+    };
+    EXPECT_TRUE(isDevicePath("/dev/pts/3"));
+    EXPECT_FALSE(isDevicePath("COM1"));
+    EXPECT_FALSE(isDevicePath(""));
 }
 
 }  // namespace
