@@ -28,7 +28,7 @@ using Faults = std::map<ReplyKind, Arrival>;
 
 FieldSet Bits(std::initializer_list<WritableFieldId> ids) {
     FieldSet set = 0;
-    for (const WritableFieldId id : ids) set |= FieldSet{1} << id;
+    for (const WritableFieldId id : ids) set |= FieldBit(id);
     return set;
 }
 
