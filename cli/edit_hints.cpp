@@ -30,9 +30,9 @@ std::vector<FieldHint> EditWarnings(const std::vector<FieldEdit>& edits) {
     FieldSet set = 0;
     for (const FieldEdit& e : edits) {
         ApplyEdit(e, wanted);
-        set |= FieldSet{1} << (e.field - kWritableFields.data());
+        set |= FieldBit(*e.field);
     }
-    const auto isSet = [&](const WritableField& f) { return (set & (FieldSet{1} << (&f - kWritableFields.data()))) != 0; };
+    const auto isSet = [&](const WritableField& f) { return (set & FieldBit(f)) != 0; };
     const bool allDistances =
         std::all_of(kDistances.begin(), kDistances.end(), [&](WritableFieldId id) { return isSet(Writable(id)); });
 

@@ -18,7 +18,7 @@ std::string DeviceToText(const DeviceConfig& device) {
 nlohmann::ordered_json FieldKeyArray(FieldSet fields) {
     nlohmann::ordered_json keys = nlohmann::ordered_json::array();
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((fields & (FieldSet{1} << i)) != 0) keys.push_back(kWritableFields[i].key);
+        if ((fields & FieldBit(i)) != 0) keys.push_back(kWritableFields[i].key);
     }
     return keys;
 }

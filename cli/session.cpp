@@ -9,6 +9,7 @@
 #include "protocol/sentences.h"
 #include "protocol/writable_fields.h"
 #include "share/traffic_share.h"
+#include "tasks/write_send.h"
 #include "text/escaped_text.h"
 
 namespace {
@@ -141,22 +142,22 @@ std::optional<CliFailure> CliSession::SendConfiguration(const DeviceConfig& devi
         m_unverified = ++g_nLastEntry;
         g_unverified.emplace_back(m_unverified, m_portName);
     }
-    SentenceBuffer buffer;
-    CopyWritableFields(m_written, device);
-    size_t sentences = 0;
-    for (const SentenceBuilder build : kConfigBuilders) {
-        build(device, buffer);
-        const SendOutcome sent = SendSentence(buffer, deadline);
-        if (sent == SendOutcome::kStalled || sent == SendOutcome::kCancelled) return SendFailure(sent, timeout);
-        if (std::optional<CliFailure> lost = LostPort(kExitDiffers)) {
-            if (sentences > 0) return lost;
-            // Gone before anything went out: the unit was not touched.
-            m_configStarted = false;
-            ForgetUnverified(m_unverified);
-            lost->status = kExitTimeout;
-            return lost;
-        }
-        if (sent == SendOutcome::kSent) ++sentences;
+    std::optional<CliFailure> lost;
+    const WriteSend send = SendWriteSentences(
+        *this, device, deadline,
+        {[&](SendOutcome) {
+             lost = LostPort(kExitDiffers);
+             return !lost.has_value();
+         },
+         [this](const DeviceConfig& sent) { RememberWritten(sent, m_written); }});
+    if (send.ended != SendOutcome::kSent) return SendFailure(send.ended, timeout);
+    if (lost) {
+        if (send.sent > 0) return lost;
+        // Gone before anything went out: the unit was not touched.
+        m_configStarted = false;
+        ForgetUnverified(m_unverified);
+        lost->status = kExitTimeout;
+        return lost;
     }
     // Only what the unit can have heard counts as after the configuration: the last sentence has
     // left the port, not just the program.

@@ -2,13 +2,12 @@
 
 #include "cli/on_air_session.h"
 #include "protocol/replies.h"
-#include "protocol/wire_text.h"
 #include "tasks/write_rules.h"
 
 FieldSet FieldsSetBy(const std::vector<FieldEdit>& edits) {
     FieldSet set = 0;
     for (const FieldEdit& edit : edits) {
-        if (edit.field != nullptr) set |= FieldSet{1} << static_cast<size_t>(edit.field - kWritableFields.data());
+        if (edit.field != nullptr) set |= FieldBit(*edit.field);
     }
     return set;
 }
@@ -31,13 +30,9 @@ WriteFlowOutcome RunWriteFlow(OnAirSession& session, const std::vector<FieldEdit
         return out;
     }
     // A text the unit reports may hold what would end its field on the way back.
-    for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((check.unsendable & (FieldSet{1} << i)) == 0) continue;
-        const WritableField& f = kWritableFields[i];
-        const std::string_view text = f.text(session.ReadRecord());
-        out.missing += (out.missing.empty() ? "" : "\n") + std::string("the unit's ") + std::string(f.key) + " holds " +
-                       UnsendableName(text[*FirstUnsendableByte(text)]) + ", which cannot be sent back: give " +
-                       std::string(f.key) + " with --set";
+    for (const UnsendableText& t : NameUnsendableTexts(session.ReadRecord(), check.unsendable)) {
+        out.missing += (out.missing.empty() ? "" : "\n") + std::string("the unit's ") + std::string(t.key) + " holds " +
+                       t.byte + ", which cannot be sent back: give " + std::string(t.key) + " with --set";
     }
     if (!out.missing.empty()) {
         out.result = WriteResult::kUnsendable;

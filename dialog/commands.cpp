@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -23,6 +22,7 @@
 #include "link/port_address.h"
 #include "link/port_loss.h"
 #include "tasks/write_rules.h"
+#include "tasks/write_send.h"
 #include "tasks/write_words.h"
 #include "tools/dialog_tools.h"
 #include "tools/form_hints.h"
@@ -223,57 +223,32 @@ void CvelmorDlg::OnWriteClicked() {
     // A text the unit reported may hold what would end its field in the sentence.
     if (const FieldSet unsendable = UnsendableTexts(texts, kAllWritableFields); unsendable != 0) {
         std::string what;
-        for (size_t i = 0; i < kWritableFields.size(); ++i) {
-            if ((unsendable & (FieldSet{1} << i)) == 0) continue;
-            const std::string_view text = kWritableFields[i].text(texts);
-            what += (what.empty() ? "" : ", ") + std::string(kWritableFields[i].key) + " holds " +
-                    UnsendableName(text[*FirstUnsendableByte(text)]);
+        for (const UnsendableText& t : NameUnsendableTexts(texts, unsendable)) {
+            what += (what.empty() ? "" : ", ") + std::string(t.key) + " holds " + t.byte;
         }
         AfxMessageBox(Text("Not written: ") + QString::fromStdString(what) +
                       Text(", which cannot be sent back. Enter it yourself.\n（未写入：含有无法写回的字符，请自行输入。）"));
         return;
     }
 
-    // Each step stores its form values into the record and sends the sentence built from it.
-    // The numbers are the values that validation accepted, so the unit gets what was checked.
-    // A line that stalls stops the sending at the cycle's time-out; the rest is not sent.
-    const Clock::time_point deadline = Clock::now() + timing::kCycleTimeout;
-    bool stalled = false;
-    size_t sent = 0;  // sentences that went out whole
-    const auto send = [&](SentenceBuilder build, auto&& store) {
-        SentenceBuffer sentence;
-        {
-            std::lock_guard lock(m_deviceMutex);
-            store(m_device);
-            build(m_device, sentence);
-        }
-        if (stalled) return;
-        const SendOutcome outcome = SendSentence(sentence, deadline);
-        stalled = outcome == SendOutcome::kStalled;
-        if (outcome == SendOutcome::kSent) ++sent;
-    };
-    send(BuildMidSentence, [this](DeviceConfig& d) {
-        d.mmsi = static_cast<uint32_t>(m_nMMSI);
-        d.imo = static_cast<uint32_t>(m_nIMO);
-    });
-    send(BuildSsdSentence, [&](DeviceConfig& d) {
-        std::memcpy(d.name, texts.name, sizeof texts.name);
-        std::memcpy(d.callSign, texts.callSign, sizeof texts.callSign);
-        d.dimA = static_cast<uint16_t>(m_nDimension[0]);
-        d.dimB = static_cast<uint16_t>(m_nDimension[1]);
-        d.dimC = static_cast<uint16_t>(m_nDimension[2]);
-        d.dimD = static_cast<uint16_t>(m_nDimension[3]);
-    });
-    // The voyage fields go back as last read from the unit.
-    send(BuildVsdSentence, [this](DeviceConfig& d) { d.shipType = static_cast<uint8_t>(m_nShipType); });
-    send(BuildDbgSentence, [this](DeviceConfig& d) { d.txSwitch = static_cast<uint8_t>(m_nTxSwitch); });
-    send(BuildModSentence, [this](DeviceConfig& d) { d.tdmaMode = static_cast<uint8_t>(m_nTdmaMode); });
-    send(BuildNetSentence, [this](DeviceConfig& d) { d.groupId = static_cast<uint32_t>(m_nGroupID); });
-    send(BuildSrtSentence, [this](DeviceConfig& d) { d.sartNumber = static_cast<uint32_t>(m_nSART); });
+    // The form's values go into the record, and the sentences are built from it: the numbers are
+    // the values that validation accepted, so the unit gets what was checked; the voyage fields go
+    // back as last read from the unit. A line that stalls stops the sending at the cycle's
+    // time-out; the rest is not sent.
+    DeviceConfig record;
     {
         std::lock_guard lock(m_deviceMutex);
-        RememberWritten(m_device);
+        StoreFormValues(m_device, texts);
+        record = m_device;
     }
+    const WriteSend send =
+        SendWriteSentences(*this, record, Clock::now() + timing::kCycleTimeout,
+                           {{}, [this](const DeviceConfig& sent) {
+                                std::lock_guard lock(m_deviceMutex);
+                                RememberWritten(sent);
+                            }});
+    const bool stalled = send.ended == SendOutcome::kStalled;
+    const size_t sent = send.sent;  // sentences that went out whole
     // From the first sentence on the unit may hold what was sent: an end without a read-back
     // says so.
     m_writeInPart = sent < std::size(kConfigBuilders);
@@ -295,15 +270,9 @@ void CvelmorDlg::OnWriteClicked() {
     SetTimer(kWriteTimerId, kTickMs);
 }
 
-namespace {
-
-
-
-}  // namespace
-
 void CvelmorDlg::WatchUserEdits() {
     for (const FieldBoxes& f : kFieldBoxes) {
-        const FieldSet bit = FieldSet{1} << f.field;
+        const FieldSet bit = FieldBit(f.field);
         const auto setByUser = [this, bit] { m_unreadFields.fetch_and(~bit); };
         for (const int id : f.ids) {
             QWidget* box = id != 0 ? GetDlgItem(id) : nullptr;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QIcon>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -26,6 +27,7 @@
 #include "dialog/reply_form.h"
 #include "dialog/ui_call.h"
 #include "link/receive_loop.h"
+#include "protocol/writable_fields.h"
 #include "tools/dialog_link.h"
 
 class QComboBox;
@@ -166,6 +168,16 @@ public:
     int32_t m_nSART = 0;
 
 private:
+    // The form's member of one writable field: a number, or a text.
+    struct FormValue {
+        WritableFieldId field;
+        int32_t* number;
+        std::string* text;
+    };
+    std::array<FormValue, kWritableFieldCount> FormValues();
+    // Stores the validated numbers and the texts of `texts` (as read from their boxes) into `d`.
+    void StoreFormValues(DeviceConfig& d, const DeviceConfig& texts);
+
     Q_INVOKABLE void RunUiCalls();
     void ConnectCommands();
     void ApplyFormUpdates(const std::vector<FormUpdate>& updates);

@@ -38,26 +38,51 @@ bool CvelmorDlg::DoDataExchange(CDataExchange* pDX) {
            DDX_Text(pDX, IDC_SART, m_nSART) && DDV_MinMaxInt(pDX, m_nSART, 0, Max(kFieldSartNumber));
 }
 
+// The form's member for each writable field. The steps above name the members in the form's
+// order; everything else that moves members and record walks this, by the field table's rows.
+std::array<CvelmorDlg::FormValue, kWritableFieldCount> CvelmorDlg::FormValues() {
+    return {{
+        {kFieldMmsi, &m_nMMSI, nullptr},
+        {kFieldImo, &m_nIMO, nullptr},
+        {kFieldDimA, &m_nDimension[0], nullptr},
+        {kFieldDimB, &m_nDimension[1], nullptr},
+        {kFieldDimC, &m_nDimension[2], nullptr},
+        {kFieldDimD, &m_nDimension[3], nullptr},
+        {kFieldShipType, &m_nShipType, nullptr},
+        {kFieldTxSwitch, &m_nTxSwitch, nullptr},
+        {kFieldTdmaMode, &m_nTdmaMode, nullptr},
+        {kFieldGroupId, &m_nGroupID, nullptr},
+        {kFieldSartNumber, &m_nSART, nullptr},
+        {kFieldName, nullptr, &m_strName},
+        {kFieldCallSign, nullptr, &m_strCallSign},
+    }};
+}
+
+// A Write's store: every validated number (a wider value keeps its low bits, as the record's
+// stores always do), and the texts as read from their boxes, whole arrays.
+void CvelmorDlg::StoreFormValues(DeviceConfig& d, const DeviceConfig& texts) {
+    for (const FormValue& v : FormValues()) {
+        const WritableField& f = Writable(v.field);
+        if (v.number != nullptr) {
+            f.setNumber(d, static_cast<uint32_t>(*v.number));
+        } else {
+            f.copy(d, texts);
+        }
+    }
+}
+
 // The validated members over the record as last read: the voyage data and the version describe
 // the unit and stay as they are.
 std::optional<DeviceConfig> CvelmorDlg::FormRecord() {
     if (!UpdateData(true)) return std::nullopt;
     DeviceConfig d = DeviceSnapshot();
-    const auto number = [&d](WritableFieldId id, int32_t value) {
-        if (value >= 0) Writable(id).setNumber(d, static_cast<uint32_t>(value));
-    };
-    number(kFieldMmsi, m_nMMSI);
-    number(kFieldImo, m_nIMO);
-    number(kFieldDimA, m_nDimension[0]);
-    number(kFieldDimB, m_nDimension[1]);
-    number(kFieldDimC, m_nDimension[2]);
-    number(kFieldDimD, m_nDimension[3]);
-    number(kFieldShipType, m_nShipType);
-    number(kFieldTxSwitch, m_nTxSwitch);  // -1 (neither button on) keeps the unit's value
-    number(kFieldTdmaMode, m_nTdmaMode);
-    number(kFieldGroupId, m_nGroupID);
-    number(kFieldSartNumber, m_nSART);
-    Writable(kFieldName).setText(d, m_strName);
-    Writable(kFieldCallSign).setText(d, m_strCallSign);
+    for (const FormValue& v : FormValues()) {
+        const WritableField& f = Writable(v.field);
+        if (v.text != nullptr) {
+            f.setText(d, *v.text);
+        } else if (*v.number >= 0) {  // -1 (neither button of a switch on) keeps the unit's value
+            f.setNumber(d, static_cast<uint32_t>(*v.number));
+        }
+    }
     return d;
 }

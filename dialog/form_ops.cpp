@@ -4,11 +4,9 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <cstdio>
 #include <cstring>
 
 #include "form/cp936_text.h"
-#include "form/field_boxes.h"
 #include "dialog/cvelmor_dlg.h"
 
 // The call travels in our own queue, under our own lock, so that its hand-over is visible to
@@ -122,20 +120,10 @@ void CvelmorDlg::ApplyFormUpdates(const std::vector<FormUpdate>& updates) {
 // Read shows it.
 void CvelmorDlg::ShowFields(const DeviceConfig& device, FieldSet fields) {
     std::vector<FormUpdate> updates;
-    for (const FieldBoxes& boxes : kFieldBoxes) {
-        const FieldSet bit = FieldSet{1} << boxes.field;
-        if ((fields & bit) == 0) continue;
-        m_unreadFields.fetch_and(~bit);
-        const ReplyKind reply = Writable(boxes.field).reply;
-        if (reply == ReplyKind::kVsd) {
-            char text[8];
-            const int n = std::snprintf(text, sizeof text, "%u", unsigned{device.shipType});
-            updates.push_back({IDC_SHIPTYPE, false, 0, std::string(text, n > 0 ? static_cast<size_t>(n) : 0)});
-            continue;
-        }
-        for (const FormUpdate& u : FormUpdatesFor(reply, device)) {
-            if (u.id == boxes.ids[0] || u.id == boxes.ids[1]) updates.push_back(u);
-        }
+    for (const WritableField& f : kWritableFields) {
+        if ((fields & FieldBit(f)) == 0) continue;
+        m_unreadFields.fetch_and(~FieldBit(f));
+        ShowField(IdOf(f), device, updates);
     }
     ApplyFormUpdates(updates);
 }

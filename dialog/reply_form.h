@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/receive_loop.h"
+#include "protocol/writable_fields.h"
 
 struct FormUpdate {
     int id;
@@ -20,7 +21,5 @@ struct FormUpdate {
 // it ends the cycle (the dialog's OnVoyageData).
 std::vector<FormUpdate> FormUpdatesFor(ReplyKind kind, const DeviceConfig& device);
 
-// The updates of the switch, mode and static-data replies, each appended to `out`.
-void ShowTxSwitch(const DeviceConfig& device, std::vector<FormUpdate>& out);
-void ShowTdmaMode(const DeviceConfig& device, std::vector<FormUpdate>& out);
-void ShowStaticData(const DeviceConfig& device, std::vector<FormUpdate>& out);
+// The updates that show one writable field's value in its boxes, appended to `out`.
+void ShowField(WritableFieldId field, const DeviceConfig& device, std::vector<FormUpdate>& out);

@@ -15,7 +15,7 @@ void CopyWritableFields(DeviceConfig& to, const DeviceConfig& from) {
 std::string FieldKeys(FieldSet fields, std::string_view separator) {
     std::string out;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((fields & (FieldSet{1} << i)) == 0) continue;
+        if ((fields & FieldBit(i)) == 0) continue;
         if (!out.empty()) out += separator;
         out += kWritableFields[i].key;
     }
@@ -26,7 +26,7 @@ FieldSet FieldsOutOfBounds(const DeviceConfig& device) {
     FieldSet out = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
         const WritableField& f = kWritableFields[i];
-        if (!f.isText() && f.number(device) > f.max) out |= FieldSet{1} << i;
+        if (!f.isText() && f.number(device) > f.max) out |= FieldBit(i);
     }
     return out;
 }
@@ -34,18 +34,16 @@ FieldSet FieldsOutOfBounds(const DeviceConfig& device) {
 FieldSet DifferingFields(const DeviceConfig& written, const DeviceConfig& readBack) {
     FieldSet set = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if (!kWritableFields[i].equal(written, readBack)) set |= FieldSet{1} << i;
+        if (!kWritableFields[i].equal(written, readBack)) set |= FieldBit(i);
     }
     return set;
 }
 
-int CompareWritableFields(const DeviceConfig& written, const DeviceConfig& readBack) {
+void RememberWritten(const DeviceConfig& d, DeviceConfig& snapshot) { CopyWritableFields(snapshot, d); }
+
+int CompareWithWritten(const DeviceConfig& d, const DeviceConfig& snapshot) {
     for (const WritableField& f : kWritableFields) {
-        if (!f.equal(written, readBack)) return f.differs;
+        if (!f.equal(snapshot, d)) return f.differs;
     }
     return kWriteSame;
 }
-
-void RememberWritten(const DeviceConfig& d) { CopyWritableFields(g_lastWritten, d); }
-
-int CompareWithWritten(const DeviceConfig& d) { return CompareWritableFields(g_lastWritten, d); }

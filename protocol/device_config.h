@@ -39,11 +39,12 @@ enum WriteCompare : int {
 };
 
 // The write snapshot: a record of which only the writable fields (protocol/writable_fields.h)
-// are used; everything else stays as constructed.
+// are used; everything else stays as constructed. The dialog's; each velmor-cli session keeps
+// a snapshot of its own, so that sessions on several ports never compare against each other's.
 extern DeviceConfig g_lastWritten;
 
-// Copies the writable fields into g_lastWritten, the texts as whole arrays.
-void RememberWritten(const DeviceConfig& device);
-// 0 when every writable field equals its copy in g_lastWritten, else the first difference's
+// Copies the writable fields into the snapshot, the texts as whole arrays.
+void RememberWritten(const DeviceConfig& device, DeviceConfig& snapshot = g_lastWritten);
+// 0 when every writable field equals its copy in the snapshot, else the first difference's
 // WriteCompare result: the numbers are compared first, then the name, then the call sign.
-int CompareWithWritten(const DeviceConfig& device);
+int CompareWithWritten(const DeviceConfig& device, const DeviceConfig& snapshot = g_lastWritten);

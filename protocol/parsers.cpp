@@ -5,6 +5,7 @@
 
 #include "protocol/framing.h"
 #include "protocol/record_text.h"
+#include "protocol/writable_fields.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ uint8_t DigitByte(std::string_view line, size_t pos) {
 //   MID   $PAMC,R,MID,123456789,000000000*0C        3 mmsi, 4 imo        9 each  field left as it was
 //   DBG   $PAMC,R,DBG,030,1,,,,,,*0E                3 "030", 4 txSwitch  1       its code - 48 ("1" -> 1)
 //   MOD   $PAMC,R,MOD,1,*3A                         3 tdmaMode           1       its code - 48
-//   NET   $PAMC,R,NET,00123,*22                     3 groupId            9       left; above 99999 -> 0
+//   NET   $PAMC,R,NET,00123,*22                     3 groupId            9       left; above its bound -> 0
 //   VER   $PAMC,R,VER,VMSIM010140,*44               3, bytes 8..11       4       what is there, NUL-filled
 //   SRT   $PAMC,R,SRT,970012345,*27                 3 sartNumber         9       field left as it was
 int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
@@ -82,7 +83,8 @@ int ParsePamcReply(std::string_view rawLine, DeviceConfig& d) {
             break;
         case kPamcNet: {
             const NumberField f = ReadNumber(TextOf(line, fields[3]));
-            if (f.ok()) d.groupId = f.value > 99999 ? 0u : static_cast<uint32_t>(f.value);
+            const auto value = static_cast<uint32_t>(f.value);
+            if (f.ok()) d.groupId = value > Writable(kFieldGroupId).max ? 0u : value;
             break;
         }
         case kPamcVer: {

@@ -43,7 +43,7 @@ std::optional<StoredBy> ParseForFields(std::string_view line) {
     ParseReplyLine(line, high);
     FieldSet stored = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if (kWritableFields[i].equal(low, high)) stored |= FieldSet{1} << i;
+        if (kWritableFields[i].equal(low, high)) stored |= FieldBit(i);
     }
     return StoredBy{*kind, stored};
 }
@@ -51,7 +51,7 @@ std::optional<StoredBy> ParseForFields(std::string_view line) {
 FieldSet FieldsOfReply(ReplyKind kind) {
     FieldSet fields = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if (kWritableFields[i].reply == kind) fields |= FieldSet{1} << i;
+        if (kWritableFields[i].reply == kind) fields |= FieldBit(i);
     }
     return fields;
 }
@@ -126,7 +126,7 @@ void BurstReceipt::Note(std::string_view line) {
 ReplySet RepliesCarrying(FieldSet fields) {
     ReplySet replies = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((fields & (FieldSet{1} << i)) != 0) replies |= ReplyBit(kWritableFields[i].reply);
+        if ((fields & FieldBit(i)) != 0) replies |= ReplyBit(kWritableFields[i].reply);
     }
     return replies;
 }

@@ -8,7 +8,9 @@
 //   ...         (rows in comparison order: the numbers, then name, then callSign)
 //
 // A fourteenth field is one more row here; only the data exchange's steps and the sentence
-// builders name fields one by one, because their order is the unit's.
+// builders name fields one by one, because their order is the unit's. Everything else walks the
+// rows: the dialog's stores into the record and its reply updates, the parsers' bounds, the
+// Write's checks and its read-back (tasks/), the CLI's edits and views.
 #pragma once
 
 #include <array>
@@ -39,6 +41,7 @@ struct WritableField {
     std::string_view label;  // the form's label, English then Chinese (UTF-8)
     FieldKind kind;
     uint32_t max;            // numbers: the largest value; texts: the most bytes
+    uint8_t digits;          // numbers: the form shows a reply's value zero-filled to at least this many
     WriteCompare differs;    // what CompareWithWritten returns when this field is the first to differ
     ReplyKind reply;         // the reply to the query burst that carries it
 
@@ -59,9 +62,9 @@ namespace writable_fields_detail {
 
 template <auto Member>
 constexpr WritableField Number(std::string_view key, std::string_view label, uint32_t max, ReplyKind reply,
-                               FieldKind kind = FieldKind::kNumber) {
+                               uint8_t digits = 0, FieldKind kind = FieldKind::kNumber) {
     using T = std::remove_reference_t<decltype(DeviceConfig{}.*Member)>;
-    return {key, label, kind, max, kWriteNumberDiffers, reply,
+    return {key, label, kind, max, digits, kWriteNumberDiffers, reply,
             [](const DeviceConfig& d) { return static_cast<uint32_t>(d.*Member); },
             [](DeviceConfig& d, uint32_t v) { d.*Member = static_cast<T>(v); },
             nullptr, nullptr,
@@ -72,7 +75,7 @@ constexpr WritableField Number(std::string_view key, std::string_view label, uin
 template <auto Member>
 constexpr WritableField Text(std::string_view key, std::string_view label, WriteCompare differs) {
     constexpr size_t kSize = sizeof(DeviceConfig{}.*Member);
-    return {key, label, FieldKind::kText, static_cast<uint32_t>(kSize - 1), differs, ReplyKind::kSsd,
+    return {key, label, FieldKind::kText, static_cast<uint32_t>(kSize - 1), 0, differs, ReplyKind::kSsd,
             nullptr, nullptr,
             [](const DeviceConfig& d) { return RecordText(d.*Member); },
             [](DeviceConfig& d, std::string_view t) { return StoreRecordText(d.*Member, t); },
@@ -86,22 +89,26 @@ constexpr WritableField Text(std::string_view key, std::string_view label, Write
 
 // In comparison order: the numbers, then the name, then the call sign.
 inline constexpr std::array<WritableField, kWritableFieldCount> kWritableFields = {{
-    writable_fields_detail::Number<&DeviceConfig::mmsi>("mmsi", "MMSI Number (MMSI 编号)", 999'999'999, ReplyKind::kMid),
-    writable_fields_detail::Number<&DeviceConfig::imo>("imo", "IMO (IMO编号)", 999'999'999, ReplyKind::kMid),
+    writable_fields_detail::Number<&DeviceConfig::mmsi>("mmsi", "MMSI Number (MMSI 编号)", 999'999'999, ReplyKind::kMid, 9),
+    writable_fields_detail::Number<&DeviceConfig::imo>("imo", "IMO (IMO编号)", 999'999'999, ReplyKind::kMid, 9),
     writable_fields_detail::Number<&DeviceConfig::dimA>("dimA", "Distance A (距离A)", 511, ReplyKind::kSsd),
     writable_fields_detail::Number<&DeviceConfig::dimB>("dimB", "Distance B (距离B)", 511, ReplyKind::kSsd),
     writable_fields_detail::Number<&DeviceConfig::dimC>("dimC", "Distance C (距离C)", 511, ReplyKind::kSsd),
     writable_fields_detail::Number<&DeviceConfig::dimD>("dimD", "Distance D (距离D)", 511, ReplyKind::kSsd),
     writable_fields_detail::Number<&DeviceConfig::shipType>("shipType", "Ship Type (船类型)", 255, ReplyKind::kVsd),
-    writable_fields_detail::Number<&DeviceConfig::txSwitch>("txSwitch", "TX Switch(上报开关)", 1, ReplyKind::kDbg, FieldKind::kSwitch),
-    writable_fields_detail::Number<&DeviceConfig::tdmaMode>("tdmaMode", "Mode(发射模式)", 1, ReplyKind::kMod, FieldKind::kSwitch),
-    writable_fields_detail::Number<&DeviceConfig::groupId>("groupId", "Tracking Group ID(网位仪组编号)", 99'999, ReplyKind::kNet),
-    writable_fields_detail::Number<&DeviceConfig::sartNumber>("sartNumber", "SART Number (SART 编号)", 999'999'999, ReplyKind::kSrt),
+    writable_fields_detail::Number<&DeviceConfig::txSwitch>("txSwitch", "TX Switch(上报开关)", 1, ReplyKind::kDbg, 0, FieldKind::kSwitch),
+    writable_fields_detail::Number<&DeviceConfig::tdmaMode>("tdmaMode", "Mode(发射模式)", 1, ReplyKind::kMod, 0, FieldKind::kSwitch),
+    writable_fields_detail::Number<&DeviceConfig::groupId>("groupId", "Tracking Group ID(网位仪组编号)", 99'999, ReplyKind::kNet, 3),
+    writable_fields_detail::Number<&DeviceConfig::sartNumber>("sartNumber", "SART Number (SART 编号)", 999'999'999, ReplyKind::kSrt, 9),
     writable_fields_detail::Text<&DeviceConfig::name>("name", "Name (船名)", kWriteNameDiffers),
     writable_fields_detail::Text<&DeviceConfig::callSign>("callSign", "Call Sign (呼号)", kWriteCallSignDiffers),
 }};
 
 constexpr const WritableField& Writable(WritableFieldId id) { return kWritableFields[static_cast<size_t>(id)]; }
+// The id of `field`, a row of kWritableFields.
+constexpr WritableFieldId IdOf(const WritableField& field) {
+    return static_cast<WritableFieldId>(&field - kWritableFields.data());
+}
 
 // The row with this key, or null.
 constexpr const WritableField* FindWritableField(std::string_view key) {
@@ -115,10 +122,20 @@ constexpr const WritableField* FindWritableField(std::string_view key) {
 using FieldSet = uint32_t;
 static_assert(kWritableFieldCount <= 32);
 
+// The set of row `row` alone, by its index or its id.
+constexpr FieldSet FieldBit(size_t row) { return FieldSet{1} << row; }
+// The set of `field` alone; `field` is a row of kWritableFields.
+constexpr FieldSet FieldBit(const WritableField& field) { return FieldBit(static_cast<size_t>(IdOf(field))); }
+// The set of the rows named.
+template <class... Ids>
+constexpr FieldSet FieldBits(Ids... ids) {
+    return (FieldSet{0} | ... | FieldBit(static_cast<size_t>(ids)));
+}
+
 // The keys of the fields in `fields`, in table order, with `separator` between them.
 std::string FieldKeys(FieldSet fields, std::string_view separator = ", ");
 // Every writable field.
-inline constexpr FieldSet kAllWritableFields = (FieldSet{1} << kWritableFieldCount) - 1;
+inline constexpr FieldSet kAllWritableFields = FieldBit(kWritableFieldCount) - 1;
 
 // The numbers and switches whose value in `device` lies beyond their bound (as a unit may report).
 FieldSet FieldsOutOfBounds(const DeviceConfig& device);
@@ -127,5 +144,3 @@ FieldSet FieldsOutOfBounds(const DeviceConfig& device);
 void CopyWritableFields(DeviceConfig& to, const DeviceConfig& from);
 // The writable fields whose values differ between what was written and what was read back.
 FieldSet DifferingFields(const DeviceConfig& written, const DeviceConfig& readBack);
-// The comparison of a Write: the result of the first differing row, or kWriteSame.
-int CompareWritableFields(const DeviceConfig& written, const DeviceConfig& readBack);

@@ -279,7 +279,7 @@ void SimUnit::HandleLine(std::string_view line) {
             DeviceConfig next = m_config;
             if (!ApplyConfigSentence(line, next)) return;
             if (HasFault(SimFault::kCorruptWrite) && line.starts_with("$PAMC,C,MID,")) {
-                next.mmsi = next.mmsi >= 999999999 ? 0 : next.mmsi + 1;
+                next.mmsi = next.mmsi >= UnitMax("mmsi") ? 0 : next.mmsi + 1;
             }
             if (HasFault(SimFault::kRefuseTx)) next.txSwitch = m_config.txSwitch;
             m_config = next;

@@ -96,16 +96,16 @@ bool ApplyProprietary(std::string_view line, DeviceConfig& c) {
     DeviceConfig next = c;
     bool ok = false;
     if (type == "MID") {
-        ok = Number(line, 3, 999999999, next.mmsi) && Number(line, 4, 999999999, next.imo);
+        ok = Number(line, 3, UnitMax("mmsi"), next.mmsi) && Number(line, 4, UnitMax("imo"), next.imo);
     } else if (type == "DBG") {
         const std::string_view item = FieldText(line, 3);
         ok = (item == "30" || item == "030") && SingleDigit(FieldText(line, 4), next.txSwitch);
     } else if (type == "MOD") {
         ok = SingleDigit(FieldText(line, 3), next.tdmaMode);
     } else if (type == "NET") {
-        ok = Number(line, 3, 99999, next.groupId);
+        ok = Number(line, 3, UnitMax("groupId"), next.groupId);
     } else if (type == "SRT") {
-        ok = Number(line, 3, 999999999, next.sartNumber);
+        ok = Number(line, 3, UnitMax("sartNumber"), next.sartNumber);
     }
     if (ok) c = next;
     return ok;

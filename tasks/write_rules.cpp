@@ -9,7 +9,7 @@ constexpr ReplySet kVsdBit = ReplyBit(ReplyKind::kVsd);
 FieldSet FieldsCarriedBy(ReplySet replies) {
     FieldSet fields = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((replies & ReplyBit(kWritableFields[i].reply)) != 0) fields |= FieldSet{1} << i;
+        if ((replies & ReplyBit(kWritableFields[i].reply)) != 0) fields |= FieldBit(i);
     }
     return fields;
 }
@@ -38,15 +38,26 @@ FieldSet UnsendableTexts(const DeviceConfig& record, FieldSet fields) {
     FieldSet out = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
         const WritableField& f = kWritableFields[i];
-        const FieldSet bit = FieldSet{1} << i;
+        const FieldSet bit = FieldBit(i);
         if (f.isText() && (fields & bit) != 0 && FirstUnsendableByte(f.text(record))) out |= bit;
+    }
+    return out;
+}
+
+std::vector<UnsendableText> NameUnsendableTexts(const DeviceConfig& record, FieldSet unsendable) {
+    std::vector<UnsendableText> out;
+    for (const WritableField& f : kWritableFields) {
+        if (!f.isText() || (unsendable & FieldBit(f)) == 0) continue;
+        const std::string_view text = f.text(record);
+        const std::optional<size_t> at = FirstUnsendableByte(text);
+        if (at) out.push_back({f.key, UnsendableName(text[*at])});
     }
     return out;
 }
 
 ReadBackVerdict JudgeReadBack(const DeviceConfig& written, const DeviceConfig& readBack, const BurstReceipt& back) {
     ReadBackVerdict verdict;
-    verdict.differing = DifferingFields(written, readBack);
+    if (CompareWithWritten(readBack, written) != kWriteSame) verdict.differing = DifferingFields(written, readBack);
     verdict.unconfirmed = kAllWritableFields & ~back.confirmed & ~verdict.differing;
     return verdict;
 }

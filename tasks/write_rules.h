@@ -18,6 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "protocol/device_config.h"
 #include "protocol/replies.h"
@@ -64,6 +67,15 @@ struct SendBackCheck {
 // The texts among `fields` that hold a byte that would end their field in the sentence.
 FieldSet UnsendableTexts(const DeviceConfig& record, FieldSet fields);
 
+// One text that cannot be sent back, for the front ends' messages: its key ("name") and the first
+// byte in it that would end its field, named ("','").
+struct UnsendableText {
+    std::string_view key;
+    std::string byte;
+};
+// The texts among `unsendable` (as UnsendableTexts gives them) in table order, each with its byte.
+std::vector<UnsendableText> NameUnsendableTexts(const DeviceConfig& record, FieldSet unsendable);
+
 // Whether the record may be sent back when the user set `userSet` and the rest goes back as in
 // `record`, after a read that left `gaps`.
 SendBackCheck CheckSendBack(const ReadGaps& gaps, FieldSet userSet, const DeviceConfig& record, SendBackProof proof);
@@ -76,5 +88,6 @@ struct ReadBackVerdict {
     bool operator==(const ReadBackVerdict&) const = default;
 };
 
-// Compares the writable fields of what was written with the record after the read-back `back`.
+// Compares the writable fields of what was written (the write snapshot) with the record after the
+// read-back `back`: CompareWithWritten says whether any differs, and then which do.
 ReadBackVerdict JudgeReadBack(const DeviceConfig& written, const DeviceConfig& readBack, const BurstReceipt& back);

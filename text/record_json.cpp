@@ -212,7 +212,7 @@ RecordEdits EditsFromJson(const Json& document, FieldSet skip) {
             }
             continue;
         }
-        if ((skip & (FieldSet{1} << static_cast<size_t>(field - kWritableFields.data()))) != 0) continue;
+        if ((skip & FieldBit(*field)) != 0) continue;
         FieldEdit edit;
         if (std::optional<EditProblem> p = EditFromJson(*field, value, edit)) {
             out.problems.push_back(std::move(*p));

@@ -77,7 +77,7 @@ QStringList LoadConfigurationFile(DialogLink& dlg, const QString& path) {
     DeviceConfig record{};
     ApplyEdits(read.edits, record);
     FieldSet fields = 0;
-    for (const FieldEdit& edit : read.edits) fields |= FieldSet{1} << static_cast<size_t>(edit.field - kWritableFields.data());
+    for (const FieldEdit& edit : read.edits) fields |= FieldBit(*edit.field);
     dlg.ShowFields(record, fields);
     return {};
 }

@@ -41,7 +41,7 @@ int RunRead(const ReadOptions& options, const CliContext& context) {
     if (!missing.empty()) Warn(missing);  // a line for each reply
     const FieldSet outOfBounds = FieldsOutOfBounds(device);
     for (const WritableField& f : kWritableFields) {
-        if ((outOfBounds & (FieldSet{1} << static_cast<size_t>(&f - kWritableFields.data()))) == 0) continue;
+        if ((outOfBounds & FieldBit(f)) == 0) continue;
         Warn("the unit reported " + std::string(f.key) + " " + std::to_string(f.number(device)) + ", beyond its bound " +
              std::to_string(f.max) + ": write refuses that value until " + std::string(f.key) + " is set");
     }

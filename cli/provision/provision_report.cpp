@@ -63,8 +63,7 @@ std::string ProvisionReportCsv(const std::vector<RowOutcome>& rows) {
         for (const std::string& k : keys) {
             // A value no whole reply of the read-back carried is not shown as if it had been.
             const WritableField* field = FindWritableField(k);
-            const size_t bit = field != nullptr ? static_cast<size_t>(field - kWritableFields.data()) : 0;
-            const bool unread = field != nullptr && (o.unconfirmed & (FieldSet{1} << bit)) != 0;
+            const bool unread = field != nullptr && (o.unconfirmed & FieldBit(*field)) != 0;
             out += "," + (!unread && device.contains(k) ? Cell(Text(device[k])) : std::string());
         }
         char seconds[32];

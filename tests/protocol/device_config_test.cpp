@@ -91,7 +91,7 @@ TEST(CompareWithWritten, EveryWritableFieldIsComparedAlone) {
             f->setNumber(readBack, 1);
         }
         EXPECT_EQ(CompareWithWritten(readBack), expected[i].result);
-        EXPECT_EQ(DifferingFields(g_lastWritten, readBack), FieldSet{1} << (f - kWritableFields.data()));
+        EXPECT_EQ(DifferingFields(g_lastWritten, readBack), FieldBit(*f));
     }
 }
 
@@ -108,7 +108,7 @@ TEST(RememberWritten, CopiesWholeTextArraysAndListsEveryDifference) {
     d.mmsi = 1, d.dimD = 2;
     StoreRecordText(d.callSign, "Z");
     const FieldSet differs = DifferingFields(g_lastWritten, d);
-    EXPECT_EQ(differs, FieldSet{1} << kFieldMmsi | FieldSet{1} << kFieldDimD | FieldSet{1} << kFieldCallSign);
+    EXPECT_EQ(differs, FieldBits(kFieldMmsi, kFieldDimD, kFieldCallSign));
 }
 
 }  // namespace

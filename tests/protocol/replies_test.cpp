@@ -13,7 +13,7 @@ std::string Reply(std::string_view body) { return Framed(body, "\r"); }
 
 FieldSet Bits(std::initializer_list<WritableFieldId> ids) {
     FieldSet set = 0;
-    for (const WritableFieldId id : ids) set |= FieldSet{1} << id;
+    for (const WritableFieldId id : ids) set |= FieldBit(id);
     return set;
 }
 

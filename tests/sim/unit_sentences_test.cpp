@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "protocol/sentences.h"
+#include "protocol/writable_fields.h"
 #include "sim/sim_unit.h"
 #include "sim/unit_sentences.h"
 #include "support/device_config_printer.h"
@@ -74,6 +76,36 @@ TEST(UnitSentences, RefusesValuesTheUnitWouldNotTake) {
         DeviceConfig c = DefaultSimConfig();
         EXPECT_FALSE(ApplyConfigSentence(line, c));
         EXPECT_EQ(c, DefaultSimConfig());
+    }
+}
+
+// The unit keeps its own limits; they must be the table's bounds: the same value for each key,
+// every number a $PAMC sentence carries bounded, and the unit taking a bound we send and
+// refusing one past it.
+TEST(UnitSentences, LimitsAreTheWritableFieldsBounds) {
+    for (const UnitLimit& limit : kUnitLimits) {
+        SCOPED_TRACE(limit.key);
+        const WritableField* f = FindWritableField(limit.key);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(limit.max, f->max);
+    }
+    for (const WritableField& f : kWritableFields) {
+        if (f.kind != FieldKind::kNumber || f.reply == ReplyKind::kSsd || f.reply == ReplyKind::kVsd) continue;
+        SCOPED_TRACE(f.key);
+        EXPECT_NE(UnitMax(f.key), 0u) << "the unit has no limit for it";
+        for (const uint32_t value : {f.max, f.max + 1}) {
+            DeviceConfig wanted = DefaultSimConfig();
+            f.setNumber(wanted, value);
+            DeviceConfig stored = DefaultSimConfig();
+            bool taken = true;
+            for (SentenceBuilder build : kConfigBuilders) {
+                SentenceBuffer buf;
+                build(wanted, buf);
+                taken = ApplyConfigSentence(std::string_view(buf).substr(0, std::strlen(buf) - 1), stored) && taken;
+            }
+            EXPECT_EQ(taken, value == f.max) << value;
+            EXPECT_EQ(f.number(stored), value == f.max ? value : f.number(DefaultSimConfig())) << value;
+        }
     }
 }
 

@@ -3,10 +3,10 @@
 // query burst, some of them missing or damaged, noted and parsed as the receive side does.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 
+#include "protocol/framing.h"
 #include "protocol/record_text.h"
 #include "protocol/replies.h"
 #include "protocol/sentences.h"
@@ -28,21 +28,13 @@ using Faults = std::map<ReplyKind, Arrival>;
 
 FieldSet Bits(std::initializer_list<WritableFieldId> ids) {
     FieldSet set = 0;
-    for (const WritableFieldId id : ids) set |= FieldSet{1} << id;
+    for (const WritableFieldId id : ids) set |= FieldBit(id);
     return set;
 }
 
 const FieldSet kMid = Bits({kFieldMmsi, kFieldImo});
 const FieldSet kSsd = Bits({kFieldCallSign, kFieldName, kFieldDimA, kFieldDimB, kFieldDimC, kFieldDimD});
 const FieldSet kShipType = Bits({kFieldShipType});
-
-// Framed as the unit frames its replies, "\r" kept as the receive side keeps it.
-std::string Framed(const char* body) {
-    char out[128] = {};
-    std::snprintf(out, sizeof out, "%s", body);
-    FrameSentence(out, sizeof out, "\r");
-    return out;
-}
 
 std::string WrongChecksum(std::string line) {
     char& digit = line[line.find('*') + 1];
@@ -71,7 +63,9 @@ BurstReceipt Receive(const DeviceConfig& unit, const Faults& faults, DeviceConfi
             case Arrival::kStrayByte: take("x" + reply); break;
             case Arrival::kThenDamagedNothing:
                 take(reply);
-                take(WrongChecksum(Framed("$PAMC,R,DBG,031,1,,,,,,")));  // another channel: no switch
+                // Another channel: no switch. Framed as the unit frames its replies, "\r" kept as the
+                // receive side keeps it.
+                take(WrongChecksum(Framed("$PAMC,R,DBG,031,1,,,,,,", "\r")));
                 break;
         }
     }

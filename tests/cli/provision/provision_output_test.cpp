@@ -48,8 +48,8 @@ TEST(ProvisionOutput, TheHelpListsEveryPhraseOfTheResultColumnAndNoOther) {
         std::string placeholder;  // what the help names it
     } cases[] = {
         {outcome(RowResult::kOk, nothing), "", ""},
-        {outcome(RowResult::kDiffers, [](RowOutcome& o) { o.differing = FieldSet{1} << kFieldImo; }), "imo", "FIELDS"},
-        {outcome(RowResult::kUnconfirmed, [](RowOutcome& o) { o.unconfirmed = FieldSet{1} << kFieldName; }), "name",
+        {outcome(RowResult::kDiffers, [](RowOutcome& o) { o.differing = FieldBit(kFieldImo); }), "imo", "FIELDS"},
+        {outcome(RowResult::kUnconfirmed, [](RowOutcome& o) { o.unconfirmed = FieldBit(kFieldName); }), "name",
          "FIELDS"},
         {outcome(RowResult::kUnverified, nothing), "", ""},
         {outcome(RowResult::kUnverified, [](RowOutcome& o) { o.stopped = true; }), "", ""},
