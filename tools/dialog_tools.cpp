@@ -298,13 +298,13 @@ void DialogTools::Remark(const std::string& text) {
 
 void DialogTools::LineSent(std::string_view sentence) {
     while (!sentence.empty() && (sentence.back() == '\n' || sentence.back() == '\r')) sentence.remove_suffix(1);
-    m_recorder.Add(TrafficKind::kSent, sentence);
-    m_session.Add(TrafficFileKind::kSent, sentence);
+    m_recorder.Add(TrafficDirection::kSent, sentence);
+    m_session.Add(TrafficDirection::kSent, sentence);
 }
 
 void DialogTools::Note(const std::string& text) {
-    m_recorder.Add(TrafficKind::kNote, text);
-    m_session.Add(TrafficFileKind::kNote, text);
+    m_recorder.Add(TrafficDirection::kNote, text);
+    m_session.Add(TrafficDirection::kNote, text);
 }
 
 bool DialogTools::eventFilter(QObject* watched, QEvent* event) {
@@ -440,7 +440,7 @@ void DialogTools::RecordSession(bool on) {
         std::string said = "Recording stopped (记录已停止): " + std::to_string(summary.lines) + " lines written";
         if (summary.lost > 0) said += ", " + std::to_string(summary.lost) + " lost (the disk did not keep up)";
         if (!summary.problem.empty()) said += "; " + summary.problem;
-        m_recorder.Add(TrafficKind::kNote, said);
+        m_recorder.Add(TrafficDirection::kNote, said);
         if (summary.lost > 0 || !summary.problem.empty()) ShowMessageBox(&m_window, QString::fromStdString(said), MsgIcon::Exclamation);
         return;
     }
@@ -479,7 +479,7 @@ void DialogTools::OpenLog() {
                        MsgIcon::Exclamation);
         return;
     }
-    m_recorder.Add(TrafficKind::kNote, "Playing log (读取日志) " + path.toStdString());
+    m_recorder.Add(TrafficDirection::kNote, "Playing log (读取日志) " + path.toStdString());
     ShowStatus(true);
 }
 

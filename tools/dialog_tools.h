@@ -50,8 +50,8 @@ public:
 
     // Traffic, from the receive thread and the sending thread: never waits for the dialog.
     void LineReceived(std::string_view line) {
-        m_recorder.Add(TrafficKind::kReceived, line);
-        m_session.Add(TrafficFileKind::kReceived, line);  // nothing while not recording
+        m_recorder.Add(TrafficDirection::kReceived, line);
+        m_session.Add(TrafficDirection::kReceived, line);  // nothing while not recording
         m_statusFeed.Add(line);
         m_share.Publish(line);  // nothing while not sharing
     }
