@@ -183,14 +183,14 @@ TEST_F(ChoosingToolsTest, EveryWayToChooseEachToolRunsIt) {
                     break;
                 }
             }
+            // A press on a button is animated: its click comes a moment later.
+            const qsizetype want = c.toggle ? (before == 0 ? 1 : 0) : before + 1;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Done(c.tool) == want; }, 5000)) << "done " << Done(c.tool) << ", want " << want;
             if (c.toggle) {
-                QTRY_COMPARE(Done(c.tool), before == 0 ? 1 : 0);
                 EXPECT_EQ(item->isChecked(), Done(c.tool) == 1);
                 if (button != nullptr) {
                     EXPECT_EQ(button->isChecked(), Done(c.tool) == 1);
                 }
-            } else {
-                QTRY_COMPARE(Done(c.tool), before + 1);  // a press on the button is animated: it comes a moment later
             }
         }
         if (c.toggle) {
