@@ -1,8 +1,6 @@
 #include "tools/dialog_tools.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -16,7 +14,6 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -268,15 +265,15 @@ void DialogTools::Remark(const std::string& text) {
 
 void DialogTools::LineSent(std::string_view sentence) {
     while (!sentence.empty() && (sentence.back() == '\n' || sentence.back() == '\r')) sentence.remove_suffix(1);
-    Traffic(TrafficDirection::kSent, sentence);
+    AddLine(TrafficDirection::kSent, sentence);
 }
 
-void DialogTools::Traffic(TrafficDirection direction, std::string_view bytes) {
+void DialogTools::AddLine(TrafficDirection direction, std::string_view bytes) {
     m_recorder.Add(direction, bytes);
     m_session.Add(direction, bytes);  // nothing while not recording
 }
 
-void DialogTools::Note(const std::string& text) { Traffic(TrafficDirection::kNote, text); }
+void DialogTools::Note(const std::string& text) { AddLine(TrafficDirection::kNote, text); }
 
 bool DialogTools::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Show && !m_initSeen) {

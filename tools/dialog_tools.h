@@ -51,7 +51,7 @@ public:
 
     // Traffic, from the receive thread and the sending thread: never waits for the dialog.
     void LineReceived(std::string_view line) {
-        Traffic(TrafficDirection::kReceived, line);
+        AddLine(TrafficDirection::kReceived, line);
         m_statusFeed.Add(line);
         m_share.Publish(line);  // nothing while not sharing
     }
@@ -107,7 +107,7 @@ private:
     GrownWindow Grown() const;
     void FocusNextArea();
     // One line of traffic, to the Traffic panel and the session recording (while one runs).
-    void Traffic(TrafficDirection direction, std::string_view bytes);
+    void AddLine(TrafficDirection direction, std::string_view bytes);
     // A note of the dialog's own, in the Traffic panel and the session recording alike.
     void Note(const std::string& text);
 

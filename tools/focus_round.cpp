@@ -20,7 +20,9 @@ void FocusRound::SetRow(std::vector<QPushButton*> buttons, std::vector<QPushButt
 
 void FocusRound::Next(const std::vector<SideArea>& open) {
     QWidget* focus = QApplication::focusWidget();
-    const auto inside = [focus](QWidget* area) { return focus != nullptr && (focus == area || area->isAncestorOf(focus)); };
+    const auto inside = [focus](QWidget* area) {
+        return focus != nullptr && (focus == area || area->isAncestorOf(focus));
+    };
 
     // Each area: where it takes the focus, and either the panel it lies in or the controls it is
     // made of. The first is the form's.
@@ -37,7 +39,8 @@ void FocusRound::Next(const std::vector<SideArea>& open) {
         areas.push_back({radio->Entry(), nullptr, members});
     }
     if (!m_arrows.empty()) {
-        const auto enabled = std::find_if(m_arrows.begin(), m_arrows.end(), [](QPushButton* b) { return b->isEnabled(); });
+        const auto enabled =
+            std::find_if(m_arrows.begin(), m_arrows.end(), [](QPushButton* b) { return b->isEnabled(); });
         areas.push_back({enabled != m_arrows.end() ? *enabled : m_arrows.front(), nullptr,
                          QList<QWidget*>(m_buttons.begin(), m_buttons.end())});
     }
@@ -46,13 +49,16 @@ void FocusRound::Next(const std::vector<SideArea>& open) {
     size_t current = 0;
     for (size_t i = 1; i < areas.size(); ++i) {
         const Area& area = areas[i];
-        if (area.panel != nullptr ? inside(area.panel) : (focus != nullptr && area.members.contains(focus))) current = i;
+        if (area.panel != nullptr ? inside(area.panel) : (focus != nullptr && area.members.contains(focus)))
+            current = i;
     }
-    if (current == 0 && focus != nullptr && m_dlg.Window().isAncestorOf(focus) && !inside(&m_side)) m_lastFormFocus = focus;
+    if (current == 0 && focus != nullptr && m_dlg.Window().isAncestorOf(focus) && !inside(&m_side))
+        m_lastFormFocus = focus;
     const size_t next = (current + 1) % areas.size();
     QWidget* target = areas[next].target;
     if (next == 0) target = m_lastFormFocus != nullptr ? m_lastFormFocus.data() : m_dlg.Control(IDC_MMSI);
-    if (areas[next].panel != nullptr && m_tabs.indexOf(areas[next].panel) >= 0) m_tabs.setCurrentWidget(areas[next].panel);
+    if (areas[next].panel != nullptr && m_tabs.indexOf(areas[next].panel) >= 0)
+        m_tabs.setCurrentWidget(areas[next].panel);
     if (target != nullptr) target->setFocus(Qt::ShortcutFocusReason);
 }
 

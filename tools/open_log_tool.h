@@ -17,8 +17,8 @@ class OpenLogTool {
 public:
     // `recorder` shows in the Traffic panel that a log plays; `note` (the traffic and the recording)
     // that it has been played; `showStatus` opens the panel it plays into.
-    OpenLogTool(DialogLink& dlg, StatusFeed& feed, TrafficRecorder& recorder, std::function<void(const std::string&)> note,
-                std::function<void()> showStatus, QObject* parent);
+    OpenLogTool(DialogLink& dlg, StatusFeed& feed, TrafficRecorder& recorder,
+                std::function<void(const std::string&)> note, std::function<void()> showStatus, QObject* parent);
 
     void Open();
     LogReplay* Replay() const { return m_replay; }

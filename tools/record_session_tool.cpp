@@ -20,21 +20,25 @@ void RecordSessionTool::Set(bool on) {
         if (summary.lost > 0) said += ", " + std::to_string(summary.lost) + " lost (the disk did not keep up)";
         if (!summary.problem.empty()) said += "; " + summary.problem;
         m_note(said);  // in the traffic alone: the recording has ended
-        if (summary.lost > 0 || !summary.problem.empty()) ShowMessageBox(&m_window, QString::fromStdString(said), MsgIcon::Exclamation);
+        if (summary.lost > 0 || !summary.problem.empty())
+            ShowMessageBox(&m_window, QString::fromStdString(said), MsgIcon::Exclamation);
         return;
     }
-    const QString path = AskFileName(&m_window, {.save = true,
-                                                 .caption = QString::fromUtf8("Record session (记录会话)"),
-                                                 .suggestion = QStringLiteral("session.txt"),
-                                                 .filter = QStringLiteral("Recorded sessions (*.txt *.log);;All files (*)")});
+    const QString path =
+        AskFileName(&m_window, {.save = true,
+                                .caption = QString::fromUtf8("Record session (记录会话)"),
+                                .suggestion = QStringLiteral("session.txt"),
+                                .filter = QStringLiteral("Recorded sessions (*.txt *.log);;All files (*)")});
     if (path.isEmpty()) {
         m_shown(false);
         return;
     }
     if (const std::optional<std::string> problem = m_session.Start(path.toStdString())) {
         m_shown(false);
-        ShowMessageBox(&m_window, QString::fromUtf8("Recording not started (未开始记录): ") + path + ": " + QString::fromStdString(*problem),
-                       MsgIcon::Exclamation);
+        ShowMessageBox(
+            &m_window,
+            QString::fromUtf8("Recording not started (未开始记录): ") + path + ": " + QString::fromStdString(*problem),
+            MsgIcon::Exclamation);
         return;
     }
     m_shown(true);

@@ -36,7 +36,8 @@ void ShareTool::Set(bool on) {
     if (!parsed.target) {
         m_shownOff();
         ShowMessageBox(window,
-                       QString::fromUtf8("Share not started (未开始共享): VELMOR_SHARE: ") + QString::fromStdString(parsed.problem),
+                       QString::fromUtf8("Share not started (未开始共享): VELMOR_SHARE: ") +
+                           QString::fromStdString(parsed.problem),
                        MsgIcon::Exclamation);
         return;
     }

@@ -21,8 +21,12 @@ enum class ToolKind : uint8_t {
     kMenuToggle,   // menu only, checkable: on shows that what it started still runs
 };
 
-constexpr bool HasButton(ToolKind kind) { return kind == ToolKind::kCommand || kind == ToolKind::kToggle; }
-constexpr bool Checkable(ToolKind kind) { return kind == ToolKind::kToggle || kind == ToolKind::kMenuToggle; }
+constexpr bool HasButton(ToolKind kind) {
+    return kind == ToolKind::kCommand || kind == ToolKind::kToggle;
+}
+constexpr bool Checkable(ToolKind kind) {
+    return kind == ToolKind::kToggle || kind == ToolKind::kMenuToggle;
+}
 
 // What runs when the technician chooses the tool (a click, Space on its button, its shortcut, its
 // menu item): `on` is the state chosen for a toggle, false for a command. It never runs when a tool
