@@ -27,11 +27,11 @@ void CheckLine(std::string_view line) {
     TrafficFileLine out;
     if (ParseTrafficLine(line, out) != TrafficLineRead::kLine || !out.hasTime || out.ms < 0) return;
     std::string again;
-    AppendRecordingLine(again, out.ms, out.kind, out.bytes);
+    AppendRecordingLine(again, out.ms, out.direction, out.bytes);
     TrafficFileLine back;
     REPLAY_REQUIRE(ParseTrafficLine(again, back) == TrafficLineRead::kLine);
     REPLAY_REQUIRE(back.bytes == out.bytes);
-    REPLAY_REQUIRE(back.kind == out.kind);
+    REPLAY_REQUIRE(back.direction == out.direction);
     REPLAY_REQUIRE(back.ms == out.ms);
 }
 

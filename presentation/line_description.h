@@ -18,11 +18,7 @@
 #include <string_view>
 
 #include "protocol/framing.h"
-
-enum class TrafficDirection : uint8_t {
-    kSent,      // ">"
-    kReceived,  // "<"
-};
+#include "text/traffic_direction.h"
 
 struct LineDescription {
     ChecksumState checksum = ChecksumState::kMissing;

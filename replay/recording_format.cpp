@@ -23,9 +23,9 @@ std::string RecordingHeader(std::chrono::system_clock::time_point started) {
     return std::string(kRecordingMagic) + " started " + text;
 }
 
-void AppendRecordingLine(std::string& out, int64_t ms, TrafficFileKind kind, std::string_view bytes) {
+void AppendRecordingLine(std::string& out, int64_t ms, TrafficDirection direction, std::string_view bytes) {
     char head[32];
-    const char letter = kind == TrafficFileKind::kReceived ? 'R' : kind == TrafficFileKind::kSent ? 'S' : 'N';
+    const char letter = direction == TrafficDirection::kReceived ? 'R' : direction == TrafficDirection::kSent ? 'S' : 'N';
     const int n = std::snprintf(head, sizeof head, "%lld %c ", static_cast<long long>(ms < 0 ? 0 : ms), letter);
     out.append(head, static_cast<size_t>(n));
     for (const char c : bytes) AppendAsciiShown(out, static_cast<unsigned char>(c));
@@ -65,9 +65,9 @@ void RecordingWriter::Finishing() {
     [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
 }
 
-bool RecordingWriter::Write(int64_t ms, TrafficFileKind kind, std::string_view bytes) {
+bool RecordingWriter::Write(int64_t ms, TrafficDirection direction, std::string_view bytes) {
     m_line.clear();
-    AppendRecordingLine(m_line, ms, kind, bytes);
+    AppendRecordingLine(m_line, ms, direction, bytes);
     m_line += '\n';
     return WriteFormatted(m_line);
 }

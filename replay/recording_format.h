@@ -25,7 +25,7 @@ inline constexpr std::string_view kRecordingMagic = "# velmor recording 1";
 // "# velmor recording 1 started 2026-12-17T07:41:04.120Z"
 std::string RecordingHeader(std::chrono::system_clock::time_point started);
 // One line of a recording, without its line feed, appended to `out`.
-void AppendRecordingLine(std::string& out, int64_t ms, TrafficFileKind kind, std::string_view bytes);
+void AppendRecordingLine(std::string& out, int64_t ms, TrafficDirection direction, std::string_view bytes);
 
 // Writes a recording, a line at a time, each handed to the file as it is written: a recording cut
 // short (a crash, a pulled cable) keeps every line written before. Into a FIFO or a terminal it
@@ -50,7 +50,7 @@ public:
     void Finishing();
     static constexpr std::chrono::milliseconds kStalledReader{1000};
     // One line; false once a write has failed (the disk full, the file gone).
-    bool Write(int64_t ms, TrafficFileKind kind, std::string_view bytes);
+    bool Write(int64_t ms, TrafficDirection direction, std::string_view bytes);
     // Several lines already formatted, each ending in '\n', in one write and one flush.
     bool WriteFormatted(std::string_view lines);
     // Closes the file; false when a write or the close failed.

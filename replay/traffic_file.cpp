@@ -179,7 +179,7 @@ TrafficLineRead Plain(std::string_view line, TrafficFileLine& out) {
         after = Trim(after, " \t,;");
         if (!after.empty()) time = UnixTime(after);
     }
-    out.kind = TrafficFileKind::kReceived;
+    out.direction = TrafficDirection::kReceived;
     out.hasTime = time.has_value();
     out.ms = time.value_or(0);
     out.bytes.assign(sentence);
@@ -221,7 +221,7 @@ TrafficLineRead SavedLog(std::string_view line, size_t digitsEnd, int64_t ms, Tr
     out.hasTime = true;
     out.ms = ms;
     if (rest.starts_with("    ")) {
-        out.kind = TrafficFileKind::kNote;
+        out.direction = TrafficDirection::kNote;
         out.bytes.assign(rest.substr(4));
         return TrafficLineRead::kLine;
     }
@@ -235,7 +235,7 @@ TrafficLineRead SavedLog(std::string_view line, size_t digitsEnd, int64_t ms, Tr
         if (space == std::string_view::npos || !direction(rest.substr(space + 1))) return TrafficLineRead::kDamaged;
         rest.remove_prefix(space + 1);
     }
-    out.kind = rest[0] == '>' ? TrafficFileKind::kSent : TrafficFileKind::kReceived;
+    out.direction = rest[0] == '>' ? TrafficDirection::kSent : TrafficDirection::kReceived;
     const char mark = rest[2];
     std::string_view text = rest.substr(4);
     bool damaged = false;
@@ -275,7 +275,7 @@ TrafficLineRead ParseTrafficLine(std::string_view line, TrafficFileLine& out) {
         // A recording's line: "<ms> R|S|N <escaped bytes>".
         if (lead == 0 && rest.size() >= 3 && rest[0] == ' ' && (rest[1] == 'R' || rest[1] == 'S' || rest[1] == 'N') &&
             rest[2] == ' ') {
-            out.kind = rest[1] == 'R' ? TrafficFileKind::kReceived : rest[1] == 'S' ? TrafficFileKind::kSent : TrafficFileKind::kNote;
+            out.direction = rest[1] == 'R' ? TrafficDirection::kReceived : rest[1] == 'S' ? TrafficDirection::kSent : TrafficDirection::kNote;
             out.hasTime = true;
             out.ms = ms;
             return UnescapeBytesInto(rest.substr(3), out.bytes) ? TrafficLineRead::kLine : TrafficLineRead::kDamaged;
@@ -399,7 +399,7 @@ bool TrafficFileReader::Next(TrafficFileLine& out) {
             case TrafficLineRead::kLine: break;
         }
         // An empty line received says nothing (a trace keeps the bare line ends a unit sends).
-        if (out.kind == TrafficFileKind::kReceived && out.bytes.find_first_not_of("\r\n") == std::string::npos) continue;
+        if (out.direction == TrafficDirection::kReceived && out.bytes.find_first_not_of("\r\n") == std::string::npos) continue;
         if (out.hasTime) {
             if (!m_timed) {
                 m_timed = true;
@@ -410,10 +410,10 @@ bool TrafficFileReader::Next(TrafficFileLine& out) {
             }
             m_lastMs = out.ms;
         }
-        switch (out.kind) {
-            case TrafficFileKind::kReceived: ++m_counts.received; break;
-            case TrafficFileKind::kSent: ++m_counts.sent; break;
-            case TrafficFileKind::kNote: ++m_counts.notes; break;
+        switch (out.direction) {
+            case TrafficDirection::kReceived: ++m_counts.received; break;
+            case TrafficDirection::kSent: ++m_counts.sent; break;
+            case TrafficDirection::kNote: ++m_counts.notes; break;
         }
         return true;
     }

@@ -21,14 +21,10 @@
 #include <string_view>
 #include <vector>
 
-enum class TrafficFileKind : uint8_t {
-    kReceived,  // from the unit
-    kSent,      // to the unit
-    kNote,      // the program's own remark (connected, lines lost)
-};
+#include "text/traffic_direction.h"
 
 struct TrafficFileLine {
-    TrafficFileKind kind = TrafficFileKind::kReceived;
+    TrafficDirection direction = TrafficDirection::kReceived;
     bool hasTime = false;
     int64_t ms = 0;      // as the line gives it: since the recording or connection began, or Unix ms
     std::string bytes;   // the line as it was on the wire, without its line end (a note in UTF-8)
@@ -58,7 +54,7 @@ struct TrafficFileCounts {
 //   TrafficFileReader reader;
 //   if (!reader.Open(path)) Fail(reader.Problem());
 //   TrafficFileLine line;
-//   while (reader.Next(line)) if (line.kind == TrafficFileKind::kReceived) Feed(line.bytes, reader.PlayMs());
+//   while (reader.Next(line)) if (line.direction == TrafficDirection::kReceived) Feed(line.bytes, reader.PlayMs());
 //   if (!reader.Problem().empty()) ...   // a read error cut it short
 class TrafficFileReader {
 public:

@@ -1,8 +1,6 @@
 #include "tools/dialog_tools.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -16,23 +14,20 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
 
-#include "tools/config_file.h"
 #include "form/dialog_units.h"
-#include "form/message_box.h"
 #include "res/control_ids.h"
+#include "tools/config_file.h"
 #include "tools/dialog_link.h"
-#include "form/file_prompt.h"
-#include "form/form_radio.h"
+#include "tools/focus_round.h"
 #include "tools/form_hints.h"
 #include "tools/log_replay.h"
+#include "tools/open_log_tool.h"
 #include "tools/port_list_presence.h"
+#include "tools/record_session_tool.h"
 #include "tools/status_panel.h"
 #include "tools/traffic_panel.h"
 #include "tools/unit_finder.h"
@@ -45,46 +40,6 @@ namespace {
 int Want(const QPushButton& button) {
     return button.fontMetrics().horizontalAdvance(button.text()) + 2 * button.fontMetrics().averageCharWidth();
 }
-
-struct ToolEntry {
-    Tool tool;
-    const char* objectName;
-    const char* caption;      // the button
-    const char* menuText;     // the window menu's item
-    const char* accessible;   // the accessible name
-    const char* description;  // tooltip and accessible description
-    QKeyCombination key;
-    bool menuOnly = false;    // an item of the window menu alone, with no button in the row
-};
-
-const ToolEntry kTools[] = {
-    {Tool::kFind, "ToolFind", "Find(查找)", "Find unit(查找设备)", "Find unit (查找设备)",
-     "Ask every serial device at once and select the port whose unit answers (Ctrl+F)", Qt::CTRL | Qt::Key_F},
-    {Tool::kTraffic, "ToolTraffic", "Traffic(通信)", "Traffic(通信记录)", "Traffic (通信记录)",
-     "Show or hide every line sent and received (Ctrl+T)", Qt::CTRL | Qt::Key_T},
-    {Tool::kStatus, "ToolStatus", "Status(状态)", "Status on the air(发射状态)", "Status on the air (发射状态)",
-     "Show or hide what the unit transmits: GPS fix, its MMSI and name against the record, ships heard, alarms "
-     "(Ctrl+I)",
-     Qt::CTRL | Qt::Key_I},
-    {Tool::kSave, "ToolSave", "Save...(保存)", "Save configuration...(保存配置)", "Save configuration (保存配置)",
-     "Save the form to a JSON file that velmor-cli write --from takes (Ctrl+S)", Qt::CTRL | Qt::Key_S},
-    {Tool::kOpen, "ToolOpen", "Open...(打开)", "Open configuration...(打开配置)", "Open configuration (打开配置)",
-     "Fill the form from a JSON file, such as velmor-cli read --json writes; nothing is sent until Write (Ctrl+O)",
-     Qt::CTRL | Qt::Key_O},
-    {Tool::kShare, "ToolShare", "Share(共享)", "Share traffic(共享数据)", "Share traffic (共享数据)",
-     "While connected, share every line the unit sends with chart software: NMEA over TCP on 127.0.0.1:10110, or "
-     "where VELMOR_SHARE says (Ctrl+E)",
-     Qt::CTRL | Qt::Key_E},
-    {Tool::kRecordSession, "ToolRecordSession", "Record session...(记录会话)", "Record session...(记录会话)",
-     "Record session (记录会话)",
-     "Record every line sent and received, with its time, to a file that Open log and velmor-cli monitor --replay "
-     "play back; again to stop (Ctrl+R)",
-     Qt::CTRL | Qt::Key_R, true},
-    {Tool::kOpenLog, "ToolOpenLog", "Open log...(打开日志)", "Open log...(打开日志)", "Open log (打开日志)",
-     "Play a recorded session, a saved traffic log or an NMEA file into the Status panel, with no unit attached "
-     "(Ctrl+L)",
-     Qt::CTRL | Qt::Key_L, true},
-};
 
 // Find's caption while it probes.
 constexpr const char* kFindingCaption = "Finding...(查找中)";
@@ -105,15 +60,20 @@ constexpr int kFindX = 306, kFindW = 86;
 }  // namespace
 
 DialogTools::DialogTools(DialogLink& dlg)
-    : m_dlg(dlg), m_window(dlg.Window()), m_recorder([this] {
+    : m_dlg(dlg),
+      m_window(dlg.Window()),
+      m_recorder([this] {
           if (m_traffic != nullptr) m_traffic->LinesWaiting();
-      }) {
+      }),
+      m_share(dlg, [this] { Button(Tool::kShare)->setChecked(false); }, [this](const std::string& text) { Note(text); }) {
     m_recorder.StartClock();
     m_formWidth = m_window.width();
     m_formHeight = m_window.height();
     MakeToolRow();
     AddMenuItems();
-    m_recordingMark = std::make_unique<RecordingMark>(m_window);
+    m_record = std::make_unique<RecordSessionTool>(
+        m_window, m_session, [this](bool on) { Action(Tool::kRecordSession)->setChecked(on); },
+        [this](const std::string& text) { Note(text); });
     m_side = new QWidget(&m_window);
     m_side->setObjectName(QStringLiteral("SideColumn"));
     m_side->hide();
@@ -139,11 +99,8 @@ DialogTools::DialogTools(DialogLink& dlg)
     m_traffic->hide();
     m_status = new StatusPanel(dlg, m_statusFeed, m_side);
     m_status->hide();
-    m_replay = new LogReplay(m_statusFeed, this);
-    connect(m_replay, &LogReplay::finished, this, [this](const QString& summary, bool failed) {
-        Note("Log played (日志已读完): " + summary.toStdString());
-        if (failed) ShowMessageBox(&m_window, QString::fromUtf8("Open log (打开日志): ") + summary, MsgIcon::Exclamation);
-    });
+    m_openLog = std::make_unique<OpenLogTool>(
+        dlg, m_statusFeed, m_recorder, [this](const std::string& text) { Note(text); }, [this] { ShowStatus(true); }, this);
     m_hints = new FormHints(dlg, m_side);
     auto* column = new QVBoxLayout(m_side);
     column->setContentsMargins(0, 0, 0, 0);
@@ -154,14 +111,23 @@ DialogTools::DialogTools(DialogLink& dlg)
     column->addWidget(m_panelArea, 1);
     column->addStretch(0);
     connect(m_hints, &FormHints::activated, this, &DialogTools::Relayout);
+    m_focus = std::make_unique<FocusRound>(dlg, *m_side, *m_tabs);
+    // F6 comes to all of the row's buttons; the arrows go along those that are always at hand.
+    std::vector<QPushButton*> buttons, arrows;
+    for (const ToolRow& row : kTools) {
+        if (!HasButton(row.kind)) continue;
+        buttons.push_back(Button(row.tool));
+        if (!row.whileConnected) arrows.push_back(Button(row.tool));
+    }
+    m_focus->SetRow(std::move(buttons), std::move(arrows));
     m_finder = std::make_unique<UnitFinder>(dlg);
     // The probe takes a Read time-out: the button and the cursor say that Find is working, and the
     // window goes on answering meanwhile.
     connect(m_finder.get(), &UnitFinder::busyChanged, this, [this](bool busy) {
-        QPushButton* find = m_buttons[static_cast<int>(Tool::kFind)];
+        QPushButton* find = Button(Tool::kFind);
         find->setEnabled(!busy);
-        find->setText(QString::fromUtf8(busy ? kFindingCaption : kTools[0].caption));
-        m_actions[static_cast<int>(Tool::kFind)]->setEnabled(!busy);
+        find->setText(QString::fromUtf8(busy ? kFindingCaption : ToolRowOf(Tool::kFind).caption));
+        Action(Tool::kFind)->setEnabled(!busy);
         if (busy) {
             m_window.setCursor(Qt::BusyCursor);
         } else {
@@ -175,7 +141,7 @@ DialogTools::DialogTools(DialogLink& dlg)
 }
 
 DialogTools::~DialogTools() {
-    m_replay->Stop();     // it publishes into the feed, which goes with this object
+    Replay()->Stop();     // it publishes into the feed, which goes with this object
     m_session.Stop();
     m_finder.reset();     // waits for a probe still running
     delete m_traffic;     // it takes lines from the recorder, which goes with this object
@@ -188,32 +154,29 @@ void DialogTools::MakeToolRow() {
     const DialogBaseUnits base = BaseUnitsOf(m_window.font());
     std::vector<QPushButton*> row;
     int wanted = 0;
-    for (const ToolEntry& entry : kTools) {
-        if (entry.menuOnly) continue;
-        auto* button = new QPushButton(QString::fromUtf8(entry.caption), &m_window);
-        button->setObjectName(QString::fromLatin1(entry.objectName));
+    for (const ToolRow& tool : kTools) {
+        if (!HasButton(tool.kind)) continue;
+        auto* button = new QPushButton(QString::fromUtf8(tool.caption), &m_window);
+        button->setObjectName(QString::fromLatin1(tool.objectName));
         button->setAutoDefault(false);
         // Off the Tab cycle, which stays the form's own; F6 and the shortcuts reach the row.
         button->setFocusPolicy(Qt::ClickFocus);
-        button->setAccessibleName(QString::fromUtf8(entry.accessible));
-        button->setAccessibleDescription(QString::fromUtf8(entry.description));
-        button->setToolTip(QString::fromUtf8(entry.description));
+        button->setAccessibleName(QString::fromUtf8(tool.accessible));
+        button->setAccessibleDescription(QString::fromUtf8(tool.description));
+        button->setToolTip(QString::fromUtf8(tool.description));
+        button->setCheckable(Checkable(tool.kind));
+        button->setEnabled(!tool.whileConnected);
         button->installEventFilter(this);
-        m_buttons[static_cast<int>(entry.tool)] = button;
+        m_buttons[static_cast<int>(tool.tool)] = button;
         // Share and Find beside Connect: they belong to the connection and the port.
-        if (entry.tool == Tool::kShare || entry.tool == Tool::kFind) continue;
+        if (tool.tool == Tool::kShare || tool.tool == Tool::kFind) continue;
         row.push_back(button);
         wanted += Want(*button);
     }
-    QPushButton* share = m_buttons[static_cast<int>(Tool::kShare)];
-    share->setGeometry(UnitsToPixelsX(base, kShareX), UnitsToPixelsY(base, kShareY), UnitsToPixelsX(base, kShareW),
-                       UnitsToPixelsY(base, kRowH));
-    m_buttons[static_cast<int>(Tool::kFind)]->setGeometry(UnitsToPixelsX(base, kFindX), UnitsToPixelsY(base, kShareY),
-                                                          UnitsToPixelsX(base, kFindW), UnitsToPixelsY(base, kRowH));
-    m_buttons[static_cast<int>(Tool::kTraffic)]->setCheckable(true);
-    m_buttons[static_cast<int>(Tool::kStatus)]->setCheckable(true);
-    m_buttons[static_cast<int>(Tool::kShare)]->setCheckable(true);
-    m_buttons[static_cast<int>(Tool::kShare)]->setEnabled(false);  // only while connected
+    Button(Tool::kShare)->setGeometry(UnitsToPixelsX(base, kShareX), UnitsToPixelsY(base, kShareY),
+                                      UnitsToPixelsX(base, kShareW), UnitsToPixelsY(base, kRowH));
+    Button(Tool::kFind)->setGeometry(UnitsToPixelsX(base, kFindX), UnitsToPixelsY(base, kShareY), UnitsToPixelsX(base, kFindW),
+                                     UnitsToPixelsY(base, kRowH));
 
     const int left = UnitsToPixelsX(base, kRowLeft);
     const int gap = UnitsToPixelsX(base, kRowGap);
@@ -226,48 +189,49 @@ void DialogTools::MakeToolRow() {
         button->setGeometry(x, y, w, h);
         x += w + gap;
     }
-
-    connect(m_buttons[0], &QPushButton::clicked, this, &DialogTools::Find);
-    connect(m_buttons[1], &QPushButton::toggled, this, &DialogTools::ShowTraffic);
-    connect(m_buttons[2], &QPushButton::clicked, this, &DialogTools::SaveConfiguration);
-    connect(m_buttons[3], &QPushButton::clicked, this, &DialogTools::OpenConfiguration);
-    connect(m_buttons[4], &QPushButton::toggled, this, &DialogTools::ShowStatus);
-    // Share starts on a click alone: taking it back off (a failure, a disconnect) starts nothing.
-    connect(m_buttons[5], &QPushButton::clicked, this, &DialogTools::ShareTraffic);
 }
 
 // The items go before the About item, which the initialisation appends last.
 void DialogTools::AddMenuItems() {
     QMenu* menu = m_dlg.WindowMenu();
     if (menu != nullptr) menu->addSeparator();
-    for (const ToolEntry& entry : kTools) {
-        auto* action = new QAction(QString::fromUtf8(entry.menuText), &m_window);
-        action->setObjectName(QString::fromLatin1(entry.objectName) + QStringLiteral("Action"));
-        action->setShortcut(QKeySequence(entry.key));
+    for (const ToolRow& tool : kTools) {
+        auto* action = new QAction(QString::fromUtf8(tool.menuText), &m_window);
+        action->setObjectName(QString::fromLatin1(tool.objectName) + QStringLiteral("Action"));
+        action->setShortcut(QKeySequence(tool.key));
         action->setShortcutContext(Qt::WindowShortcut);
-        action->setToolTip(QString::fromUtf8(entry.description));
+        action->setToolTip(QString::fromUtf8(tool.description));
+        action->setCheckable(Checkable(tool.kind));
+        action->setEnabled(!tool.whileConnected);
         m_window.addAction(action);  // the shortcut works while the menu is closed
         if (menu != nullptr) menu->addAction(action);
-        m_actions[static_cast<int>(entry.tool)] = action;
-        QPushButton* button = m_buttons[static_cast<int>(entry.tool)];
-        if (entry.tool == Tool::kRecordSession) {
-            action->setCheckable(true);  // off at each start: nothing is kept between runs
-            connect(action, &QAction::triggered, this, &DialogTools::RecordSession);
-        } else if (entry.tool == Tool::kOpenLog) {
-            connect(action, &QAction::triggered, this, &DialogTools::OpenLog);
-        } else if (entry.tool == Tool::kShare) {
-            action->setCheckable(true);
-            connect(button, &QPushButton::toggled, action, &QAction::setChecked);
-            connect(action, &QAction::triggered, button, &QPushButton::click);
-        } else if (entry.tool == Tool::kTraffic || entry.tool == Tool::kStatus) {
-            action->setCheckable(true);
-            connect(action, &QAction::toggled, button, &QPushButton::setChecked);
-            connect(button, &QPushButton::toggled, action, &QAction::setChecked);
-        } else {
-            connect(action, &QAction::triggered, button, &QPushButton::click);
-        }
+        m_actions[static_cast<int>(tool.tool)] = action;
+        Wire(tool);
     }
-    m_actions[static_cast<int>(Tool::kShare)]->setEnabled(false);  // only while connected
+}
+
+// A command runs when its button is clicked (the mouse, Space, its item, its shortcut). A toggle's
+// button and item are kept in step, and its action runs whenever its state changes: by a choice,
+// or by a tool setting its state itself (a panel opened by another tool, a Share that could not
+// start shown off again; that runs the action once more with the state it already has). A tool of
+// the menu alone runs when its item is chosen.
+void DialogTools::Wire(const ToolRow& tool) {
+    const ToolAction run = tool.action;
+    QPushButton* button = Button(tool.tool);
+    QAction* item = Action(tool.tool);
+    const auto runIt = [this, run](bool on) { run(*this, on); };
+    if (!HasButton(tool.kind)) {
+        connect(item, &QAction::triggered, this, runIt);
+    } else if (Checkable(tool.kind)) {
+        // The two in step before the action runs: an action that sets the state back (a Share
+        // that could not start) then has the last word.
+        connect(button, &QPushButton::toggled, item, &QAction::setChecked);
+        connect(item, &QAction::toggled, button, &QPushButton::setChecked);
+        connect(button, &QPushButton::toggled, this, runIt);
+    } else {
+        connect(button, &QPushButton::clicked, this, [this, run] { run(*this, false); });
+        connect(item, &QAction::triggered, button, &QPushButton::click);
+    }
 }
 
 void DialogTools::WatchConnect() {
@@ -276,12 +240,15 @@ void DialogTools::WatchConnect() {
         const bool connected = change.connected && port.has_value();
         if (connected == m_wasConnected) return;
         m_wasConnected = connected;
-        m_replay->Stop();  // a log played back gives way to the unit
+        Replay()->Stop();  // a log played back gives way to the unit
         m_statusFeed.Reset();
         // Share: on only while connected, and off at each new connection.
         ShareTraffic(false);
-        m_buttons[static_cast<int>(Tool::kShare)]->setEnabled(connected);
-        m_actions[static_cast<int>(Tool::kShare)]->setEnabled(connected);
+        for (const ToolRow& tool : kTools) {
+            if (!tool.whileConnected) continue;
+            if (QPushButton* button = Button(tool.tool)) button->setEnabled(connected);
+            Action(tool.tool)->setEnabled(connected);
+        }
         if (connected) {
             m_recorder.StartClock();
             Note("Connected (已连接): " + port->name + " " + port->device);
@@ -298,34 +265,23 @@ void DialogTools::Remark(const std::string& text) {
 
 void DialogTools::LineSent(std::string_view sentence) {
     while (!sentence.empty() && (sentence.back() == '\n' || sentence.back() == '\r')) sentence.remove_suffix(1);
-    m_recorder.Add(TrafficKind::kSent, sentence);
-    m_session.Add(TrafficFileKind::kSent, sentence);
+    AddLine(TrafficDirection::kSent, sentence);
 }
 
-void DialogTools::Note(const std::string& text) {
-    m_recorder.Add(TrafficKind::kNote, text);
-    m_session.Add(TrafficFileKind::kNote, text);
+void DialogTools::AddLine(TrafficDirection direction, std::string_view bytes) {
+    m_recorder.Add(direction, bytes);
+    m_session.Add(direction, bytes);  // nothing while not recording
 }
+
+void DialogTools::Note(const std::string& text) { AddLine(TrafficDirection::kNote, text); }
 
 bool DialogTools::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Show && !m_initSeen) {
         m_initSeen = true;
         // The initialisation runs inside this show: what follows it comes after.
         QMetaObject::invokeMethod(this, &DialogTools::AfterInit, Qt::QueuedConnection);
-    } else if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // Along the row as it is laid out (Share, beside Connect, is not in it: Ctrl+E reaches it).
-        std::vector<QPushButton*> row;
-        for (const ToolEntry& entry : kTools) {
-            if (entry.tool != Tool::kShare && !entry.menuOnly) row.push_back(m_buttons[static_cast<int>(entry.tool)]);
-        }
-        const auto at = std::find(row.begin(), row.end(), watched);
-        if (at != row.end() && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
-            const size_t i = static_cast<size_t>(at - row.begin());
-            const size_t next = (i + (key->key() == Qt::Key_Right ? 1 : row.size() - 1)) % row.size();
-            row[next]->setFocus(Qt::TabFocusReason);
-            return true;
-        }
+    } else if (event->type() == QEvent::KeyPress && m_focus != nullptr && m_focus->Along(watched, static_cast<QKeyEvent*>(event)->key())) {
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -341,14 +297,15 @@ QAction* DialogTools::Action(Tool tool) const { return m_actions[static_cast<int
 void DialogTools::Find() { m_finder->Start(); }
 
 void DialogTools::ShowTraffic(bool shown) {
-    if (m_buttons[1]->isChecked() != shown) m_buttons[1]->setChecked(shown);
+    QPushButton* button = Button(Tool::kTraffic);
+    if (button->isChecked() != shown) button->setChecked(shown);
     if (shown) m_traffic->DrainNow();
     ShowTab(m_traffic, QString::fromUtf8("Traffic(通信)"), shown);
     if (shown) m_traffic->View()->scrollToBottom();
 }
 
 void DialogTools::ShowStatus(bool shown) {
-    QPushButton* button = m_buttons[static_cast<int>(Tool::kStatus)];
+    QPushButton* button = Button(Tool::kStatus);
     if (button->isChecked() != shown) button->setChecked(shown);
     ShowTab(m_status, QString::fromUtf8("Status(状态)"), shown);
     m_status->SetOpen(shown);
@@ -371,44 +328,7 @@ void DialogTools::ShowTab(QWidget* panel, const QString& title, bool shown) {
     Relayout();
 }
 
-void DialogTools::ShareTraffic(bool on) {
-    QPushButton* button = m_buttons[static_cast<int>(Tool::kShare)];
-    const auto off = [button] { button->setChecked(false); };
-    if (!on) {
-        m_share.Stop();
-        if (m_keepSharing != nullptr) m_keepSharing->stop();
-        off();
-        return;
-    }
-    if (!m_dlg.Connection()) {
-        off();
-        return;
-    }
-    const char* where = std::getenv("VELMOR_SHARE");
-    const ShareTargetParse parsed = ParseShareTarget(where != nullptr ? where : "");
-    if (!parsed.target) {
-        off();
-        ShowMessageBox(&m_window,
-                       QString::fromUtf8("Share not started (未开始共享): VELMOR_SHARE: ") + QString::fromStdString(parsed.problem),
-                       MsgIcon::Exclamation);
-        return;
-    }
-    if (const std::optional<std::string> problem = m_share.Start(*parsed.target)) {
-        off();
-        ShowMessageBox(&m_window, QString::fromUtf8("Share not started (未开始共享): ") + QString::fromStdString(*problem),
-                       MsgIcon::Exclamation);
-        return;
-    }
-    const std::string warning = ShareExposureWarning(*parsed.target);
-    if (!warning.empty()) ShowMessageBox(&m_window, QString::fromStdString(warning), MsgIcon::Exclamation);
-    Note("Sharing (共享) on " + ShareTargetText(*parsed.target));
-    if (m_keepSharing == nullptr) {
-        m_keepSharing = new QTimer(this);
-        connect(m_keepSharing, &QTimer::timeout, this, [this] { m_dlg.KeepReceiving(); });
-    }
-    m_dlg.KeepReceiving();
-    m_keepSharing->start(500);
-}
+void DialogTools::ShareTraffic(bool on) { m_share.Set(on); }
 
 bool DialogTools::SaveConfiguration() { return SaveConfigurationFile(m_dlg); }
 
@@ -431,57 +351,11 @@ GrownWindow DialogTools::Grown() const {
     return PlaceGrownWindow(screen->availableGeometry(), frame, client, m_formWidth, gap, column);
 }
 
-void DialogTools::RecordSession(bool on) {
-    QAction* action = m_actions[static_cast<int>(Tool::kRecordSession)];
-    if (!on) {
-        if (!m_session.Recording()) return;
-        const SessionRecording::Summary summary = m_session.Stop();
-        m_recordingMark->Hide();
-        std::string said = "Recording stopped (记录已停止): " + std::to_string(summary.lines) + " lines written";
-        if (summary.lost > 0) said += ", " + std::to_string(summary.lost) + " lost (the disk did not keep up)";
-        if (!summary.problem.empty()) said += "; " + summary.problem;
-        m_recorder.Add(TrafficKind::kNote, said);
-        if (summary.lost > 0 || !summary.problem.empty()) ShowMessageBox(&m_window, QString::fromStdString(said), MsgIcon::Exclamation);
-        return;
-    }
-    const QString path = AskFileName(&m_window, {.save = true,
-                                                 .caption = QString::fromUtf8("Record session (记录会话)"),
-                                                 .suggestion = QStringLiteral("session.txt"),
-                                                 .filter = QStringLiteral("Recorded sessions (*.txt *.log);;All files (*)")});
-    if (path.isEmpty()) {
-        action->setChecked(false);
-        return;
-    }
-    if (const std::optional<std::string> problem = m_session.Start(path.toStdString())) {
-        action->setChecked(false);
-        ShowMessageBox(&m_window, QString::fromUtf8("Recording not started (未开始记录): ") + path + ": " + QString::fromStdString(*problem),
-                       MsgIcon::Exclamation);
-        return;
-    }
-    action->setChecked(true);
-    m_recordingMark->Show(path);
-    Note("Recording (记录) to " + path.toStdString());
-}
+void DialogTools::RecordSession(bool on) { m_record->Set(on); }
 
-void DialogTools::OpenLog() {
-    if (m_dlg.Connection()) {
-        ShowMessageBox(&m_window, QString::fromUtf8("Open log (打开日志): disconnect first; a log plays with no unit attached"),
-                       MsgIcon::Exclamation);
-        return;
-    }
-    const QString path = AskFileName(&m_window, {.save = false,
-                                                 .caption = QString::fromUtf8("Open log (打开日志)"),
-                                                 .suggestion = QString(),
-                                                 .filter = QStringLiteral("Traffic logs (*.txt *.log *.nmea);;All files (*)")});
-    if (path.isEmpty()) return;
-    if (const std::optional<std::string> problem = m_replay->Start(path.toStdString())) {
-        ShowMessageBox(&m_window, QString::fromUtf8("Open log (打开日志): ") + path + ": " + QString::fromStdString(*problem),
-                       MsgIcon::Exclamation);
-        return;
-    }
-    m_recorder.Add(TrafficKind::kNote, "Playing log (读取日志) " + path.toStdString());
-    ShowStatus(true);
-}
+void DialogTools::OpenLog() { m_openLog->Open(); }
+
+LogReplay* DialogTools::Replay() const { return m_openLog->Replay(); }
 
 void DialogTools::Relayout() {
     const DialogBaseUnits base = BaseUnitsOf(m_window.font());
@@ -505,41 +379,10 @@ void DialogTools::Relayout() {
     m_window.setFixedSize(m_formWidth + grown.columnWidth + margin, m_formHeight);
 }
 
-// F6 goes round the areas: the form, its two radio groups (TX Switch, Mode), the tool row, the hints, the traffic
-// lines, the ships heard. The radio buttons are no tab stops, so F6 is the keyboard's way to them; it lands on the
-// button that is on. Coming back to the form, the control that had the focus there gets it again.
 void DialogTools::FocusNextArea() {
-    QWidget* focus = QApplication::focusWidget();
-    const auto inside = [focus](QWidget* area) { return focus != nullptr && (focus == area || area->isAncestorOf(focus)); };
-
-    // Each area: where it takes the focus, and either the panel it lies in (a tab to bring forward) or the
-    // controls it is made of.
-    struct Area {
-        QWidget* target;
-        QWidget* panel;
-        QList<QWidget*> members;
-    };
-    std::vector<Area> areas = {{nullptr, nullptr, {}}};
-    for (const int firstButton : {IDC_TX_ON, IDC_SOTDMA}) {
-        auto* radio = qobject_cast<FormRadio*>(m_dlg.Control(firstButton));
-        if (radio == nullptr) continue;
-        QList<QWidget*> members(radio->Group().begin(), radio->Group().end());
-        areas.push_back({radio->Entry(), nullptr, members});
-    }
-    areas.push_back({m_buttons[0]->isEnabled() ? m_buttons[0] : m_buttons[1], nullptr,
-                     QList<QWidget*>(std::begin(m_buttons), std::end(m_buttons))});
-    if (m_hints->List()->isVisible()) areas.push_back({m_hints->List(), m_hints->List(), {}});
-    if (m_tabs->indexOf(m_traffic) >= 0) areas.push_back({m_traffic->View(), m_traffic, {}});
-    if (m_tabs->indexOf(m_status) >= 0) areas.push_back({m_status->Vessels(), m_status, {}});
-    size_t current = 0;
-    for (size_t i = 1; i < areas.size(); ++i) {
-        const Area& area = areas[i];
-        if (area.panel != nullptr ? inside(area.panel) : (focus != nullptr && area.members.contains(focus))) current = i;
-    }
-    if (current == 0 && focus != nullptr && m_window.isAncestorOf(focus) && !inside(m_side)) m_lastFormFocus = focus;
-    const size_t next = (current + 1) % areas.size();
-    QWidget* target = areas[next].target;
-    if (next == 0) target = m_lastFormFocus != nullptr ? m_lastFormFocus.data() : m_dlg.Control(IDC_MMSI);
-    if (areas[next].panel != nullptr && m_tabs->indexOf(areas[next].panel) >= 0) m_tabs->setCurrentWidget(areas[next].panel);
-    if (target != nullptr) target->setFocus(Qt::ShortcutFocusReason);
+    std::vector<FocusRound::SideArea> open;
+    if (m_hints->List()->isVisible()) open.push_back({m_hints->List(), m_hints->List()});
+    if (m_tabs->indexOf(m_traffic) >= 0) open.push_back({m_traffic, m_traffic->View()});
+    if (m_tabs->indexOf(m_status) >= 0) open.push_back({m_status, m_status->Vessels()});
+    m_focus->Next(open);
 }

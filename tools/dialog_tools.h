@@ -7,40 +7,41 @@
 // only, as far as the screen leaves room, and moves left (and up) as far as it must for its whole
 // frame to stay on the screen, so that it fits a laptop's screen with everything open.
 //
-// Every tool has a button (keyboard: F6 moves to the row, the arrow keys along it), a shortcut,
-// an item in the window menu and an accessible name; Record session and Open log (a recorded
-// session or a log played into the Status panel) are items of the window menu alone.
+// Every tool is a row of the tool table (tools/tool_table.h): a button (keyboard: F6 moves to the
+// row, the arrow keys along it), a shortcut, an item in the window menu and an accessible name;
+// Record session and Open log (a recorded session or a log played into the Status panel) are items
+// of the window menu alone. Here the tools are laid out and wired; each one's own work is in a file
+// of its own (share_tool, record_session_tool, open_log_tool, unit_finder, ...), and F6's round in
+// focus_round.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "share/traffic_share.h"
-#include "tools/recording_mark.h"
 #include "tools/session_recording.h"
+#include "tools/share_tool.h"
 #include "tools/status_feed.h"
+#include "tools/tool_table.h"
 #include "tools/traffic_recorder.h"
 #include "tools/window_placement.h"
 
 class QAction;
 class QScrollArea;
 class QTabWidget;
-class QTimer;
 class QPushButton;
 class DialogLink;
+class FocusRound;
 class FormHints;
 class LogReplay;
+class OpenLogTool;
 class PortListPresence;
+class RecordSessionTool;
 class StatusPanel;
 class TrafficPanel;
 class UnitFinder;
-
-enum class Tool { kFind, kTraffic, kSave, kOpen, kStatus, kShare, kRecordSession, kOpenLog };
-inline constexpr int kToolCount = 8;
 
 class DialogTools : public QObject {
     Q_OBJECT
@@ -50,21 +51,20 @@ public:
 
     // Traffic, from the receive thread and the sending thread: never waits for the dialog.
     void LineReceived(std::string_view line) {
-        m_recorder.Add(TrafficKind::kReceived, line);
-        m_session.Add(TrafficFileKind::kReceived, line);  // nothing while not recording
+        AddLine(TrafficDirection::kReceived, line);
         m_statusFeed.Add(line);
         m_share.Publish(line);  // nothing while not sharing
     }
     void LineSent(std::string_view sentence);
 
+    // The tools' actions (the tool table runs them).
     void Find();
     void ShowTraffic(bool shown);
     void ShowStatus(bool shown);
-    // Shares every line received with chart software (NMEA over TCP on 127.0.0.1:10110, or where
-    // VELMOR_SHARE says), only while connected; receiving stays on between cycles meanwhile. A
-    // target that cannot be used is said in a box, and Share stays off.
+    // Share while connected (tools/share_tool.h); a target that cannot be used is said in a box,
+    // and Share stays off.
     void ShareTraffic(bool on);
-    const TrafficShare& Share() const { return m_share; }
+    const TrafficShare& Share() const { return m_share.Share(); }
     bool SaveConfiguration();
     bool OpenConfiguration();
     // Record session: on asks for a file and records every line of traffic to it until off.
@@ -86,7 +86,7 @@ public:
     PortListPresence* Presence() const { return m_presence; }
     UnitFinder* Finder() const { return m_finder.get(); }
     SessionRecording& Session() { return m_session; }
-    LogReplay* Replay() const { return m_replay; }
+    LogReplay* Replay() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +96,8 @@ private:
     void AfterInit();
     void MakeToolRow();
     void AddMenuItems();
+    // What choosing the tool of `row` runs, as its kind says.
+    void Wire(const ToolRow& row);
     void WatchConnect();
     void Relayout();
     // Shows or hides a panel's tab in the side column; a panel shown becomes the current tab.
@@ -104,6 +106,8 @@ private:
     // the form) and where the window's frame goes so that all of it stays on the screen.
     GrownWindow Grown() const;
     void FocusNextArea();
+    // One line of traffic, to the Traffic panel and the session recording (while one runs).
+    void AddLine(TrafficDirection direction, std::string_view bytes);
     // A note of the dialog's own, in the Traffic panel and the session recording alike.
     void Note(const std::string& text);
 
@@ -111,18 +115,18 @@ private:
     QWidget& m_window;  // the dialog's
     TrafficRecorder m_recorder;
     SessionRecording m_session;
-    std::unique_ptr<RecordingMark> m_recordingMark;
-    LogReplay* m_replay = nullptr;
-    TrafficShare m_share;
-    QTimer* m_keepSharing = nullptr;  // keeps receiving on while sharing
+    std::unique_ptr<RecordSessionTool> m_record;  // made after the tool row, which its mark is drawn over
+    std::unique_ptr<OpenLogTool> m_openLog;
+    ShareTool m_share;
     int m_formWidth = 0;   // the template's size in pixels
     int m_formHeight = 0;
     QWidget* m_side = nullptr;     // the column beside the form: hints, then the panels' tabs
     QScrollArea* m_panelArea = nullptr;  // holds the panels' tabs
     QTabWidget* m_tabs = nullptr;
+    std::unique_ptr<FocusRound> m_focus;
     bool m_initSeen = false;
     bool m_wasConnected = false;
-    QPushButton* m_buttons[kToolCount] = {};
+    QPushButton* m_buttons[kToolCount] = {};  // none for a tool of the menu alone
     QAction* m_actions[kToolCount] = {};
     TrafficPanel* m_traffic = nullptr;
     StatusFeed m_statusFeed;
@@ -130,5 +134,4 @@ private:
     FormHints* m_hints = nullptr;
     PortListPresence* m_presence = nullptr;
     std::unique_ptr<UnitFinder> m_finder;
-    QPointer<QWidget> m_lastFormFocus;
 };

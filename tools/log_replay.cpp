@@ -26,7 +26,7 @@ std::optional<std::string> LogReplay::Start(const std::string& path) {
     const bool started = StartSignalFreeThread(m_thread, [this, reader] {
         TrafficFileLine line;
         while (!m_stop.load(std::memory_order_relaxed) && reader->Next(line)) {
-            if (line.kind == TrafficFileKind::kReceived) m_feed.AddReplayed(line.bytes, reader->PlayMs());
+            if (line.direction == TrafficDirection::kReceived) m_feed.AddReplayed(line.bytes, reader->PlayMs());
         }
         if (m_stop.load()) return;
         const TrafficFileCounts& c = reader->Counts();

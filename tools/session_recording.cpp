@@ -61,7 +61,7 @@ SessionRecording::Summary SessionRecording::Stop() {
     return summary;
 }
 
-void SessionRecording::Add(TrafficFileKind kind, std::string_view bytes) {
+void SessionRecording::Add(TrafficDirection direction, std::string_view bytes) {
     // Acquire: the start time written before recording began is seen with it.
     if (!m_recording.load(std::memory_order_acquire)) return;
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
@@ -74,7 +74,7 @@ void SessionRecording::Add(TrafficFileKind kind, std::string_view bytes) {
             return;
         }
         first = m_waiting.empty();
-        m_waiting.push_back({ms, kind, std::string(bytes)});
+        m_waiting.push_back({ms, direction, std::string(bytes)});
     }
     if (first) m_wake.notify_one();
 }
@@ -97,13 +97,13 @@ void SessionRecording::Run() {
         }
         text.clear();
         for (const Entry& e : batch) {
-            AppendRecordingLine(text, e.ms, e.kind, e.bytes);
+            AppendRecordingLine(text, e.ms, e.direction, e.bytes);
             text += '\n';
         }
         if (lost > 0) {
             // Where the gap is: after what was taken, before what comes next.
             const int64_t ms = batch.empty() ? 0 : batch.back().ms;
-            AppendRecordingLine(text, ms, TrafficFileKind::kNote,
+            AppendRecordingLine(text, ms, TrafficDirection::kNote,
                                 std::to_string(lost) + " lines lost here: the disk did not keep up");
             text += '\n';
         }

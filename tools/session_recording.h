@@ -43,12 +43,12 @@ public:
     bool Recording() const { return m_recording.load(std::memory_order_relaxed); }
 
     // On any thread, never waiting for the disk: one line of traffic (a note in UTF-8).
-    void Add(TrafficFileKind kind, std::string_view bytes);
+    void Add(TrafficDirection direction, std::string_view bytes);
 
 private:
     struct Entry {
         int64_t ms;
-        TrafficFileKind kind;
+        TrafficDirection direction;
         std::string bytes;
     };
     void Run();

@@ -20,8 +20,8 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole: return TrafficLineText(line);
         case Qt::ForegroundRole:
             if (TrafficLineFlagged(line)) return QBrush(QColor(0xB0, 0x20, 0x20));
-            if (line.kind == TrafficKind::kSent) return QBrush(QColor(0x10, 0x40, 0x90));
-            if (line.kind == TrafficKind::kNote) return QBrush(QColor(0x60, 0x60, 0x60));
+            if (line.direction == TrafficDirection::kSent) return QBrush(QColor(0x10, 0x40, 0x90));
+            if (line.direction == TrafficDirection::kNote) return QBrush(QColor(0x60, 0x60, 0x60));
             return {};
         default: return {};
     }

@@ -13,10 +13,10 @@ void TrafficRecorder::StartClock(std::chrono::steady_clock::time_point epoch) {
     m_epochNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(epoch.time_since_epoch()).count());
 }
 
-void TrafficRecorder::Add(TrafficKind kind, std::string_view bytes) {
+void TrafficRecorder::Add(TrafficDirection direction, std::string_view bytes) {
     TrafficLine line;
     line.ms = (NowNs() - m_epochNs.load()) / 1'000'000;
-    line.kind = kind;
+    line.direction = direction;
     line.truncated = bytes.size() > kMaxLineBytes;
     line.bytes.assign(bytes.substr(0, kMaxLineBytes));
     bool wake = false;

@@ -16,15 +16,11 @@
 #include <string_view>
 #include <vector>
 
-enum class TrafficKind : uint8_t {
-    kSent,
-    kReceived,
-    kNote,  // the dialog's own remark: connected, disconnected
-};
+#include "text/traffic_direction.h"
 
 struct TrafficLine {
     int64_t ms = 0;  // since Connect
-    TrafficKind kind = TrafficKind::kReceived;
+    TrafficDirection direction = TrafficDirection::kReceived;
     bool truncated = false;  // longer than kMaxLineBytes; the rest was not kept
     std::string bytes;       // as on the line, without the "\n"; a note in UTF-8
 };
@@ -41,7 +37,7 @@ public:
     // Time stamps count from here: the moment of Connect.
     void StartClock(std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now());
 
-    void Add(TrafficKind kind, std::string_view bytes);
+    void Add(TrafficDirection direction, std::string_view bytes);
 
     // Every line waiting, oldest first, and how many were dropped since the last Take.
     struct Batch {

@@ -23,6 +23,11 @@ UnitChoiceHook& ChoiceHook() {
     return g_hook;
 }
 
+SerialScanHook& ScanHook() {
+    static SerialScanHook g_hook;
+    return g_hook;
+}
+
 // "COM3 (/dev/ttyUSB2)", or the path alone when no COM entry names it.
 QString PortName(const FindCandidate& c) {
     const QString device = QString::fromStdString(c.device);
@@ -58,6 +63,8 @@ int AskWhichUnit(QWidget* owner, const std::vector<FindOutcome>& units) {
 
 UnitChoiceHook SetUnitChoiceHook(UnitChoiceHook hook) { return std::exchange(ChoiceHook(), std::move(hook)); }
 
+SerialScanHook SetSerialScanHook(SerialScanHook hook) { return std::exchange(ScanHook(), std::move(hook)); }
+
 UnitFinder::UnitFinder(DialogLink& dlg) : m_dlg(dlg) {}
 
 UnitFinder::~UnitFinder() {
@@ -66,7 +73,7 @@ UnitFinder::~UnitFinder() {
 
 void UnitFinder::Start() {
     if (m_worker.joinable()) return;
-    std::vector<FindCandidate> candidates = FindCandidates(ListSerialDevices());
+    std::vector<FindCandidate> candidates = FindCandidates(ScanHook() ? ScanHook()() : ListSerialDevices());
     if (candidates.empty()) {
         m_outcomes.clear();
         ShowMessageBox(&m_dlg.Window(), QString::fromUtf8("No serial device is present (没有串口设备)."), MsgIcon::Information);

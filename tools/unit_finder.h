@@ -34,6 +34,12 @@ struct FindOutcome {
 using UnitChoiceHook = std::function<int(QWidget* owner, const std::vector<FindOutcome>& units)>;
 UnitChoiceHook SetUnitChoiceHook(UnitChoiceHook hook);
 
+// The serial devices that Find counts as present: udev's list (ListSerialDevices), unless a test
+// gives its own, so that a test of the dialog never probes the machine's own ports. The COM map's
+// devices are Find's candidates as ever. An empty hook restores udev's list.
+using SerialScanHook = std::function<SerialDeviceScan()>;
+SerialScanHook SetSerialScanHook(SerialScanHook hook);
+
 class UnitFinder : public QObject {
     Q_OBJECT
 public:

@@ -192,7 +192,7 @@ int RunReplay(const MonitorOptions& options, const CliContext& context, TrafficS
     TrafficFileLine line;
     while (reader.Next(line)) {
         tick();
-        if (line.kind != TrafficFileKind::kReceived) continue;
+        if (line.direction != TrafficDirection::kReceived) continue;
         const int64_t ms = reader.PlayMs();
         if (options.speed > 0 && reader.Timed()) {
             const double waitMs = std::min(static_cast<double>(ms) / options.speed, kLongestWaitMs);

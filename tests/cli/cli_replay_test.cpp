@@ -80,9 +80,9 @@ std::string ThreeSecondsOfReports(const ScratchDir& dir) {
     EXPECT_TRUE(writer.Open(path));
     for (int i = 0; i < 3; ++i) {
         for (const std::string& s : EncodeAisSentences(Position(1, 413000001 + i, 31.2 + i * 0.01, 121.4))) {
-            writer.Write(i * 1000, TrafficFileKind::kReceived, s);
+            writer.Write(i * 1000, TrafficDirection::kReceived, s);
         }
-        writer.Write(i * 1000 + 1, TrafficFileKind::kSent, "$PAMC,Q,MID*2A\r\n");
+        writer.Write(i * 1000 + 1, TrafficDirection::kSent, "$PAMC,Q,MID*2A\r\n");
     }
     writer.Close();
     std::ofstream(path, std::ios::app) << "no sentence at all\n2500 R !AIVDM\\x4\n";

@@ -145,12 +145,12 @@ TEST_F(CliShareTest, AReplayWithShareSharesTheLinesItPlays) {
     const std::string path = Dir() + "/session.txt";
     RecordingWriter writer;
     ASSERT_TRUE(writer.Open(path));
-    writer.Write(0, TrafficFileKind::kNote, "Connected");  // the clock starts here
+    writer.Write(0, TrafficDirection::kNote, "Connected");  // the clock starts here
     for (int i = 0; i < 3; ++i) {
         for (const std::string& s : EncodeAisSentences(Position(1, 413000001 + i, 31.2, 121.4))) {
-            writer.Write(1500 + i * 100, TrafficFileKind::kReceived, s);
+            writer.Write(1500 + i * 100, TrafficDirection::kReceived, s);
         }
-        writer.Write(1500 + i * 100, TrafficFileKind::kSent, "$PAMC,Q,MID*2A\r\n");
+        writer.Write(1500 + i * 100, TrafficDirection::kSent, "$PAMC,Q,MID*2A\r\n");
     }
     ASSERT_TRUE(writer.Close());
     const uint16_t port = FreeLoopbackPort();

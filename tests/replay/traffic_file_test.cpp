@@ -26,7 +26,7 @@
 
 namespace {
 
-using K = TrafficFileKind;
+using K = TrafficDirection;
 using R = TrafficLineRead;
 
 constexpr std::string_view kVdm = "!AIVDM,1,1,,A,13aG?P0P00PD;88MD5MTDww@2<0L,0*2C";
@@ -83,7 +83,7 @@ TEST(TrafficFileTest, EachFormOfLineGivesItsTimeAndBytes) {
         TrafficFileLine out;
         ASSERT_EQ(ParseTrafficLine(c.line, out), c.read);
         if (c.read != R::kLine) continue;
-        EXPECT_EQ(out.kind, c.kind);
+        EXPECT_EQ(out.direction, c.kind);
         EXPECT_EQ(out.hasTime, c.hasTime);
         if (c.hasTime) {
             EXPECT_EQ(out.ms, c.ms);
@@ -127,7 +127,7 @@ TEST(TrafficFileTest, SavedLogLinesGiveBackTheirBytes) {
                 ASSERT_EQ(ParseTrafficLine(saved, out), R::kLine);
                 EXPECT_EQ(out.bytes, sentence);
                 EXPECT_EQ(out.ms, 98765);
-                EXPECT_EQ(out.kind, direction == TrafficDirection::kSent ? K::kSent : K::kReceived);
+                EXPECT_EQ(out.direction, direction);
             }
         }
     }
@@ -157,8 +157,8 @@ TEST(TrafficFileTest, ReaderCountsWhatItSkipsAndGoesOnPastIt) {
     std::vector<std::pair<K, int64_t>> got;
     TrafficFileLine line;
     while (reader.Next(line)) {
-        got.emplace_back(line.kind, reader.PlayMs());
-        if (line.kind == K::kReceived) {
+        got.emplace_back(line.direction, reader.PlayMs());
+        if (line.direction == K::kReceived) {
             EXPECT_EQ(line.bytes, vdm);
         }
     }
@@ -194,7 +194,7 @@ TEST(TrafficFileTest, WriterAndReaderAgreeLineForLine) {
         ASSERT_LT(i, lines.size());
         EXPECT_EQ(line.bytes, lines[i]);
         EXPECT_EQ(line.ms, static_cast<int64_t>(i) * 10);
-        EXPECT_EQ(line.kind, i % 3 == 0 ? K::kSent : K::kReceived);
+        EXPECT_EQ(line.direction, i % 3 == 0 ? K::kSent : K::kReceived);
         ++i;
     }
     EXPECT_EQ(i, lines.size());

@@ -123,7 +123,7 @@ TEST_F(PresenceTest, TheDropDownListShowsEveryEntryWhole) {
     m_dlg->Tools()->Presence()->Refresh();
     Combo()->showPopup();
     QAbstractItemView* view = Combo()->view();
-    QTRY_VERIFY(view->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 5000));
     for (int i = 0; i < Combo()->count(); ++i) {
         SCOPED_TRACE(Combo()->itemText(i).toStdString());
         const QVariant font = Combo()->itemData(i, Qt::FontRole);

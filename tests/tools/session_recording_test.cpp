@@ -40,7 +40,7 @@ TEST(SessionRecordingTest, ADiskThatCannotKeepUpLosesLinesCountedAndSaid) {
     // fills again: only more than twice the bound is sure to lose lines.
     const size_t total = 2 * SessionRecording::kMaxWaiting + 20'000;
     const auto started = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < total; ++i) recording.Add(TrafficFileKind::kReceived, "!AIVDM,1,1,,A,13aG?P0P00PD;88MD5MTDww@2<0L,0*2C");
+    for (size_t i = 0; i < total; ++i) recording.Add(TrafficDirection::kReceived, "!AIVDM,1,1,,A,13aG?P0P00PD;88MD5MTDww@2<0L,0*2C");
     // Adding never waited for the writer, which is stuck on the full pipe.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 
@@ -125,7 +125,7 @@ TEST(SessionRecordingTest, AReaderThatStopsReadingHoldsStopUpForASecondAtMost) {
     SessionRecording recording;
     ASSERT_EQ(recording.Start(fifo), std::nullopt);
     const size_t total = 20'000;  // far more than a pipe holds
-    for (size_t i = 0; i < total; ++i) recording.Add(TrafficFileKind::kReceived, "!AIVDM,1,1,,A,13aG?P0P00PD;88MD5MTDww@2<0L,0*2C");
+    for (size_t i = 0; i < total; ++i) recording.Add(TrafficDirection::kReceived, "!AIVDM,1,1,,A,13aG?P0P00PD;88MD5MTDww@2<0L,0*2C");
     SessionRecording::Summary summary;
     bool rescued = false;
     {

@@ -1,23 +1,35 @@
-// The tools beside the form: the tool row, its shortcuts and window-menu items, the keyboard's way
-// to the row, the column of panels beside the form, and what assistive technology is told.
+// The tools beside the form: every tool's button, shortcut and window-menu item, each chosen every
+// way it can be, the keyboard's way to the row, the column of panels beside the form, and what
+// assistive technology is told.
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "form/dialog_units.h"
+#include "form/file_prompt.h"
+#include "sim/pty_pair.h"
 #include "tools/dialog_tools.h"
 #include "tools/form_hints.h"
 #include "tools/status_panel.h"
 #include "tools/traffic_panel.h"
+#include "tools/unit_finder.h"
 #include "support/dialog_fixture.h"
 #include "support/layout_check.h"
+#include "support/loopback.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -27,38 +39,210 @@ protected:
     QWidget* Focus() const { return QApplication::focusWidget(); }
 };
 
-constexpr Tool kAllTools[] = {Tool::kFind, Tool::kTraffic, Tool::kSave, Tool::kOpen};
+// Every tool, as the technician meets it: its shortcut, whether it has a button in the row beside
+// its item in the window menu, and whether it is something on or off.
+struct ToolCase {
+    Tool tool;
+    const char* name;
+    QKeySequence key;
+    bool button;
+    bool toggle;
+};
+
+const ToolCase kToolCases[] = {
+    {Tool::kFind, "Find", QKeySequence(Qt::CTRL | Qt::Key_F), true, false},
+    {Tool::kTraffic, "Traffic", QKeySequence(Qt::CTRL | Qt::Key_T), true, true},
+    {Tool::kStatus, "Status", QKeySequence(Qt::CTRL | Qt::Key_I), true, true},
+    {Tool::kSave, "Save", QKeySequence(Qt::CTRL | Qt::Key_S), true, false},
+    {Tool::kOpen, "Open", QKeySequence(Qt::CTRL | Qt::Key_O), true, false},
+    {Tool::kShare, "Share", QKeySequence(Qt::CTRL | Qt::Key_E), true, true},
+    {Tool::kRecordSession, "Record session", QKeySequence(Qt::CTRL | Qt::Key_R), false, true},
+    {Tool::kOpenLog, "Open log", QKeySequence(Qt::CTRL | Qt::Key_L), false, false},
+};
 
 TEST_F(ToolsTest, EachToolHasAButtonAnItemInTheWindowMenuAShortcutAndAnAccessibleName) {
     const QList<QAction*> menu = m_dlg->GetSystemMenu()->actions();
-    const std::map<Tool, QKeySequence> keys = {{Tool::kFind, QKeySequence(Qt::CTRL | Qt::Key_F)},
-                                               {Tool::kTraffic, QKeySequence(Qt::CTRL | Qt::Key_T)},
-                                               {Tool::kSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
-                                               {Tool::kOpen, QKeySequence(Qt::CTRL | Qt::Key_O)}};
-    for (Tool tool : kAllTools) {
-        QPushButton* button = Tools().Button(tool);
-        QAction* action = Tools().Action(tool);
-        ASSERT_NE(button, nullptr);
-        ASSERT_NE(action, nullptr);
-        SCOPED_TRACE(button->text().toStdString());
-        EXPECT_TRUE(button->isVisible());
-        EXPECT_FALSE(button->accessibleName().isEmpty());
-        EXPECT_TRUE(button->accessibleDescription().contains(keys.at(tool).toString()));
-        EXPECT_EQ(action->shortcut(), keys.at(tool));
-        EXPECT_TRUE(menu.contains(action));
-        EXPECT_TRUE(m_dlg->actions().contains(action)) << "the shortcut works with the menu closed";
-    }
-    // The About item stays last, after its separator.
+    // The About item stays last, after its separator, and every tool's item comes before them.
+    ASSERT_GE(menu.size(), 2);
     EXPECT_TRUE(menu[menu.size() - 2]->isSeparator());
     EXPECT_EQ(menu.back()->text(), QString::fromUtf8("关于 velmor(&A)..."));
+    qsizetype lastItem = -1;
+    for (const ToolCase& c : kToolCases) {
+        SCOPED_TRACE(c.name);
+        QAction* action = Tools().Action(c.tool);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), c.key);
+        EXPECT_TRUE(action->toolTip().contains(c.key.toString())) << action->toolTip().toStdString();
+        EXPECT_EQ(action->isCheckable(), c.toggle);
+        EXPECT_TRUE(m_dlg->actions().contains(action)) << "the shortcut works with the menu closed";
+        const qsizetype at = menu.indexOf(action);
+        EXPECT_GT(at, lastItem) << "in the table's order";
+        EXPECT_LT(at, menu.size() - 2) << "before About's separator";
+        lastItem = at;
+
+        QPushButton* button = Tools().Button(c.tool);
+        if (!c.button) {
+            EXPECT_EQ(button, nullptr) << "an item of the window menu alone";
+            continue;
+        }
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        EXPECT_TRUE(button->accessibleDescription().contains(c.key.toString()));
+        EXPECT_EQ(button->isCheckable(), c.toggle);
+        EXPECT_EQ(button->focusPolicy(), Qt::ClickFocus) << "off the form's Tab cycle";
+    }
+}
+
+// Every way to choose each tool runs it: its shortcut and its item in the window menu, and for a
+// tool with a button a click and assistive technology's action on the button. A toggle turns on and
+// back off, its button and its item in step with it; a command runs once each time. Connected over
+// a bare pseudo-terminal: Share runs only while connected, and Find leaves the dialog's own port
+// alone, so with no other device it has none to wait for.
+class ChoosingToolsTest : public ToolsTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_pty.Open());
+        setenv("VELMOR_COM1", m_pty.TerminalPath().c_str(), 1);
+        setenv("VELMOR_SHARE", ("127.0.0.1:" + std::to_string(FreeLoopbackPort())).c_str(), 1);
+        m_previousPrompt = SetFilePromptHook([this](QWidget*, const FilePromptCall& call) {
+            m_prompts.push_back(call.caption);
+            // A session is recorded to a scratch file; every other chooser is cancelled.
+            return call.caption == QString::fromUtf8("Record session (记录会话)") ? m_sessionFile : QString();
+        });
+        // No device but the one connected here, which Find leaves alone: it ends at once.
+        m_previousScan = SetSerialScanHook([] { return SerialDeviceScan{.ok = true, .error = {}, .devices = {}}; });
+        ToolsTest::SetUp();
+        m_finds = std::make_unique<QSignalSpy>(Tools().Finder(), &UnitFinder::finished);
+    }
+    void TearDown() override {
+        m_finds.reset();
+        ToolsTest::TearDown();
+        SetFilePromptHook(std::move(m_previousPrompt));
+        SetSerialScanHook(std::move(m_previousScan));
+        unsetenv("VELMOR_SHARE");
+        unsetenv("VELMOR_COM1");
+    }
+
+    void SetConnected(bool connected) {
+        if (m_dlg->IsConnected() != connected) qobject_cast<QAbstractButton*>(m_dlg->GetDlgItem(IDC_CONNECT))->click();
+        ASSERT_EQ(m_dlg->IsConnected(), connected);
+    }
+    qsizetype Prompts(const char* caption) const { return std::count(m_prompts.begin(), m_prompts.end(), QString::fromUtf8(caption)); }
+
+    // What the tool has done, seen from outside it: for a toggle whether it is on, for a command how
+    // often it has run.
+    qsizetype Done(Tool tool) const {
+        switch (tool) {
+            case Tool::kFind: return m_finds->count();
+            case Tool::kTraffic: return Tools().Traffic()->isVisible();
+            case Tool::kStatus: return Tools().Status()->isVisible();
+            case Tool::kSave: return Prompts("Save configuration (保存配置)");
+            case Tool::kOpen: return Prompts("Open configuration (打开配置)");
+            case Tool::kShare: return Tools().Share().Running();
+            case Tool::kRecordSession: return Tools().Session().Recording();
+            case Tool::kOpenLog: return Prompts("Open log (打开日志)");
+        }
+        return -1;
+    }
+
+    PtyPair m_pty;
+    ScratchDir m_dir{"velmor-tools"};
+    QString m_sessionFile = QString::fromStdString((m_dir.Path() / "session.txt").string());
+    std::vector<QString> m_prompts;
+    std::unique_ptr<QSignalSpy> m_finds;
+
+private:
+    FilePromptHook m_previousPrompt;
+    SerialScanHook m_previousScan;
+};
+
+TEST_F(ChoosingToolsTest, EveryWayToChooseEachToolRunsIt) {
+    enum class Way { kShortcut, kMenuItem, kClick, kAccessibleAction };
+    for (const ToolCase& c : kToolCases) {
+        SCOPED_TRACE(c.name);
+        SetConnected(c.tool != Tool::kOpenLog);  // a log plays with no unit attached
+        QPushButton* button = Tools().Button(c.tool);
+        QAction* item = Tools().Action(c.tool);
+        ASSERT_TRUE(item->isEnabled());
+        std::vector<Way> ways = {Way::kShortcut, Way::kMenuItem};
+        if (c.button) ways.insert(ways.end(), {Way::kClick, Way::kAccessibleAction});
+        for (const Way way : ways) {
+            SCOPED_TRACE(static_cast<int>(way));
+            const qsizetype before = Done(c.tool);
+            switch (way) {
+                case Way::kShortcut: QTest::keySequence(Edit(IDC_MMSI), c.key); break;
+                case Way::kMenuItem: item->trigger(); break;
+                case Way::kClick: button->click(); break;
+                case Way::kAccessibleAction: {
+                    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(button)->actionInterface();
+                    ASSERT_NE(actions, nullptr);
+                    const QString name = c.toggle ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction();
+                    ASSERT_TRUE(actions->actionNames().contains(name));
+                    actions->doAction(name);
+                    break;
+                }
+            }
+            // A press on a button is animated: its click comes a moment later.
+            const qsizetype want = c.toggle ? (before == 0 ? 1 : 0) : before + 1;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Done(c.tool) == want; }, 5000)) << "done " << Done(c.tool) << ", want " << want;
+            if (c.toggle) {
+                EXPECT_EQ(item->isChecked(), Done(c.tool) == 1);
+                if (button != nullptr) {
+                    EXPECT_EQ(button->isChecked(), Done(c.tool) == 1);
+                }
+            }
+        }
+        if (c.toggle) {
+            EXPECT_EQ(Done(c.tool), 0) << "an even number of choices leaves it off";
+        }
+    }
+}
+
+// Share, which has nothing to share before Connect, is off and cannot be chosen until then, and
+// off again at each disconnect; every other tool can be chosen at any time.
+TEST_F(ChoosingToolsTest, OnlyShareWaitsForAConnection) {
+    for (const bool connected : {false, true, false}) {
+        SetConnected(connected);
+        for (const ToolCase& c : kToolCases) {
+            SCOPED_TRACE(c.name);
+            const bool enabled = c.tool != Tool::kShare || connected;
+            EXPECT_EQ(Tools().Action(c.tool)->isEnabled(), enabled);
+            if (c.button) {
+                EXPECT_EQ(Tools().Button(c.tool)->isEnabled(), enabled);
+            }
+        }
+        if (connected) Tools().Button(Tool::kShare)->click();
+        EXPECT_EQ(Tools().Share().Running(), connected);
+    }
+    EXPECT_FALSE(Tools().Button(Tool::kShare)->isChecked());
+    EXPECT_FALSE(Tools().Action(Tool::kShare)->isChecked());
+}
+
+// A Share that cannot start says why in a box and shows itself off, whichever way it was chosen.
+TEST_F(ChoosingToolsTest, AShareThatCannotStartIsShownOff) {
+    setenv("VELMOR_SHARE", "nowhere:10110", 1);
+    SetConnected(true);
+    QPushButton* button = Tools().Button(Tool::kShare);
+    QAction* item = Tools().Action(Tool::kShare);
+    item->trigger();
+    button->click();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    for (const MessageBoxCall& box : m_boxes) {
+        EXPECT_TRUE(box.text.startsWith(QString::fromUtf8("Share not started (未开始共享): VELMOR_SHARE: "))) << box.text.toStdString();
+    }
+    EXPECT_FALSE(Tools().Share().Running());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(item->isChecked());
 }
 
 // The row sits in the free end of the Read and Write row: inside the window, clear of every
 // control of the form.
 TEST_F(ToolsTest, TheRowOverlapsNoControlOfTheForm) {
-    for (Tool tool : kAllTools) {
-        const QRect r = Tools().Button(tool)->geometry();
-        SCOPED_TRACE(Tools().Button(tool)->text().toStdString());
+    for (const ToolCase& c : kToolCases) {
+        if (!c.button) continue;
+        const QRect r = Tools().Button(c.tool)->geometry();
+        SCOPED_TRACE(c.name);
         EXPECT_TRUE(m_dlg->rect().contains(r));
         for (QWidget* control : m_dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (ControlIdOf(control) == 0 || control->inherits("QGroupBox")) continue;

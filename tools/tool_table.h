@@ -1,0 +1,54 @@
+// The technician's tools, one row each: what kind of tool it is, what choosing it runs, and how it
+// is shown and said (its button, its item in the window menu, its shortcut, what assistive
+// technology is told). The tool row, the window menu and F6's round all read this table: a new
+// tool is a new row here and the function its action calls.
+#pragma once
+
+#include <Qt>
+
+#include <array>
+#include <cstdint>
+
+class DialogTools;
+
+enum class Tool { kFind, kTraffic, kSave, kOpen, kStatus, kShare, kRecordSession, kOpenLog };
+inline constexpr int kToolCount = 8;
+
+enum class ToolKind : uint8_t {
+    kCommand,      // a button and a menu item; choosing either runs the action once
+    kToggle,       // a checkable button and a checkable menu item, kept in step
+    kMenuCommand,  // menu only: an item of the window menu alone, with no button; runs once
+    kMenuToggle,   // menu only, checkable: on shows that what it started still runs
+};
+
+constexpr bool HasButton(ToolKind kind) {
+    return kind == ToolKind::kCommand || kind == ToolKind::kToggle;
+}
+constexpr bool Checkable(ToolKind kind) {
+    return kind == ToolKind::kToggle || kind == ToolKind::kMenuToggle;
+}
+
+// What runs when the technician chooses the tool (a click, Space on its button, its shortcut, its
+// menu item): `on` is the state chosen for a toggle, false for a command. It never runs when a tool
+// sets its own state back (a Share that could not start shows itself off without running again).
+using ToolAction = void (*)(DialogTools& tools, bool on);
+
+struct ToolRow {
+    Tool tool;
+    ToolKind kind;
+    ToolAction action;
+    // Enabled only while the dialog is connected; the arrows along the row pass it by (its
+    // shortcut reaches it).
+    bool whileConnected;
+    const char* objectName;   // the button's; its menu item's is this and "Action"
+    const char* caption;      // the button
+    const char* menuText;     // the window menu's item
+    const char* accessible;   // the accessible name
+    const char* description;  // tooltip and accessible description
+    QKeyCombination key;
+};
+
+// In the order of the window menu, which is the order of the row and of the arrows along it.
+extern const std::array<ToolRow, kToolCount> kTools;
+
+const ToolRow& ToolRowOf(Tool tool);
