@@ -148,8 +148,16 @@ TEST_F(StatusPanelTest, ThePlotDrawsTheTablesShipsAtTheirDistanceAndBearingAndNa
     const QPointF ring = plot->Place(plot->RangeNm(), 90) - centre;
     const QPointF half = plot->Place(plot->RangeNm() / 2, 90) - centre;
     EXPECT_NEAR(half.x() * 2, ring.x(), 1.0);
-    // The reception check has heard at least as far as any ship now is.
-    EXPECT_TRUE(m_panel->ReceptionLabel()->text().contains("farthest ")) << m_panel->ReceptionLabel()->text().toStdString();
+    // The reception check has heard a ship's position. It counts only reports heard once the own
+    // fix is current, so on a slow machine the ships' first reports may have come before it: the
+    // next round of them does.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            m_panel->Refresh();
+            return m_panel->ReceptionLabel()->text().contains("farthest ");
+        },
+        15000))
+        << m_panel->ReceptionLabel()->text().toStdString();
 
     // The keyboard goes from ship to ship, nearest first, and names each; the scale steps.
     plot->setFocus();
