@@ -163,6 +163,8 @@ std::string UsageMessage(const CLI::ParseError& error, const CLI::App& tool, std
     const UsageScene scene{error, tool, named.empty() ? nullptr : named.back(), args, commands};
     const std::string where = scene.command != nullptr ? scene.command->get_name() : "velmor-cli";
     const std::string tryHelp = " (try velmor-cli " + (scene.command != nullptr ? where + " " : "") + "--help)";
+    // The words nobody took, as far as the parse went: it stops at a flag given a value, so an
+    // option typed after that one is not reached.
     for (const std::string& word : tool.remaining(true)) {
         if (word.starts_with("-")) return "'" + word.substr(0, word.find('=')) + "' is not an option of " + where + tryHelp;
     }
