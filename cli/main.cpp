@@ -1,16 +1,18 @@
-// velmor-cli: read and write an AIS unit's configuration from the shell. The commands register
-// themselves in their own files (cli/command_registry.h); this file parses the line with CLI11,
-// turns what it refuses into usage errors, and runs the command that was named.
+// velmor-cli: read and write an AIS unit's configuration from the shell. The commands are the rows
+// of one table (cli/command_table.h); this file makes a CLI11 subcommand of each, parses the line,
+// turns what it refuses into usage errors (cli/usage_errors.h), and runs the command that was named.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
-#include "cli/command_registry.h"
+#include "cli/command_table.h"
 #include "cli/exit_status.h"
 #include "cli/help_format.h"
 #include "cli/interrupt_watch.h"
@@ -18,6 +20,7 @@
 #include "cli/output_target.h"
 #include "cli/session.h"
 #include "cli/trace_log.h"
+#include "cli/usage_errors.h"
 #include "text/escaped_text.h"
 #include "link/port_map.h"
 #include "link/serial_port.h"
@@ -37,64 +40,6 @@ std::string ToolFooter() {
            ExitStatusHelp() +
            "\nA command interrupted releases its port and names each port whose configuration was sent and\n"
            "not verified.";
-}
-
-std::string CommandNames(const std::vector<CliCommandEntry>& entries) {
-    std::string names;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        names += i == 0 ? "" : i + 1 == entries.size() ? " or " : ", ";
-        names += entries[i].name;
-    }
-    return names;
-}
-
-// What is wrong before the command's name, in words CLI11 would not find: a word that names no
-// command, an option that the tool does not take. Nothing when the start of the line is fine.
-std::optional<std::string> BeforeTheCommand(int argc, char** argv, const std::vector<CliCommandEntry>& entries) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with("-")) {
-            // The tool's own options take no separate value.
-            if (arg == "-h" || arg == "--help" || arg == "--version" || arg == "--trace" || arg.starts_with("--trace=")) {
-                continue;
-            }
-            return "unknown option '" + std::string(arg) + "' (try velmor-cli --help)";
-        }
-        for (const CliCommandEntry& entry : entries) {
-            if (entry.name == arg) return std::nullopt;
-        }
-        return "unknown command '" + std::string(arg) + "': use " + CommandNames(entries);
-    }
-    return std::nullopt;
-}
-
-// One line for what CLI11 refused, naming the command whose help says more.
-std::string UsageMessage(const CLI::ParseError& e, const CLI::App& app, const CLI::App* named,
-                         const std::vector<CliCommandEntry>& entries) {
-    const std::string where = named != nullptr ? named->get_name() : "velmor-cli";
-    const std::string tryHelp = " (try velmor-cli " + (named != nullptr ? named->get_name() + " " : "") + "--help)";
-    if (named == nullptr && dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
-        return "no command given: use " + CommandNames(entries) + tryHelp;
-    }
-    // The first word nobody took, in the order typed.
-    const std::vector<std::string> rest = app.remaining();
-    const std::string first = rest.empty() ? std::string() : rest.front();
-    const bool unknownOption = first.starts_with("-");
-    // A misspelt option is what left the one it meant missing: "--prot COM1" names --prot.
-    if (unknownOption && (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
-                          dynamic_cast<const CLI::RequiredError*>(&e) != nullptr)) {
-        return "'" + first.substr(0, first.find('=')) + "' is not an option of " + where + tryHelp;
-    }
-    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) return "unexpected argument '" + first + "' for " + where + tryHelp;
-    // "--from: 1 required TEXT:FILE missing": an option at the end of the line without its value.
-    const std::string what = e.what();
-    if (what.starts_with("--") && what.ends_with(" missing") && what.find(": 1 required ") != std::string::npos) {
-        return what.substr(0, what.find(':')) + " wants a value" + tryHelp;
-    }
-    // "json was given a disallowed flag override": a flag given a value.
-    const size_t override = what.find(" was given a disallowed flag override");
-    if (override != std::string::npos) return "--" + what.substr(0, override) + " takes no value" + tryHelp;
-    return what + tryHelp;
 }
 
 // The trace that keeps the port's notes, if any; it outlives every port the command opens.
@@ -137,7 +82,8 @@ int Finish(int status, TraceLog* trace) {
 int main(int argc, char** argv) {
     // Before anything is opened: a port must never take the number of a closed standard output.
     if (!OpenStandardDescriptors()) return kExitOutputFailed;
-    const std::vector<CliCommandEntry> entries = RegisteredCommands();
+    const std::span<const CliCommandRow> commands = CliCommands();
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     auto formatter = std::make_shared<HelpFormatter>();
     formatter->column_width(24);
 
@@ -157,24 +103,24 @@ int main(int argc, char** argv) {
                      "take in time are dropped, and their number said at the end")
             ->option_text("[=FILE]");
 
-    std::vector<CliCommand> commands;
+    std::vector<CliRun> runs;
     std::vector<CLI::App*> subcommands;
     std::string usage;
-    for (const CliCommandEntry& entry : entries) {
-        CLI::App* sub = app.add_subcommand(std::string(entry.name), std::string(entry.summary));
+    for (const CliCommandRow& command : commands) {
+        CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
         // Global options (--trace) may follow the command's own.
         sub->fallthrough();
         sub->group("Commands");
-        commands.push_back(entry.make(*sub));
+        runs.push_back(command.attach(*sub));
         subcommands.push_back(sub);
-        formatter->SetSynopsis(sub, commands.back().synopsis);
-        formatter->SetSummary(sub, std::string(entry.summary));
-        usage += commands.back().synopsis + "\n";
+        formatter->SetSynopsis(sub, std::string(command.usage));
+        formatter->SetSummary(sub, std::string(command.summary));
+        usage += std::string(command.usage) + "\n";
     }
     formatter->SetSynopsis(&app, usage + "velmor-cli --version | --help | COMMAND --help");
 
     // What was typed is echoed in these messages: escaped, it cannot break the line.
-    if (std::optional<std::string> wrong = BeforeTheCommand(argc, argv, entries)) {
+    if (std::optional<std::string> wrong = BeforeTheCommand(args, commands)) {
         return Fail({kExitUsage, EscapeControls(*wrong)});
     }
     try {
@@ -184,11 +130,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return Finish(app.exit(e), nullptr);
     } catch (const CLI::ParseError& e) {
-        const CLI::App* named = nullptr;
-        for (const CLI::App* sub : subcommands) {
-            if (sub->parsed()) named = sub;
-        }
-        return Fail({kExitUsage, EscapeControls(UsageMessage(e, app, named, entries))});
+        return Fail({kExitUsage, EscapeControls(UsageMessage(e, app, args, commands))});
     }
 
     // From here on SIGINT, SIGTERM and SIGHUP end the command through its own code, which releases
@@ -209,7 +151,7 @@ int main(int argc, char** argv) {
         g_portNotes.store(&traceLog);
     }
     for (size_t i = 0; i < subcommands.size(); ++i) {
-        if (subcommands[i]->parsed()) return Finish(commands[i].run(context), context.trace);
+        if (subcommands[i]->parsed()) return Finish(runs[i](context), context.trace);
     }
-    return Fail({kExitUsage, "no command given: use " + CommandNames(entries) + " (try velmor-cli --help)"});
+    return Fail({kExitUsage, "no command given: use " + CommandNames(commands) + " (try velmor-cli --help)"});
 }

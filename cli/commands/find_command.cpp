@@ -9,7 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/arguments.h"
-#include "cli/command_registry.h"
+#include "cli/commands/commands.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt_watch.h"
 #include "cli/output.h"
@@ -22,13 +22,13 @@
 #include "link/port_presence.h"
 #include "tasks/find_candidates.h"
 
-namespace {
-
 struct FindOptions {
     PortArguments ports;
     bool json = false;
     int timeoutMs = kDefaultReadTimeoutMs;
 };
+
+namespace {
 
 // "COM3", or "-" (text) and null (JSON) when the COM map names none.
 std::optional<std::string> PortOf(const FindCandidate& c) {
@@ -94,6 +94,8 @@ std::string ResultText(const FindResult& result) {
     return line + "\n";
 }
 
+}  // namespace
+
 int RunFind(const FindOptions& options, const CliContext& context) {
     const SerialDeviceScan scan = ListSerialDevices();
     const std::vector<FindCandidate> candidates =
@@ -131,6 +133,8 @@ int RunFind(const FindOptions& options, const CliContext& context) {
     return kExitOk;
 }
 
+namespace {
+
 // "/dev/ttyUSB* and /dev/ttyACM*": the port map's kinds of node that exist only while plugged in.
 std::string PluggedInKinds() {
     std::vector<std::string> kinds;
@@ -142,7 +146,9 @@ std::string PluggedInKinds() {
     return text;
 }
 
-CliCommand MakeFind(CLI::App& command) {
+}  // namespace
+
+std::shared_ptr<FindOptions> AddFindOptions(CLI::App& command) {
     auto options = std::make_shared<FindOptions>();
     command.description(
         "Probes serial devices at once with the query burst and lists them, answering units first:\n"
@@ -164,10 +170,5 @@ CliCommand MakeFind(CLI::App& command) {
                      "how long to wait for the units' VSD replies, for all devices together (default " +
                          std::to_string(kDefaultReadTimeoutMs) + ")");
     command.footer(ExitStatusHelp({{kExitOk, "at least one unit answered"}, {kExitTimeout, "none did"}}));
-    return {"velmor-cli find  [--port PORT]... [--json] [--timeout-ms N]",
-            [options](const CliContext& context) { return RunFind(*options, context); }};
+    return options;
 }
-
-const CliCommandRegistration kFind{{40, "find", "probe serial devices at once and show which has a unit", MakeFind}};
-
-}  // namespace

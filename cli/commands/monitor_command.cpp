@@ -13,7 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/arguments.h"
-#include "cli/command_registry.h"
+#include "cli/commands/commands.h"
 #include "cli/interrupt_watch.h"
 #include "cli/on_air_session.h"
 #include "cli/on_air_view.h"
@@ -26,8 +26,6 @@
 #include "protocol/writable_fields.h"
 #include "replay/ais_message_json.h"
 #include "replay/traffic_file.h"
-
-namespace {
 
 constexpr int kDefaultMonitorSeconds = 10;
 constexpr int kMaxMonitorSeconds = 86'400;
@@ -42,6 +40,8 @@ struct MonitorOptions {
     double speed = 0;        // --speed: times as fast as the file's times; 0: as fast as possible
     bool messages = false;   // --messages: each decoded message as a JSON line
 };
+
+namespace {
 
 // --messages: each AIS message a line of JSON as it is decoded, from a decoder of its own (the
 // tracker keeps its decoder to itself). Lines wait in a buffer until Flush, or until it is full.
@@ -239,6 +239,8 @@ CLI::Validator WholeNumberCheck(const char* what, long long low, long long high)
         "N");
 }
 
+}  // namespace
+
 int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     // Listening before the port opens: a share that cannot start leaves the unit untouched. It
     // outlives the session, whose receive thread publishes into it.
@@ -284,7 +286,7 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context) {
     return kExitOk;
 }
 
-CliCommand MakeMonitor(CLI::App& command) {
+std::shared_ptr<MonitorOptions> AddMonitorOptions(CLI::App& command) {
     auto options = std::make_shared<MonitorOptions>();
     command.description(
         "Listens to the port without sending anything and sums up what the unit said: its own\n"
@@ -349,12 +351,5 @@ CliCommand MakeMonitor(CLI::App& command) {
                         {kExitDiffers, "with --expect-mmsi, no own report carried that MMSI"},
                         {kExitPortLost, {}},
                         {kExitUsage, "usage error (also a --trace or --replay FILE that cannot be used)"}}));
-    return {"velmor-cli monitor --port PORT [--seconds N] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]\n"
-            "velmor-cli monitor --replay FILE [--speed N|max] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]",
-            [options](const CliContext& context) { return RunMonitor(*options, context); }};
+    return options;
 }
-
-const CliCommandRegistration kMonitor{
-    {60, "monitor", "listen to the unit's own traffic (sends nothing) and sum it up", MakeMonitor}};
-
-}  // namespace

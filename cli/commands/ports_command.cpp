@@ -7,24 +7,26 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/arguments.h"
-#include "cli/command_registry.h"
+#include "cli/commands/commands.h"
 #include "cli/output.h"
 #include "cli/record_view.h"
 #include "text/escaped_text.h"
 #include "link/port_map.h"
 
-namespace {
-
 struct PortsOptions {
     bool json = false;
 };
+
+namespace {
 
 bool DeviceExists(const std::string& path) {
     struct stat st{};
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
-int RunPorts(const PortsOptions& options) {
+}  // namespace
+
+int RunPorts(const PortsOptions& options, const CliContext& /*context*/) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     std::string text;
     for (int n = 1; n <= kPortCount; ++n) {
@@ -41,15 +43,11 @@ int RunPorts(const PortsOptions& options) {
     return kExitOk;
 }
 
-CliCommand MakePorts(CLI::App& command) {
+std::shared_ptr<PortsOptions> AddPortsOptions(CLI::App& command) {
     auto options = std::make_shared<PortsOptions>();
     command.description("Prints one line per port, COMn, a tab and its device path, for n from 1 to " +
                         std::to_string(kPortCount) + ".\nVELMOR_COM<n> in the environment overrides entry n.");
     AddJsonFlag(command, options->json, "an array of {\"port\": \"COMn\", \"device\": PATH, \"present\": true|false}\n(null for a network port: only a connection can tell)");
     command.footer(ExitStatusHelp({{kExitOk, "listed"}}));
-    return {"velmor-cli ports [--json]", [options](const CliContext&) { return RunPorts(*options); }};
+    return options;
 }
-
-const CliCommandRegistration kPorts{{10, "ports", "list COM1..COM20 and the device each one stands for", MakePorts}};
-
-}  // namespace

@@ -11,7 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/arguments.h"
-#include "cli/command_registry.h"
+#include "cli/commands/commands.h"
 #include "cli/help_format.h"
 #include "cli/output.h"
 #include "cli/output_target.h"
@@ -103,12 +103,19 @@ int RunProvision(const ProvisionOptions& options, TraceLog* trace) {
     return status;
 }
 
-namespace {
+// What provision's line gives: its options, and the two files it may leave out as typed (empty
+// when left out).
+struct ProvisionArguments {
+    ProvisionOptions options;
+    std::string templatePath;
+    std::string reportPath;
+};
 
-CliCommand MakeProvision(CLI::App& command) {
-    auto options = std::make_shared<ProvisionOptions>();
-    auto templatePath = std::make_shared<std::string>();
-    auto reportPath = std::make_shared<std::string>();
+std::shared_ptr<ProvisionArguments> AddProvisionOptions(CLI::App& command) {
+    auto arguments = std::make_shared<ProvisionArguments>();
+    ProvisionOptions* const options = &arguments->options;
+    std::string* const templatePath = &arguments->templatePath;
+    std::string* const reportPath = &arguments->reportPath;
     command.description(
         "Writes every unit of PLAN, a CSV file: each row is a write (read the unit, apply the\n"
         "template and the row, send, wait " + std::to_string(cycle_timing::kWriteSettle.count()) +
@@ -155,16 +162,12 @@ CliCommand MakeProvision(CLI::App& command) {
                         {kExitNoThread, {}},
                         {kExitOutputFailed, "the report or standard output could not be written"}}) +
         "\nRows that end differently: the largest of their statuses.");
-    return {"velmor-cli provision PLAN [--from TEMPLATE] [--json] [--report FILE] [--prompt] [--strict]\n"
-            "                     [--timeout-ms N] [--verify-on-air[=SECONDS]] [--trace[=FILE]]",
-            [options, templatePath, reportPath](const CliContext& context) {
-                ProvisionOptions run = *options;
-                if (!templatePath->empty()) run.templatePath = *templatePath;
-                if (!reportPath->empty()) run.reportPath = *reportPath;
-                return RunProvision(run, context.trace);
-            }};
+    return arguments;
 }
 
-const CliCommandRegistration kProvision{{50, "provision", "write many units at once from a CSV plan", MakeProvision}};
-
-}  // namespace
+int RunProvisionArguments(const ProvisionArguments& arguments, const CliContext& context) {
+    ProvisionOptions run = arguments.options;
+    if (!arguments.templatePath.empty()) run.templatePath = arguments.templatePath;
+    if (!arguments.reportPath.empty()) run.reportPath = arguments.reportPath;
+    return RunProvision(run, context.trace);
+}

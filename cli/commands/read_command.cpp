@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/arguments.h"
-#include "cli/command_registry.h"
+#include "cli/commands/commands.h"
 #include "cli/hints_view.h"
 #include "cli/output.h"
 #include "cli/record_view.h"
@@ -12,8 +12,6 @@
 #include "cli/traffic_sharing.h"
 #include "share/traffic_share.h"
 #include "protocol/replies.h"
-
-namespace {
 
 struct ReadOptions {
     PortArgument port;
@@ -56,7 +54,7 @@ int RunRead(const ReadOptions& options, const CliContext& context) {
     return kExitOk;
 }
 
-CliCommand MakeRead(CLI::App& command) {
+std::shared_ptr<ReadOptions> AddReadOptions(CLI::App& command) {
     auto options = std::make_shared<ReadOptions>();
     command.description(
         "Sends the query burst and prints the unit's configuration, one 'field: value' line per field\n"
@@ -79,10 +77,5 @@ CliCommand MakeRead(CLI::App& command) {
         ExitStatusHelp({{kExitOk, "read"},
                         {kExitOpenFailed, kShareOpenFailed},
                         {kExitTimeout, "no VSD reply in time, or with --complete a reply not whole"}}));
-    return {"velmor-cli read  --port PORT [--json] [--explain] [--complete] [--timeout-ms N] [--share[=[ADDR:]PORT]]",
-            [options](const CliContext& context) { return RunRead(*options, context); }};
+    return options;
 }
-
-const CliCommandRegistration kRead{{20, "read", "ask the unit for its configuration and print it", MakeRead}};
-
-}  // namespace

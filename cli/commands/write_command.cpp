@@ -7,7 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/arguments.h"
-#include "cli/command_registry.h"
+#include "cli/commands/commands.h"
 #include "cli/edit_file.h"
 #include "cli/edit_hints.h"
 #include "cli/field_edits.h"
@@ -23,8 +23,6 @@
 #include "protocol/cycle_timing.h"
 #include "tasks/write_words.h"
 
-namespace {
-
 struct WriteOptions {
     PortArgument port;
     bool json = false;
@@ -35,6 +33,8 @@ struct WriteOptions {
     int onAirSeconds = 0;           // --verify-on-air; 0 without it
     std::string share;              // --share's value; empty without it
 };
+
+namespace {
 
 // The word of "result" for each end that prints a JSON object: the output and the help take it
 // from here.
@@ -101,6 +101,8 @@ std::optional<CliFailure> JudgeEdits(const WriteOptions& options, const std::vec
     return refused;
 }
 
+}  // namespace
+
 int RunWrite(const WriteOptions& options, const CliContext& context) {
     std::vector<FieldEdit> edits;
     if (std::optional<CliFailure> f = CollectEdits(options, edits)) return Fail(*f);
@@ -165,7 +167,7 @@ int RunWrite(const WriteOptions& options, const CliContext& context) {
     return kExitOk;
 }
 
-CliCommand MakeWrite(CLI::App& command) {
+std::shared_ptr<WriteOptions> AddWriteOptions(CLI::App& command) {
     auto options = std::make_shared<WriteOptions>();
     command.description(
         "Reads the unit, applies FILE and then each --set in order, sends the seven configuration\n"
@@ -212,12 +214,5 @@ CliCommand MakeWrite(CLI::App& command) {
                                                   "interrupted after sending: the unit may hold it), or with "
                                                   "--verify-on-air no own report carried the MMSI"},
                                    {kExitBadValue, "a value out of bounds or not a number, or implausible with --strict"}}));
-    return {"velmor-cli write --port PORT [--json] [--strict] [--from FILE] [--set FIELD=VALUE]..."
-            " [--verify-on-air[=SECONDS]] [--share[=[ADDR:]PORT]]",
-            [options](const CliContext& context) { return RunWrite(*options, context); }};
+    return options;
 }
-
-const CliCommandRegistration kWrite{
-    {30, "write", "change fields, send them, read them back and compare", MakeWrite}};
-
-}  // namespace

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 
@@ -25,13 +24,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // The lock file that serial programs agree on for a /dev path: /var/lock/LCK..pts_3.
 std::string LockFileOf(const std::string& device) {
@@ -136,7 +128,7 @@ TEST_F(CliBusyTest, EveryCommandLeavesAHeldPortAloneAndNamesTheHolder) {
 
         EXPECT_EQ(m_unit.ReceivedBytes(), "") << "a held port is never written to";
         if (c.holder == Holder::kLiveLock) {
-            EXPECT_EQ(ReadText(lockFile), std::string(10 - std::to_string(sleeper->Pid()).size(), ' ') +
+            EXPECT_EQ(ReadAll(lockFile), std::string(10 - std::to_string(sleeper->Pid()).size(), ' ') +
                                               std::to_string(sleeper->Pid()) + "\n")
                 << "another program's lock stays as it was";
             std::remove(lockFile.c_str());

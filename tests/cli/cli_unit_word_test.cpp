@@ -10,8 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // A reply that did not arrive whole stops the write before anything is sent, unless the user set
 // every field that reply carries.
 TEST(CliUnitWordTest, AWriteSendsNothingBackThatTheUnitDidNotSayInFull) {

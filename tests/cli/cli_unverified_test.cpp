@@ -49,8 +49,6 @@ const Way kWays[] = {
     {"SIGTERM in the settle", After::kStopped, 143},
 };
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::string Column(const PlanCsv& csv, size_t row, std::string_view name) {
     for (size_t i = 0; i < csv.header.size(); ++i) {
         if (csv.header[i] == name && row < csv.rows.size()) return csv.rows[row].cells.at(i);

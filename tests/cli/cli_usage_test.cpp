@@ -73,6 +73,45 @@ TEST(CliUsage, AMisspeltOptionIsNamedBeforeTheOneItLeftMissing) {
     }
 }
 
+// Each kind of refused line in its own words, whatever CLI11 calls it; an option nobody takes is
+// named before anything else the line gets wrong.
+TEST(CliUsage, EachRefusalIsWordedByItsKind) {
+    const std::string commands = "use ports, read, write, find, provision or monitor";
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{}, "no command given: " + commands + " (try velmor-cli --help)"},
+        {{"frobnicate"}, "unknown command 'frobnicate': " + commands},
+        {{"--bogus", "read"}, "unknown option '--bogus' (try velmor-cli --help)"},
+        {{"read", "stray"}, "--port is required (try velmor-cli read --help)"},
+        {{"provision"}, "PLAN is required (try velmor-cli provision --help)"},
+        {{"read", "--port", "COM1", "stray"}, "unexpected argument 'stray' for read (try velmor-cli read --help)"},
+        {{"write", "--port", "COM1", "--from"}, "--from wants a value (try velmor-cli write --help)"},
+        {{"read", "--port", "COM1", "--json=yes"}, "--json takes no value (try velmor-cli read --help)"},
+        {{"read", "--port", "COM1", "--port", "COM2"}, "--port may be given only once (try velmor-cli read --help)"},
+        {{"monitor", "--replay", "x", "--port", "COM1"}, "--port excludes --replay (try velmor-cli monitor --help)"},
+        {{"monitor", "--speed", "2", "--port", "COM1"}, "--speed requires --replay (try velmor-cli monitor --help)"},
+        {{"read", "--port", "COM1", "--timeout-ms", "soon"},
+         "--timeout-ms: wants a number of milliseconds from 1 to 3600000, not 'soon' (try velmor-cli read --help)"},
+        // The unknown option first: before a required one left out, even after a stray word...
+        {{"read", "stray", "--bogus"}, "'--bogus' is not an option of read (try velmor-cli read --help)"},
+        // ... before a value left out, a value refused, and an option that needs another.
+        {{"read", "--bogus", "--port"}, "'--bogus' is not an option of read (try velmor-cli read --help)"},
+        {{"find", "--bogus", "--timeout-ms", "0"}, "'--bogus' is not an option of find (try velmor-cli find --help)"},
+        {{"monitor", "--bogus", "--speed", "2"}, "'--bogus' is not an option of monitor (try velmor-cli monitor --help)"},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const std::string& a : c.args) label += a + " ";
+        SCOPED_TRACE(label);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.err, "velmor-cli: " + c.says + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(CliHelp, HelpAndVersionAnswerOnStandardOutput) {
     struct Case {
         std::vector<std::string> args;

@@ -9,22 +9,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "pty_port_fixture.h"
 #include "support/holding_process.h"
+#include "support/read_all.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // "      4242\n": ten wide and a line feed.
 std::string HdbText(pid_t pid) {
@@ -51,7 +44,7 @@ protected:
 
 TEST_F(PortClaimTest, AnOpenPortHoldsTheLockAndEveryWayOfLettingGoRemovesIt) {
     auto viaClose = OpenPort();
-    EXPECT_EQ(ReadText(m_lock), HdbText(::getpid()));
+    EXPECT_EQ(ReadAll(m_lock), HdbText(::getpid()));
     viaClose->Close();
     EXPECT_FALSE(LockExists()) << "Close";
 
@@ -62,7 +55,7 @@ TEST_F(PortClaimTest, AnOpenPortHoldsTheLockAndEveryWayOfLettingGoRemovesIt) {
 
     auto reopened = OpenPort();
     EXPECT_TRUE(reopened->Open()) << "opening again keeps one descriptor and one lock";
-    EXPECT_EQ(ReadText(m_lock), HdbText(::getpid()));
+    EXPECT_EQ(ReadAll(m_lock), HdbText(::getpid()));
     reopened.reset();
     EXPECT_FALSE(LockExists());
 }
@@ -94,14 +87,14 @@ TEST_F(PortClaimTest, ALockNamingALiveProcessOrNoneTurnsTheOpenerAwayAStaleOneDo
         EXPECT_EQ(port.Open(), c.opens);
         testing::internal::GetCapturedStdout();
         if (c.opens) {
-            EXPECT_EQ(ReadText(m_lock), HdbText(::getpid())) << "the stale lock is replaced by ours";
+            EXPECT_EQ(ReadAll(m_lock), HdbText(::getpid())) << "the stale lock is replaced by ours";
             port.Close();
             EXPECT_FALSE(LockExists());
         } else {
             EXPECT_EQ(port.LastOpenError(), EBUSY);
             EXPECT_NE(port.BusyReason().find(c.reason), std::string::npos) << port.BusyReason();
             EXPECT_NE(port.BusyReason().find(m_lock), std::string::npos) << port.BusyReason();
-            EXPECT_EQ(ReadText(m_lock), c.content) << "another program's lock is left alone";
+            EXPECT_EQ(ReadAll(m_lock), c.content) << "another program's lock is left alone";
         }
     }
 }

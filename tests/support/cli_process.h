@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "support/read_all.h"
+
 struct CliRun {
     int status = -1;  // the exit status; 128 + n when killed by signal n; -1 when it did not start
     std::string out;
     std::string err;
     std::chrono::milliseconds elapsed{0};
 };
-
-// The whole of a file; empty when it cannot be read.
-std::string ReadAll(const std::string& path);
 
 // argv[0] is the program's path. `env` entries ("NAME=value") are added to, or replace, this
 // process's environment. Standard input is /dev/null.

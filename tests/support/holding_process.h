@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include "support/read_all.h"
 
 class SleepingHolder {
 public:
@@ -50,12 +50,7 @@ public:
     pid_t Pid() const { return m_pid; }
 
 private:
-    std::string Comm() const {
-        std::ifstream in("/proc/" + std::to_string(m_pid) + "/comm");
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Comm() const { return ReadAll("/proc/" + std::to_string(m_pid) + "/comm"); }
 
     pid_t m_pid = -1;
 };

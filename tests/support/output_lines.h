@@ -13,6 +13,9 @@
 
 using Json = nlohmann::ordered_json;
 
+// Whether a program's output says `part` anywhere.
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 inline std::vector<std::string> OutputLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
