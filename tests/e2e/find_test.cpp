@@ -157,7 +157,7 @@ TEST_F(FindTest, ShowsThatItIsWorkingWhileTheWindowStillAnswers) {
     EXPECT_EQ(m_dlg->cursor().shape(), Qt::BusyCursor);
     bool answered = false;
     QTimer::singleShot(0, m_dlg.get(), [&answered] { answered = true; });
-    QTRY_VERIFY(answered);
+    ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered; }, 5000)) << "the window answers while Find works";
     QTest::keyClicks(m_dlg->GetDlgItem(IDC_NAME), QStringLiteral("SEA"));
     EXPECT_EQ(Text(IDC_NAME), QStringLiteral("SEA"));
     EXPECT_TRUE(Tools().Finder()->Busy()) << "the window answered while Find was still working";
