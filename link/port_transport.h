@@ -44,18 +44,20 @@ public:
     // What a send that did not finish left queued, so a stalled line holds no half sentence.
     virtual void PurgeOutput(int fd) = 0;
 
-    // Gathers up to `size` bytes of the line within `totalMs` (0: no limit), as ReadWithin does,
-    // noting in `arrivals` when they came.
+    // The line's bytes as they are on the descriptor (timed_io.h), unless a transport has words
+    // of its own among them.
+    // Gathers up to `size` bytes of the line within `totalMs` (0: no limit), noting in `arrivals`
+    // when they came.
     virtual TimedIoResult Read(int fd, uint8_t* buffer, size_t size, int32_t totalMs, int cancelFd,
-                               ReadArrivals& arrivals) = 0;
+                               ReadArrivals& arrivals);
     // Sends `size` bytes of the line within `totalMs` (0: no limit).
-    virtual TimedIoResult Write(int fd, const uint8_t* buffer, size_t size, int32_t totalMs) = 0;
+    virtual TimedIoResult Write(int fd, const uint8_t* buffer, size_t size, int32_t totalMs);
     // Sends `size` bytes of the line before `deadline`, or until `cancelFd` is set; true when all
     // of them went.
     virtual bool Send(int fd, const uint8_t* buffer, size_t size, IoClock::time_point deadline, int cancelFd,
-                      TimedIoResult& result) = 0;
+                      TimedIoResult& result);
     // Bytes of the line received and not yet read.
-    virtual uint32_t PendingInput(int fd) const = 0;
+    virtual uint32_t PendingInput(int fd) const;
 
     // What the failed transfer `r` says about the port (port_loss.h).
     virtual PortLoss JudgeLoss(int fd, const TimedIoResult& r) const = 0;

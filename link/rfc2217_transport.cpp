@@ -132,7 +132,7 @@ bool Rfc2217Transport::Send(int fd, const uint8_t* buffer, size_t size, IoClock:
 // What waits holds the server's own words too (a modem state it reports): only the line's bytes
 // among it count, as a copy of the decoder finds them, leaving the queue as it is.
 uint32_t Rfc2217Transport::PendingInput(int fd) const {
-    const uint32_t queued = TcpTransport::PendingInput(fd);
+    const uint32_t queued = PortTransport::PendingInput(fd);
     if (queued == 0) return 0;
     std::vector<uint8_t> waiting(queued);
     const ssize_t n = ::recv(fd, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);

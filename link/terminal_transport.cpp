@@ -108,25 +108,4 @@ void TerminalTransport::PurgeInput(int fd) { ::tcflush(fd, TCIFLUSH); }
 
 void TerminalTransport::PurgeOutput(int fd) { ::tcflush(fd, TCOFLUSH); }
 
-TimedIoResult TerminalTransport::Read(int fd, uint8_t* buffer, size_t size, int32_t totalMs, int cancelFd,
-                                      ReadArrivals& arrivals) {
-    return ReadWithin(fd, buffer, size, totalMs, cancelFd, &arrivals);
-}
-
-TimedIoResult TerminalTransport::Write(int fd, const uint8_t* buffer, size_t size, int32_t totalMs) {
-    return WriteWithin(fd, buffer, size, totalMs);
-}
-
-bool TerminalTransport::Send(int fd, const uint8_t* buffer, size_t size, IoClock::time_point deadline, int cancelFd,
-                             TimedIoResult& result) {
-    result = WriteBefore(fd, buffer, size, deadline, cancelFd);
-    return result.bytes == size;
-}
-
-uint32_t TerminalTransport::PendingInput(int fd) const {
-    int queued = 0;
-    if (::ioctl(fd, TIOCINQ, &queued) != 0 || queued < 0) return 0;
-    return static_cast<uint32_t>(queued);
-}
-
 PortLoss TerminalTransport::JudgeLoss(int fd, const TimedIoResult& r) const { return JudgeFailure(r, false, fd, m_path); }

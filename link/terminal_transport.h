@@ -16,11 +16,6 @@ public:
     void PurgeBoth(int fd) override;
     void PurgeInput(int fd) override;
     void PurgeOutput(int fd) override;
-    TimedIoResult Read(int fd, uint8_t* buffer, size_t size, int32_t totalMs, int cancelFd, ReadArrivals& arrivals) override;
-    TimedIoResult Write(int fd, const uint8_t* buffer, size_t size, int32_t totalMs) override;
-    bool Send(int fd, const uint8_t* buffer, size_t size, IoClock::time_point deadline, int cancelFd,
-              TimedIoResult& result) override;
-    uint32_t PendingInput(int fd) const override;
     PortLoss JudgeLoss(int fd, const TimedIoResult& r) const override;
     bool IsNetwork() const override { return false; }
 

@@ -19,6 +19,7 @@ public:
     // says in the traffic where the share listens.
     ShareTool(DialogLink& dlg, std::function<void()> shownOff, std::function<void(const std::string&)> note);
 
+    // On starts sharing, while connected; off stops it (and is harmless when it is off already).
     void Set(bool on);
     // On the receive thread, for every line received; nothing while not sharing.
     void Publish(std::string_view line) { m_share.Publish(line); }

@@ -29,8 +29,9 @@ constexpr bool Checkable(ToolKind kind) {
 }
 
 // What runs when the technician chooses the tool (a click, Space on its button, its shortcut, its
-// menu item): `on` is the state chosen for a toggle, false for a command. It never runs when a tool
-// sets its own state back (a Share that could not start shows itself off without running again).
+// menu item, assistive technology's action): `on` is the state chosen for a toggle, false for a
+// command. A toggle with a button runs on every change of its state, so its action must take the
+// state it already has calmly (a Share that could not start shows itself off: Share off again).
 using ToolAction = void (*)(DialogTools& tools, bool on);
 
 struct ToolRow {
