@@ -9,26 +9,25 @@
 
 #include "link/device_identity.h"
 #include "link/net_connect.h"
-#include "link/port_url.h"
 #include "protocol/cycle_timing.h"
 
 namespace {
 
-std::vector<std::string> OwnIdentities(const std::string& port) {
-    if (!LooksLikePortUrl(port)) return {DeviceIdentity(port)};
-    const PortUrlParse parsed = ParsePortUrl(port);
-    if (!parsed.url) return {port};  // never opened: its own
-    const HostAddresses addresses =
-        ResolveBefore(parsed.url->host, IoClock::now() + cycle_timing::kNetworkOpenTimeout, -1);
+std::vector<std::string> OwnIdentities(const PortAddress& port) {
+    const PortAddress now = port.Resolved();
+    if (now.Kind() == PortKind::kComNumber) return {now.Shown()};  // no device: only itself
+    if (now.Kind() == PortKind::kDevice) return {DeviceIdentity(now.Path())};
+    const PortUrl& url = now.Url();
+    const HostAddresses addresses = ResolveBefore(url.host, IoClock::now() + cycle_timing::kNetworkOpenTimeout, -1);
     std::vector<std::string> hosts = addresses.numeric;
     if (hosts.empty()) {
         // Not resolved now: the name as written stands for it, in one case.
-        std::string host = parsed.url->host;
+        std::string host = url.host;
         for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         hosts.push_back(std::move(host));
     }
     std::vector<std::string> out;
-    for (const std::string& host : hosts) out.push_back("tcp " + host + " " + std::to_string(parsed.url->port));
+    for (const std::string& host : hosts) out.push_back("tcp " + host + " " + std::to_string(url.port));
     return out;
 }
 
@@ -61,11 +60,12 @@ bool Meet(const std::vector<std::string>& a, const std::vector<std::string>& b) 
 
 }  // namespace
 
-std::vector<size_t> SameUnits(const std::vector<std::string>& ports) {
-    // Each name is looked up once, the plan's and VELMOR_SAME_UNIT's alike.
+std::vector<size_t> SameUnits(const std::vector<PortAddress>& ports) {
+    // Each port is looked up once, the plan's and VELMOR_SAME_UNIT's alike.
     std::map<std::string, std::vector<std::string>> known;
-    const auto identities = [&known](const std::string& port) -> const std::vector<std::string>& {
-        auto [it, fresh] = known.emplace(port, std::vector<std::string>{});
+    const auto identities = [&known](const PortAddress& port) -> const std::vector<std::string>& {
+        const std::string where = port.Where();
+        auto [it, fresh] = known.emplace(where.empty() ? port.Shown() : where, std::vector<std::string>{});
         if (fresh) it->second = OwnIdentities(port);
         return it->second;
     };
@@ -73,11 +73,16 @@ std::vector<size_t> SameUnits(const std::vector<std::string>& ports) {
     for (const std::vector<std::string>& names : SameUnitGroups()) {
         std::vector<std::string>& all = groups.emplace_back();
         for (const std::string& name : names) {
-            for (const std::string& id : identities(name)) all.push_back(id);
+            const PortAddressParse parsed = ParsePortAddress(name);
+            if (!parsed.address) {
+                all.push_back(name);  // names no port: meets only itself
+                continue;
+            }
+            for (const std::string& id : identities(*parsed.address)) all.push_back(id);
         }
     }
     std::vector<std::vector<std::string>> ids;
-    for (const std::string& port : ports) {
+    for (const PortAddress& port : ports) {
         std::vector<std::string> mine = identities(port);
         // A group the port belongs to adds every member's identities.
         for (const std::vector<std::string>& group : groups) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "link/port_address.h"
+
 // For each of `ports`, the index of the first of them that is the same unit (its own index when
-// none before it is).
-std::vector<size_t> SameUnits(const std::vector<std::string>& ports);
+// none before it is). A COM number stands for its map entry as it is now.
+std::vector<size_t> SameUnits(const std::vector<PortAddress>& ports);

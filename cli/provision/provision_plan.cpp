@@ -186,9 +186,9 @@ PlanCheck CheckPlan(std::string_view text, const std::string& name, const std::v
         out.rows.push_back(std::move(row));
     }
     // COM1 and its device, a link and its target, a host and its address: one unit, one key.
-    std::vector<std::string> devices;
-    for (const PlanRow& row : out.rows) devices.push_back(row.device);
-    const std::vector<size_t> same = SameUnits(devices);
+    std::vector<PortAddress> ports;
+    for (const PlanRow& row : out.rows) ports.push_back(row.target);
+    const std::vector<size_t> same = SameUnits(ports);
     for (size_t i = 0; i < out.rows.size(); ++i) out.rows[i].portKey = "unit " + std::to_string(same[i]);
     if (!problems.Any() && out.rows.empty()) problems.Refused(csv.headerLine, name + ": the plan has no rows");
     if (problems.Any()) out.rows.clear();

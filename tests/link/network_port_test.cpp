@@ -13,6 +13,7 @@
 #include <string>
 
 #include "link/open_failure.h"
+#include "link/port_address.h"
 #include "link/port_identity.h"
 #include "link/serial_port.h"
 #include "protocol/cycle_timing.h"
@@ -155,8 +156,11 @@ TEST(NetworkPort, ADroppedConnectionFailsLikeAVanishedDevice) {
 // and a spelling of its path; and two accepters the environment says lead to one device.
 TEST(PortIdentity, NamesOfOneUnitMeet) {
     unsetenv("VELMOR_SAME_UNIT");
-    const std::vector<std::string> ports = {"rfc2217://localhost:7", "socket://127.0.0.1:7", "socket://127.0.0.1:8",
-                                            "/dev/null", "/dev/../dev/null", "rfc2217://127.0.0.1:9"};
+    std::vector<PortAddress> ports;
+    for (const char* name : {"rfc2217://localhost:7", "socket://127.0.0.1:7", "socket://127.0.0.1:8", "/dev/null",
+                             "/dev/../dev/null", "rfc2217://127.0.0.1:9"}) {
+        ports.push_back(*ParsePortAddress(name).address);
+    }
     EXPECT_EQ(SameUnits(ports), (std::vector<size_t>{0, 0, 2, 3, 3, 5}));
     setenv("VELMOR_SAME_UNIT", "socket://127.0.0.1:8=rfc2217://LOCALHOST:9; socket://x.invalid:1", 1);
     EXPECT_EQ(SameUnits(ports), (std::vector<size_t>{0, 0, 2, 3, 3, 2}));
