@@ -36,8 +36,8 @@ void ShowField(WritableFieldId id, const DeviceConfig& d, std::vector<FormUpdate
 // is the name, the call sign, then A to D.
 std::vector<FormUpdate> FormUpdatesFor(ReplyKind kind, const DeviceConfig& d) {
     std::vector<FormUpdate> out;
-    if (kind == ReplyKind::kVsd) return out;
-    if (kind == ReplyKind::kVer) {
+    if (kind == ReplyKind::kVsd) return out;  // it ends the cycle, which shows the ship type
+    if (kind == ReplyKind::kVer) {  // the version, shown and never written
         out.push_back(Text(IDC_VERSION, RecordText(d.version)));
         return out;
     }

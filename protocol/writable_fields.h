@@ -3,8 +3,8 @@
 // of the record. The snapshot, the comparison, the CLI's checks and help, the dialog's bounds
 // and the fuzz oracle all walk this table.
 //
-//   key         label                          kind    bound        compare result   reply
-//   mmsi        MMSI Number (MMSI 编号)        number  999999999    number differs   MID
+//   key         label                          kind    bound        digits  compare result   reply
+//   mmsi        MMSI Number (MMSI 编号)        number  999999999    9       number differs   MID
 //   ...         (rows in comparison order: the numbers, then name, then callSign)
 //
 // A fourteenth field is one more row here; only the data exchange's steps and the sentence

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "dialog/commands.h"
 #include "support/dialog_fixture.h"
 
 namespace {
@@ -200,6 +201,10 @@ TEST_F(FormOpsTest, TheDialogsEndReleasesACallerWhoseBoxIsStillOpen) {
 }
 
 TEST_F(FormOpsTest, TimersTickByIdAndRestart) {
+    // The ticks are the cycles' own too: counters left high by an earlier test (or an earlier
+    // run of this one) would have the fifth tick's time-out stop a timer before it is counted.
+    g_nReadTicks = 0;
+    g_nWriteTicks = 0;
     QSignalSpy ticks(m_dlg.get(), &CvelmorDlg::timerElapsed);
     m_dlg->SetTimer(1, 60000);
     m_dlg->SetTimer(1, 5);  // restarts with the new period

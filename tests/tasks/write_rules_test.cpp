@@ -161,6 +161,25 @@ TEST(WriteRules, WhatMayBeSentBack) {
     }
 }
 
+// What both front ends name in their refusal: each text that cannot go back, in table order,
+// with its first byte that would end the field; a text not asked about is not named.
+TEST(WriteRules, TheTextsThatCannotGoBackAreNamedByTheirFirstBadByte) {
+    DeviceConfig record = DefaultSimConfig();
+    StoreRecordText(record.name, "SEA,STAR*");
+    StoreRecordText(record.callSign, "BX\n1");
+    const FieldSet both = UnsendableTexts(record, kAllWritableFields);
+    ASSERT_EQ(both, Bits({kFieldName, kFieldCallSign}));
+    const std::vector<UnsendableText> named = NameUnsendableTexts(record, both);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].key, "name");
+    EXPECT_EQ(named[0].byte, "','");
+    EXPECT_EQ(named[1].key, "callSign");
+    EXPECT_EQ(named[1].byte, "control character 0x0A");
+    const std::vector<UnsendableText> one = NameUnsendableTexts(record, Bits({kFieldCallSign}));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].key, "callSign");
+}
+
 TEST(WriteRules, WhatAReadBackConfirms) {
     DeviceConfig written = DefaultSimConfig();
     written.mmsi = 123456789;
