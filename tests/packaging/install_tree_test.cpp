@@ -3,24 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/cli_process.h"
+#include "support/output_lines.h"
+#include "support/read_all.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class PackagingTest : public ::testing::Test {
 protected:
@@ -49,14 +42,14 @@ TEST_F(PackagingTest, InstallTreeHoldsTheProgramsTheMenuEntryTheIconAndTheManPag
         EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man1" / (program + ".1.gz")));
     }
 
-    const std::string entry = ReadAll(prefix / "share/applications/velmor.desktop");
+    const std::string entry = ReadAll((prefix / "share/applications/velmor.desktop").string());
     for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=velmor\n", "\nIcon=velmor\n",
                              "\nTerminal=false\n", "\nCategories=Utility;\n", "\nName[zh_CN]="}) {
-        EXPECT_TRUE(Contains(entry, line)) << line << " missing from\n" << entry;
+        EXPECT_TRUE(Has(entry, line)) << line << " missing from\n" << entry;
     }
 
     // A PNG of 128 by 128 pixels: the signature, then the IHDR width and height.
-    const std::string icon = ReadAll(prefix / "share/icons/hicolor/128x128/apps/velmor.png");
+    const std::string icon = ReadAll((prefix / "share/icons/hicolor/128x128/apps/velmor.png").string());
     ASSERT_GE(icon.size(), 24u);
     EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\0\x80\0\0\0\x80", 8));
@@ -68,9 +61,9 @@ TEST_F(PackagingTest, InstallTreeHoldsTheProgramsTheMenuEntryTheIconAndTheManPag
     // No display needed: nothing of Qt's GUI, directly or through another library.
     const CliRun libs = RunProgram({"ldd", (prefix / "bin/velmor-cli").string()});
     ASSERT_EQ(libs.status, 0) << libs.err;
-    EXPECT_TRUE(Contains(libs.out, "libc.so")) << libs.out;
+    EXPECT_TRUE(Has(libs.out, "libc.so")) << libs.out;
     for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libX11", "libxcb", "libGL"}) {
-        EXPECT_FALSE(Contains(libs.out, gui)) << gui << " in\n" << libs.out;
+        EXPECT_FALSE(Has(libs.out, gui)) << gui << " in\n" << libs.out;
     }
 }
 
@@ -91,7 +84,7 @@ TEST_F(PackagingTest, DebianPackageNamesItsRuntimeAndFontAndHoldsTheTree) {
     for (const char* part : {"Package: velmor\n", "Version: " VELMOR_TEST_VERSION "\n", "Section: utils\n",
                              "Maintainer: velmor developers <", "libqt6widgets6 (>= 6.4)", "libqt6gui6",
                              "libqt6core6", "fonts-wqy-microhei | fonts-noto-cjk"}) {
-        EXPECT_TRUE(Contains(fields.out, part)) << part << " missing from\n" << fields.out;
+        EXPECT_TRUE(Has(fields.out, part)) << part << " missing from\n" << fields.out;
     }
 
     const CliRun contents = RunProgram({"dpkg-deb", "--contents", deb.string()});
@@ -104,14 +97,14 @@ TEST_F(PackagingTest, DebianPackageNamesItsRuntimeAndFontAndHoldsTheTree) {
         wanted.push_back("./usr/bin/" + program + "\n");
         wanted.push_back("./usr/share/man/man1/" + program + ".1.gz");
     }
-    for (const std::string& path : wanted) EXPECT_TRUE(Contains(contents.out, path)) << path << " missing from\n" << contents.out;
+    for (const std::string& path : wanted) EXPECT_TRUE(Has(contents.out, path)) << path << " missing from\n" << contents.out;
 
     // Debian's own checks of a package: not one error or warning.
     ASSERT_TRUE(fs::exists("/usr/bin/lintian")) << "lintian is not installed: ./velmor.sh deps installs it";
     const CliRun lint =
         RunProgram({"/usr/bin/lintian", "--fail-on", "error,warning", deb.string()}, {}, std::chrono::seconds(600));
     EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
-    for (const char* level : {"\nE: ", "\nW: "}) EXPECT_FALSE(Contains("\n" + lint.out, level)) << lint.out;
+    for (const char* level : {"\nE: ", "\nW: "}) EXPECT_FALSE(Has("\n" + lint.out, level)) << lint.out;
 }
 
 }  // namespace
