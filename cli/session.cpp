@@ -125,6 +125,15 @@ std::optional<CliFailure> CliSession::Read(std::chrono::milliseconds timeout) {
                                         std::to_string(timeout.count()) + " ms"};
 }
 
+std::optional<CliFailure> CliSession::SendLine(std::string_view sentence, std::chrono::milliseconds timeout,
+                                               int lostStatus) {
+    if (m_stopped.load()) return Stopped();
+    if (std::optional<CliFailure> lost = LostPort(lostStatus)) return lost;
+    const SendOutcome sent = SendSentence(sentence, Clock::now() + timeout);
+    if (sent == SendOutcome::kStalled || sent == SendOutcome::kCancelled) return SendFailure(sent, timeout);
+    return LostPort(lostStatus);
+}
+
 std::optional<CliFailure> CliSession::SendConfiguration(const DeviceConfig& device, std::chrono::milliseconds timeout) {
     m_configStarted = false;
     if (m_stopped.load()) return Stopped();

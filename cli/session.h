@@ -65,6 +65,11 @@ public:
     void OnLineReceived(std::string_view line) override;
     void OnLineSent(std::string_view sentence) override;
 
+    // Sends one sentence as it is ("\n" included) within `timeout`, receiving left as it is: a
+    // console's sentence. Fails as a Read's sending does (a stalled port: kExitTimeout), a port
+    // already lost with `lostStatus`.
+    std::optional<CliFailure> SendLine(std::string_view sentence, std::chrono::milliseconds timeout, int lostStatus);
+
     // The port was lost while the command ran (a device removed, a connection closed): the
     // failure with `status` that names the port and says what happened; nothing while it is not.
     std::optional<CliFailure> LostPort(int status);
@@ -72,9 +77,10 @@ public:
 protected:
     // The command's stop has come: a wait of a derived session ends on it too.
     bool StopRequested() const { return m_stopped.load(); }
+    // The time a trace line gives.
+    std::chrono::milliseconds SinceOpened() const;
 
 private:
-    std::chrono::milliseconds SinceOpened() const;
     // What ends a command whose send did not go out: the stop, or a stalled port named.
     CliFailure SendFailure(SendOutcome outcome, std::chrono::milliseconds timeout) const;
 

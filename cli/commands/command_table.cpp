@@ -26,6 +26,10 @@ constexpr CliCommandRow kCommands[] = {
      "velmor-cli monitor --port PORT [--seconds N] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]\n"
      "velmor-cli monitor --replay FILE [--speed N|max] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]",
      Attach<AddMonitorOptions, RunMonitor>},
+    {"send", "send sentences typed by hand and print what the unit answers",
+     "velmor-cli send  --port PORT SENTENCE... [--listen-ms N] [--expect PREFIX] [--configure] [--json]"
+     " [--share[=[ADDR:]PORT]]",
+     Attach<AddSendOptions, RunSend>},
 };
 
 }  // namespace

@@ -31,3 +31,7 @@ int RunProvisionArguments(const ProvisionArguments& arguments, const CliContext&
 struct MonitorOptions;
 std::shared_ptr<MonitorOptions> AddMonitorOptions(CLI::App& command);
 int RunMonitor(const MonitorOptions& options, const CliContext& context);
+
+struct SendOptions;
+std::shared_ptr<SendOptions> AddSendOptions(CLI::App& command);
+int RunSend(const SendOptions& options, const CliContext& context);
