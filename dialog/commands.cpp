@@ -183,6 +183,7 @@ void CvelmorDlg::OnReadClicked() {
         MessageBox(Text("Serial is not connect!"));
         return;
     }
+    const CycleStart cycle(*this);
     g_nReadTicks = 0;
     g_bWriting.store(0);
     // A line that takes no output ends the cycle as one that gets no answer, and no later.
@@ -198,6 +199,7 @@ void CvelmorDlg::OnWriteClicked() {
         MessageBox(Text("Serial is not connect!"));
         return;
     }
+    const CycleStart cycle(*this);
     // A box whose reply was missing or damaged still shows what it held before (another unit's
     // value, say): sending it would write what neither the unit nor the user said. The boxes
     // the user set are already out of m_unreadFields; the texts are judged once read below.

@@ -109,6 +109,9 @@ public:
     std::optional<ConnectedPort> Connection() const override;
     void WatchConnection(std::function<void(const ConnectionChange&)> watcher) override;
     void KeepReceiving() override;
+    bool SendConsoleSentence(std::string_view sentence) override;
+    bool CycleRunning() const override { return m_cycleStarting > 0 || m_cycleTimers != 0; }
+    void WatchCycles(std::function<void(bool running)> watcher) override;
     DeviceConfig Record() override { return DeviceSnapshot(); }
     std::optional<DeviceConfig> FormRecord() override;
     void ShowFields(const DeviceConfig& device, FieldSet fields) override;
@@ -185,6 +188,26 @@ private:
     // On this thread, after OnPortLost: the hand-over, the caption, m_bConnected, the watchers.
     Q_INVOKABLE void ReleaseLostPort();
     void TellConnectionWatchers(const ConnectionChange& change);
+    // After a cycle's command begins or ends, or its timer starts or stops: tells the cycle
+    // watchers when CycleRunning changed.
+    void CycleMayHaveChanged();
+    // Held by the Read and Write commands while they run.
+    class CycleStart {
+    public:
+        explicit CycleStart(CvelmorDlg& dlg) : m_dlg(dlg) {
+            ++m_dlg.m_cycleStarting;
+            m_dlg.CycleMayHaveChanged();
+        }
+        ~CycleStart() {
+            --m_dlg.m_cycleStarting;
+            m_dlg.CycleMayHaveChanged();
+        }
+        CycleStart(const CycleStart&) = delete;
+        CycleStart& operator=(const CycleStart&) = delete;
+
+    private:
+        CvelmorDlg& m_dlg;
+    };
     // A Write's sentences went out and no read-back confirmed them: the note that the unit may
     // hold them, in the hints column and the Traffic panel. `thenEnglish`, `thenChinese`: what
     // ended the cycle.
@@ -201,6 +224,10 @@ private:
     std::deque<std::shared_ptr<UiCall>> m_uiCalls;  // posted by other threads, run in order
     int m_uiWaits = 0;  // guarded by the host's wake lock
     std::vector<std::function<void(const ConnectionChange&)>> m_connectionWatchers;
+    std::vector<std::function<void(bool)>> m_cycleWatchers;
+    int m_cycleStarting = 0;   // Read or Write commands under way (a Write's settle included)
+    unsigned m_cycleTimers = 0;  // bit 1 << id of each cycle timer running
+    bool m_cycleWasRunning = false;
     // A Write's sentences went out (all of them unless m_writeInPart) and its read-back has not
     // answered yet: its time-out owes the note. Cleared by the VSD reply on the receive thread.
     std::atomic<bool> m_writeUnverified{false};

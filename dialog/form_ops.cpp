@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "form/cp936_text.h"
+#include "dialog/commands.h"
 #include "dialog/cvelmor_dlg.h"
 
 // The call travels in our own queue, under our own lock, so that its hand-over is visible to
@@ -140,11 +141,15 @@ void CvelmorDlg::SetTimer(int id, int milliseconds) {
         std::unique_ptr<CycleClock::Timer>& timer = m_timers[id];
         if (!timer) timer = CurrentCycleClock().MakeTimer([this, id] { emit timerElapsed(id); });
         timer->Start(std::chrono::milliseconds(milliseconds));
+        if (id == kReadTimerId || id == kWriteTimerId) m_cycleTimers |= 1u << id;
+        CycleMayHaveChanged();
     });
 }
 
 void CvelmorDlg::KillTimer(int id) {
     RunOnUiThread([this, id] {
         if (auto it = m_timers.find(id); it != m_timers.end()) it->second->Stop();
+        if (id == kReadTimerId || id == kWriteTimerId) m_cycleTimers &= ~(1u << id);
+        CycleMayHaveChanged();
     });
 }

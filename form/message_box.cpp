@@ -25,9 +25,11 @@ std::vector<QPointer<QMessageBox>>& OpenBoxes() {
 }
 bool g_bAnswering = false;
 
-void AnswerAsOk(QMessageBox* box) {
+void AnswerAsOkOrNo(QMessageBox* box) {
     if (box == nullptr) return;
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+    if (QAbstractButton* no = box->button(QMessageBox::No)) {
+        no->click();
+    } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
         ok->click();
     } else {
         box->done(QMessageBox::Ok);
@@ -61,11 +63,25 @@ int ShowMessageBox(QWidget* owner, const QString& text, MsgIcon icon) {
     return IDOK;
 }
 
+int AskYesNo(QWidget* owner, const QString& text) {
+    if (g_bAnswering) return IDNO;
+    const MessageBoxCall call{text, ApplicationName(), MsgIcon::Question, true};
+    if (Hook()) return Hook()(owner, call) == IDYES ? IDYES : IDNO;
+    QMessageBox box(QMessageBox::Question, call.caption, call.text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    OpenBoxes().emplace_back(&box);
+    const int answer = box.exec();
+    std::erase_if(OpenBoxes(), [&box](const QPointer<QMessageBox>& open) { return open == &box || open.isNull(); });
+    return answer == QMessageBox::Yes ? IDYES : IDNO;
+}
+
 void AnswerMessageBoxesFromNowOn() {
     g_bAnswering = true;
     // Innermost first: each answer ends that box's own loop.
     const std::vector<QPointer<QMessageBox>> open = OpenBoxes();
-    for (auto box = open.rbegin(); box != open.rend(); ++box) AnswerAsOk(*box);
+    for (auto box = open.rbegin(); box != open.rend(); ++box) AnswerAsOkOrNo(*box);
 }
 
 void ShowMessageBoxesAgain() { g_bAnswering = false; }

@@ -6,6 +6,9 @@
 inline constexpr int IDC_STATIC = -1;
 
 inline constexpr int IDOK = 1;
+// The answers of a question box.
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDS_ABOUTBOX = 101;

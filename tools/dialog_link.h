@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "protocol/device_config.h"
 #include "protocol/writable_fields.h"
@@ -45,6 +46,15 @@ public:
     // connected, or while a command of the dialog holds receiving off (a Write from its first
     // sentence to its read-back), so the tool may call it at any moment.
     virtual void KeepReceiving() = 0;
+
+    // A console's sentence (complete, "\n" included): turns receiving on as a query burst does and
+    // writes it, here on the user-interface thread. False when it did not go out whole (not
+    // connected, the port took no output in a Read's time-out).
+    virtual bool SendConsoleSentence(std::string_view sentence) = 0;
+    // Whether a Read or Write cycle runs: from its command's start until its VSD reply or its
+    // time-out. `watcher` hears of every change, on the user-interface thread.
+    virtual bool CycleRunning() const = 0;
+    virtual void WatchCycles(std::function<void(bool running)> watcher) = 0;
 
     // The record as the unit last said it (or a Write last sent it).
     virtual DeviceConfig Record() = 0;

@@ -21,6 +21,7 @@
 #include "form/dialog_units.h"
 #include "res/control_ids.h"
 #include "tools/config_file.h"
+#include "tools/console_line.h"
 #include "tools/dialog_link.h"
 #include "tools/focus_round.h"
 #include "tools/form_hints.h"
@@ -28,6 +29,7 @@
 #include "tools/open_log_tool.h"
 #include "tools/port_list_presence.h"
 #include "tools/record_session_tool.h"
+#include "tools/sentence_console.h"
 #include "tools/status_panel.h"
 #include "tools/traffic_panel.h"
 #include "tools/unit_finder.h"
@@ -97,6 +99,7 @@ DialogTools::DialogTools(DialogLink& dlg)
         },
         m_side);
     m_traffic->hide();
+    m_console = std::make_unique<SentenceConsole>(dlg, *m_traffic->Console());
     m_status = new StatusPanel(dlg, m_statusFeed, m_side);
     m_status->hide();
     m_openLog = std::make_unique<OpenLogTool>(
@@ -144,6 +147,7 @@ DialogTools::~DialogTools() {
     Replay()->Stop();     // it publishes into the feed, which goes with this object
     m_session.Stop();
     m_finder.reset();     // waits for a probe still running
+    m_console.reset();    // it works the Traffic panel's line
     delete m_traffic;     // it takes lines from the recorder, which goes with this object
     m_traffic = nullptr;
     delete m_status;      // it reads the feed, which goes with this object
@@ -268,8 +272,14 @@ void DialogTools::LineSent(std::string_view sentence) {
     AddLine(TrafficDirection::kSent, sentence);
 }
 
-void DialogTools::AddLine(TrafficDirection direction, std::string_view bytes) {
-    m_recorder.Add(direction, bytes);
+void DialogTools::LineReceived(std::string_view line) {
+    AddLine(TrafficDirection::kReceived, line, m_console != nullptr && m_console->Answers(line));
+    m_statusFeed.Add(line);
+    m_share.Publish(line);  // nothing while not sharing
+}
+
+void DialogTools::AddLine(TrafficDirection direction, std::string_view bytes, bool answer) {
+    m_recorder.Add(direction, bytes, answer);
     m_session.Add(direction, bytes);  // nothing while not recording
 }
 
@@ -382,7 +392,10 @@ void DialogTools::Relayout() {
 void DialogTools::FocusNextArea() {
     std::vector<FocusRound::SideArea> open;
     if (m_hints->List()->isVisible()) open.push_back({m_hints->List(), m_hints->List()});
-    if (m_tabs->indexOf(m_traffic) >= 0) open.push_back({m_traffic, m_traffic->View()});
+    if (m_tabs->indexOf(m_traffic) >= 0) {
+        open.push_back({m_traffic, m_traffic->View()});
+        open.push_back({m_traffic, m_traffic->Console(), m_traffic->Console()});
+    }
     if (m_tabs->indexOf(m_status) >= 0) open.push_back({m_status, m_status->Vessels()});
     m_focus->Next(open);
 }

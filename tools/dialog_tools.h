@@ -39,6 +39,7 @@ class LogReplay;
 class OpenLogTool;
 class PortListPresence;
 class RecordSessionTool;
+class SentenceConsole;
 class StatusPanel;
 class TrafficPanel;
 class UnitFinder;
@@ -50,11 +51,7 @@ public:
     ~DialogTools() override;
 
     // Traffic, from the receive thread and the sending thread: never waits for the dialog.
-    void LineReceived(std::string_view line) {
-        AddLine(TrafficDirection::kReceived, line);
-        m_statusFeed.Add(line);
-        m_share.Publish(line);  // nothing while not sharing
-    }
+    void LineReceived(std::string_view line);
     void LineSent(std::string_view sentence);
 
     // The tools' actions (the tool table runs them).
@@ -106,8 +103,9 @@ private:
     // the form) and where the window's frame goes so that all of it stays on the screen.
     GrownWindow Grown() const;
     void FocusNextArea();
-    // One line of traffic, to the Traffic panel and the session recording (while one runs).
-    void AddLine(TrafficDirection direction, std::string_view bytes);
+    // One line of traffic, to the Traffic panel and the session recording (while one runs);
+    // `answer`: it answers the console's sentence.
+    void AddLine(TrafficDirection direction, std::string_view bytes, bool answer = false);
     // A note of the dialog's own, in the Traffic panel and the session recording alike.
     void Note(const std::string& text);
 
@@ -134,4 +132,5 @@ private:
     FormHints* m_hints = nullptr;
     PortListPresence* m_presence = nullptr;
     std::unique_ptr<UnitFinder> m_finder;
+    std::unique_ptr<SentenceConsole> m_console;  // the Traffic panel's line
 };

@@ -30,6 +30,7 @@ void FocusRound::Next(const std::vector<SideArea>& open) {
         QWidget* target;
         QWidget* panel;
         QList<QWidget*> members;
+        QWidget* within = nullptr;
     };
     std::vector<Area> areas = {{nullptr, nullptr, {}}};
     for (const int firstButton : {IDC_TX_ON, IDC_SOTDMA}) {
@@ -44,12 +45,13 @@ void FocusRound::Next(const std::vector<SideArea>& open) {
         areas.push_back({enabled != m_arrows.end() ? *enabled : m_arrows.front(), nullptr,
                          QList<QWidget*>(m_buttons.begin(), m_buttons.end())});
     }
-    for (const SideArea& area : open) areas.push_back({area.target, area.panel, {}});
+    for (const SideArea& area : open) areas.push_back({area.target, area.panel, {}, area.within});
 
     size_t current = 0;
     for (size_t i = 1; i < areas.size(); ++i) {
         const Area& area = areas[i];
-        if (area.panel != nullptr ? inside(area.panel) : (focus != nullptr && area.members.contains(focus)))
+        if (area.panel != nullptr ? inside(area.within != nullptr ? area.within : area.panel)
+                                  : (focus != nullptr && area.members.contains(focus)))
             current = i;
     }
     if (current == 0 && focus != nullptr && m_dlg.Window().isAncestorOf(focus) && !inside(&m_side))

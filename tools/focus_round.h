@@ -1,5 +1,6 @@
 // F6 goes round the window's areas: the form, its two radio groups (TX Switch, Mode), the tool row,
-// then whatever the column beside the form shows (the hints, the traffic lines, the ships heard).
+// then whatever the column beside the form shows (the hints, the traffic lines and the line to type
+// a sentence into, the ships heard).
 // The radio buttons are no tab stops, so F6 is the keyboard's way to them; it lands on the button
 // that is on. Coming back to the form, the control that had the focus there gets it again. On the
 // tool row, Left and Right go along it, round.
@@ -21,6 +22,9 @@ public:
     struct SideArea {
         QWidget* panel;
         QWidget* target;
+        // Set for an area that is one part of its panel (the Traffic panel's line): the focus is
+        // in this area when it is in `within`; else when it is anywhere in the panel.
+        QWidget* within = nullptr;
     };
 
     // `side` is the column beside the form, `tabs` its panels' tabs.

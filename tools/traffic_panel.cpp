@@ -14,6 +14,7 @@
 
 #include "form/message_box.h"
 #include "form/file_prompt.h"
+#include "tools/console_line.h"
 #include "tools/traffic_text.h"
 
 namespace {
@@ -74,6 +75,8 @@ TrafficPanel::TrafficPanel(TrafficRecorder& recorder, std::function<QString()> m
     layout->setSpacing(4);
     layout->addLayout(header);
     layout->addWidget(m_view, 1);
+    m_console = new ConsoleLine(this);
+    layout->addWidget(m_console);
 
     m_view->installEventFilter(this);
 

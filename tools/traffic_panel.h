@@ -1,5 +1,5 @@
 // The Traffic panel: every line sent and received since Connect, newest at the bottom, with Pause,
-// Clear and Save log. It takes the recorder's lines in batches at most ten times a second, so a
+// Clear and Save log, and under them a line to type a sentence into. It takes the recorder's lines in batches at most ten times a second, so a
 // chatty unit costs the dialog a few repaints a second however fast it talks.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "tools/traffic_model.h"
 #include "tools/traffic_recorder.h"
 
+class ConsoleLine;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -37,6 +38,8 @@ public:
 
     const TrafficModel& Model() const { return m_model; }
     QListView* View() const { return m_view; }
+    // The line under the traffic lines to type a sentence into (tools/sentence_console.h).
+    ConsoleLine* Console() const { return m_console; }
 
     // Takes what waits now (the batching timer does it otherwise).
     void DrainNow();
@@ -52,6 +55,7 @@ private:
     std::function<QString()> m_mmsi;
     TrafficModel m_model;
     QListView* m_view = nullptr;
+    ConsoleLine* m_console = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_pause = nullptr;
     QPushButton* m_clear = nullptr;

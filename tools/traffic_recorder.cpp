@@ -13,11 +13,12 @@ void TrafficRecorder::StartClock(std::chrono::steady_clock::time_point epoch) {
     m_epochNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(epoch.time_since_epoch()).count());
 }
 
-void TrafficRecorder::Add(TrafficDirection direction, std::string_view bytes) {
+void TrafficRecorder::Add(TrafficDirection direction, std::string_view bytes, bool answer) {
     TrafficLine line;
     line.ms = (NowNs() - m_epochNs.load()) / 1'000'000;
     line.direction = direction;
     line.truncated = bytes.size() > kMaxLineBytes;
+    line.answer = answer;
     line.bytes.assign(bytes.substr(0, kMaxLineBytes));
     bool wake = false;
     {

@@ -22,6 +22,7 @@ struct TrafficLine {
     int64_t ms = 0;  // since Connect
     TrafficDirection direction = TrafficDirection::kReceived;
     bool truncated = false;  // longer than kMaxLineBytes; the rest was not kept
+    bool answer = false;     // received in answer to a sentence of the console's
     std::string bytes;       // as on the line, without the "\n"; a note in UTF-8
 };
 
@@ -37,7 +38,7 @@ public:
     // Time stamps count from here: the moment of Connect.
     void StartClock(std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now());
 
-    void Add(TrafficDirection direction, std::string_view bytes);
+    void Add(TrafficDirection direction, std::string_view bytes, bool answer = false);
 
     // Every line waiting, oldest first, and how many were dropped since the last Take.
     struct Batch {

@@ -11,6 +11,7 @@ QString TrafficLineText(const TrafficLine& line) {
     }
     std::string text = FormatTraceLine(std::chrono::milliseconds(line.ms), line.direction, line.bytes);
     if (line.truncated) text += " [longer than this; the rest not kept]";
+    if (line.answer) text += "  [answer (应答)]";
     return QString::fromStdString(text);  // UTF-8, every unsafe byte already a \xNN
 }
 

@@ -1,5 +1,6 @@
 // How a traffic line reads in the panel and in a saved log: time stamp, direction, checksum mark,
-// the line (bytes that are not code page 936 as hex escapes) and a few words for a reply.
+// the line (bytes that are not code page 936 as hex escapes), a few words for a reply, and
+// "[answer (应答)]" after a line that answers the console's sentence.
 #pragma once
 
 #include <QString>

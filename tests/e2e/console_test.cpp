@@ -1,0 +1,153 @@
+// The Traffic panel's console against the simulated unit, by keyboard: a query and its answer,
+// Enter kept from the dialog, the history, the confirmation of a sentence that configures, the
+// line while a cycle runs, and a typed VSD query ending a cycle as the Read's own would.
+#include <QApplication>
+
+#include "res/resource.h"
+#include "tools/console_line.h"
+#include "tools/traffic_panel.h"
+#include "tools_e2e_fixture.h"
+
+namespace {
+
+class ConsoleTest : public ToolsEndToEndTest {
+protected:
+    void SetUp() override {
+        ToolsEndToEndTest::SetUp();
+        // Questions are answered as m_answer says; every box is kept, as the fixture keeps them.
+        SetMessageBoxHook([this](QWidget*, const MessageBoxCall& call) {
+            m_boxes.push_back(call);
+            return call.question ? m_answer : IDOK;
+        });
+    }
+
+    ConsoleLine& Line() const { return *Tools().Traffic()->Console(); }
+
+    // Ctrl+T opens the panel, Connect, then F6 round the window until the line has the focus.
+    void OpenAndConnect() {
+        QTest::keyClick(m_dlg->GetDlgItem(IDC_MMSI), Qt::Key_T, Qt::ControlModifier);
+        Connect();
+        for (int i = 0; i < 10 && QApplication::focusWidget() != &Line(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), &Line());
+    }
+    void Type(const char* text) {
+        QTest::keyClicks(&Line(), QString::fromUtf8(text));
+        QTest::keyClick(&Line(), Qt::Key_Return);
+    }
+    bool UnitHeard(const std::string& line) {
+        return QTest::qWaitFor([&] {
+            for (const std::string& l : m_unit->ReceivedLines()) {
+                if (l == line) return true;
+            }
+            return false;
+        });
+    }
+    QStringList RowsWith(const QString& part) const {
+        QStringList out;
+        const TrafficModel& model = Tools().Traffic()->Model();
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const QString row = model.index(i).data().toString();
+            if (row.contains(part)) out << row;
+        }
+        return out;
+    }
+
+    int m_answer = IDNO;
+};
+
+TEST_F(ConsoleTest, AQueryTypedIsAnsweredAndEnterNeverReachesTheDialog) {
+    OpenAndConnect();
+    EXPECT_EQ(Line().accessibleName(), QString::fromUtf8("Send a sentence (发送语句)"));
+    Type("PAMC,Q,VER,0,");
+    ASSERT_TRUE(UnitHeard("$PAMC,Q,VER,0,*3F"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RowsWith(QStringLiteral("VER reply")).isEmpty() &&
+                                             RowsWith(QStringLiteral("VER reply")).back().contains(QString::fromUtf8("[answer (应答)]")); }));
+    EXPECT_EQ(Text(IDC_VERSION), QString::fromUtf8(m_unit->Config().version));
+    EXPECT_TRUE(m_dlg->isVisible()) << "Enter in the line closed the dialog";
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(Line().text().isEmpty());
+
+    // A refused sentence: the box names the right checksum, nothing goes, the text stays.
+    Type("$ECAIQ,SSD*3E");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(LastBox().contains(QStringLiteral("wrong checksum *3E: the sentence's checksum is *37"))) << LastBox().toStdString();
+    EXPECT_EQ(Line().text(), QStringLiteral("$ECAIQ,SSD*3E"));
+    EXPECT_TRUE(m_dlg->isVisible());
+
+    // Up and Down go through what was sent, back to what was being typed.
+    QTest::keyClick(&Line(), Qt::Key_Up);
+    EXPECT_EQ(Line().text(), QStringLiteral("PAMC,Q,VER,0,"));
+    QTest::keyClick(&Line(), Qt::Key_Down);
+    EXPECT_EQ(Line().text(), QStringLiteral("$ECAIQ,SSD*3E"));
+
+    // The unit's own traffic is never an answer; AIS lines stay unmarked.
+    EXPECT_TRUE(RowsWith(QStringLiteral("!AI")).filter(QString::fromUtf8("应答")).isEmpty());
+
+    // Escape keeps its meaning: the dialog closes.
+    QTest::keyClick(&Line(), Qt::Key_Escape);
+    EXPECT_FALSE(m_dlg->isVisible());
+    EXPECT_EQ(m_unit->ReceivedLines(), (std::vector<std::string>{"$PAMC,Q,VER,0,*3F"}));
+}
+
+TEST_F(ConsoleTest, ASentenceThatConfiguresGoesOnlyOnceConfirmed) {
+    OpenAndConnect();
+    m_answer = IDNO;
+    Type("PAMC,C,NET,005,");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].question);
+    EXPECT_TRUE(LastBox().contains(QStringLiteral(
+        "This sentence may change the unit's configuration or make it transmit. It bypasses Write's checks and its "
+        "read-back.")));
+    EXPECT_TRUE(LastBox().contains(QStringLiteral("$PAMC,C,NET,005,*36")));
+    m_answer = IDYES;
+    QTest::keyClick(&Line(), Qt::Key_Return);  // the refused text is still there
+    ASSERT_EQ(m_boxes.size(), 2u);
+    ASSERT_TRUE(UnitHeard("$PAMC,C,NET,005,*36"));
+    EXPECT_EQ(m_unit->ReceivedLines(), (std::vector<std::string>{"$PAMC,C,NET,005,*36"})) << "sent once, after Yes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_unit->Config().groupId == 5; }));
+    // A known query asks nothing.
+    Type("ECAIQ,SSD");
+    ASSERT_TRUE(UnitHeard("$ECAIQ,SSD*37"));
+    EXPECT_EQ(m_boxes.size(), 2u);
+}
+
+TEST_F(ConsoleTest, TheLineWaitsForACycleAndATypedVsdQueryEndsOneAsItsOwnReplyWould) {
+    OpenAndConnect();
+    Click(IDC_READ);
+    EXPECT_FALSE(Line().isEnabled());
+    EXPECT_TRUE(Line().accessibleDescription().contains(QStringLiteral("while a Read or Write runs")));
+    ASSERT_TRUE(WaitForBoxes(1));
+    ASSERT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Line().isEnabled(); }));
+
+    // After a Read, a typed VSD query's reply shows the Read's box again.
+    Line().setFocus();
+    Type("ECAIQ,VSD");
+    ASSERT_TRUE(WaitForBoxes(2));
+    EXPECT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
+
+    // That reply was a read that brought the VSD sentence alone: a Write now would send boxes no
+    // reply filled, so it is refused until a full Read.
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(3));
+    EXPECT_TRUE(LastBox().startsWith(QStringLiteral("Not written: the last Read did not bring these fields whole"))) << LastBox().toStdString();
+    Click(IDC_READ);
+    ASSERT_TRUE(WaitForBoxes(4));
+    ASSERT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
+
+    // After a Write, it judges the read-back again against that Write: a read-back of the VSD
+    // reply alone confirms none of the fields the other replies carry, so it fails.
+    SetText(IDC_GROUPID, QStringLiteral("42"));
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(5));
+    ASSERT_EQ(LastBox(), QStringLiteral("Successful Writing!!"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Line().isEnabled(); }));
+    Line().setFocus();
+    Type("ECAIQ,VSD");
+    ASSERT_TRUE(WaitForBoxes(6));
+    EXPECT_EQ(LastBox(), QStringLiteral("Fail Writing!!"));
+}
+
+}  // namespace
