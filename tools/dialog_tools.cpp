@@ -394,7 +394,8 @@ void DialogTools::FocusNextArea() {
     if (m_hints->List()->isVisible()) open.push_back({m_hints->List(), m_hints->List()});
     if (m_tabs->indexOf(m_traffic) >= 0) {
         open.push_back({m_traffic, m_traffic->View()});
-        open.push_back({m_traffic, m_traffic->Console(), m_traffic->Console()});
+        // The line is a stop while it can take a sentence (connected, no cycle running).
+        if (m_traffic->Console()->isEnabled()) open.push_back({m_traffic, m_traffic->Console(), m_traffic->Console()});
     }
     if (m_tabs->indexOf(m_status) >= 0) open.push_back({m_status, m_status->Vessels()});
     m_focus->Next(open);

@@ -68,6 +68,11 @@ TEST_F(ConsoleTest, AQueryTypedIsAnsweredAndEnterNeverReachesTheDialog) {
     EXPECT_TRUE(m_dlg->isVisible()) << "Enter in the line closed the dialog";
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_TRUE(Line().text().isEmpty());
+    // The line is a stop of F6's round of its own: the next F6 leaves it for the form.
+    QTest::keyClick(&Line(), Qt::Key_F6);
+    EXPECT_NE(QApplication::focusWidget(), &Line());
+    EXPECT_TRUE(m_dlg->isAncestorOf(QApplication::focusWidget()));
+    Line().setFocus();
 
     // A refused sentence: the box names the right checksum, nothing goes, the text stays.
     Type("$ECAIQ,SSD*3E");
