@@ -36,6 +36,7 @@ TEST_F(CliInterruptTest, EveryCommandReleasesItsPortAndEndsWith128AndTheSignal) 
         {"find", {"find", "--port", "PORT", "--timeout-ms", "60000"}, true, 8, {SIGTERM}, 143, false},
         // Traced, so that the port's note of its open says when it listens.
         {"monitor", {"--trace", "monitor", "--port", "PORT", "--seconds", "60"}, false, 0, {SIGINT}, 130, false},
+        {"send listening", {"send", "--port", "PORT", "PAMC,Q,VER,", "--listen-ms", "60000"}, true, 1, {SIGINT}, 130, false},
         {"provision by SIGTERM", {"provision", "PLAN"}, false, 15, {SIGTERM}, 143, true},
         {"provision by a second Ctrl+C", {"provision", "PLAN"}, false, 15, {SIGINT, SIGINT}, 130, true},
         // Its terminal closed: as SIGTERM, at once, and never gently.

@@ -56,8 +56,12 @@ TEST_F(CliSendTest, EachSentenceReachesTheUnitCompletedOrNothingAtAllGoes) {
 }
 
 TEST_F(CliSendTest, JsonMarksEachAnswerWithTheSentenceItAnswers) {
-    const CliRun run = RunCli({"send", "--port", Port(), "--json", "PAMC,Q,VER,", "ECAIQ,SSD", "--expect", "$AISSD,"});
+    const CliRun run =
+        RunCli({"send", "--port", Port(), "--json", "PAMC,Q,VER,", "ECAIQ,SSD", "--expect", "$AISSD,", "--trace"});
     ASSERT_EQ(run.status, 0) << run.err;
+    // --trace as for every command: both sentences, as sent, on standard error.
+    EXPECT_NE(run.err.find(" >   $PAMC,Q,VER,*23  VER query"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" >   $ECAIQ,SSD*37"), std::string::npos) << run.err;
     EXPECT_EQ(m_unit.ReceivedBytes(), "$PAMC,Q,VER,*23\n$ECAIQ,SSD*37\n");
     std::vector<std::string> sent;
     int verAnswers = -1, ssdAnswers = -1;

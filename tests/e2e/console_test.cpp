@@ -120,12 +120,17 @@ TEST_F(ConsoleTest, ASentenceThatConfiguresGoesOnlyOnceConfirmed) {
 
 TEST_F(ConsoleTest, TheLineWaitsForACycleAndATypedVsdQueryEndsOneAsItsOwnReplyWould) {
     OpenAndConnect();
+    // Read pressed right after a typed query ends its time for answers: the Read's own VER reply
+    // is never marked as the console's answer (the typed query's reply may be, if it came first).
+    Type("PAMC,Q,VER,0,");
     Click(IDC_READ);
     EXPECT_FALSE(Line().isEnabled());
     EXPECT_TRUE(Line().accessibleDescription().contains(QStringLiteral("while a Read or Write runs")));
     ASSERT_TRUE(WaitForBoxes(1));
     ASSERT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Line().isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RowsWith(QStringLiteral("VER reply")).size() == 2; }));
+    EXPECT_LE(RowsWith(QStringLiteral("VER reply")).filter(QString::fromUtf8("[answer (应答)]")).size(), 1);
 
     // After a Read, a typed VSD query's reply shows the Read's box again.
     Line().setFocus();
