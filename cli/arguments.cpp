@@ -30,14 +30,15 @@ CLI::Validator PortCheck(Keep keep) {
         "PORT");
 }
 
-CLI::Validator MillisecondsCheck() {
+CLI::Validator MillisecondsCheck(int lowest) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
+        [lowest](std::string& text) -> std::string {
             int value = 0;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
             const bool whole = !text.empty() && text.front() != '-' && ec == std::errc() && end == text.data() + text.size();
-            if (whole && value >= 1 && value <= kMaxReadTimeoutMs) return {};
-            return "wants a number of milliseconds from 1 to " + std::to_string(kMaxReadTimeoutMs) + ", not '" + text + "'";
+            if (whole && value >= lowest && value <= kMaxReadTimeoutMs) return {};
+            return "wants a number of milliseconds from " + std::to_string(lowest) + " to " +
+                   std::to_string(kMaxReadTimeoutMs) + ", not '" + text + "'";
         },
         "N");
 }
@@ -71,7 +72,12 @@ std::vector<PortAddress> PortArguments::Addresses() const {
 }
 
 CLI::Option* AddTimeoutOption(CLI::App& command, int& timeoutMs, const std::string& description) {
-    return command.add_option("--timeout-ms", timeoutMs, description)->option_text("N")->check(MillisecondsCheck());
+    return AddMillisecondsOption(command, "--timeout-ms", timeoutMs, 1, description);
+}
+
+CLI::Option* AddMillisecondsOption(CLI::App& command, const std::string& name, int& ms, int lowest,
+                                   const std::string& description) {
+    return command.add_option(name, ms, description)->option_text("N")->check(MillisecondsCheck(lowest));
 }
 
 CLI::Option* AddJsonFlag(CLI::App& command, bool& json, const std::string& description) {

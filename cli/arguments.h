@@ -40,6 +40,9 @@ CLI::Option* AddPortOption(CLI::App& command, PortArgument& port, const std::str
 CLI::Option* AddPortsOption(CLI::App& command, PortArguments& ports, const std::string& description);
 // --timeout-ms N, 1..kMaxReadTimeoutMs; `timeoutMs` keeps its value when the option is absent.
 CLI::Option* AddTimeoutOption(CLI::App& command, int& timeoutMs, const std::string& description);
+// NAME N, a number of milliseconds from `lowest` to kMaxReadTimeoutMs (--listen-ms takes 0).
+CLI::Option* AddMillisecondsOption(CLI::App& command, const std::string& name, int& ms, int lowest,
+                                   const std::string& description);
 // --json, a flag that takes no value.
 CLI::Option* AddJsonFlag(CLI::App& command, bool& json, const std::string& description);
 // A flag that takes no value ("--strict=yes" is a usage error).

@@ -1,7 +1,6 @@
 // velmor-cli send: sentences typed by hand, completed and checked as the dialog's console does
 // (tasks/console_sentence.h), sent in order, and every line the unit says until the listening
 // time after the last has passed, or until the line --expect waits for.
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -97,19 +96,6 @@ private:
     ConsoleAnswers m_answers;
 };
 
-// 0 .. the longest time-out, as milliseconds.
-CLI::Validator ListenCheck() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            int value = 0;
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            const bool whole = !text.empty() && text.front() != '-' && ec == std::errc() && end == text.data() + text.size();
-            if (whole && value >= 0 && value <= kMaxReadTimeoutMs) return {};
-            return "wants a number of milliseconds from 0 to " + std::to_string(kMaxReadTimeoutMs) + ", not '" + text + "'";
-        },
-        "N");
-}
-
 }  // namespace
 
 int RunSend(const SendOptions& options, const CliContext& context) {
@@ -187,10 +173,8 @@ std::shared_ptr<SendOptions> AddSendOptions(CLI::App& command) {
         "end, a character code page 936 cannot carry, a wrong checksum.");
     AddPortOption(command, options->port, "COM1..COM20, a device path, rfc2217://HOST:PORT or socket://HOST:PORT")->required();
     command.add_option("SENTENCE", options->sentences, "a sentence, e.g. 'PAMC,Q,VER,' or '$ECAIQ,VSD'")->required();
-    command.add_option("--listen-ms", options->listenMs,
-                       "how long to listen after the last sentence (default " + std::to_string(kDefaultReadTimeoutMs) + ")")
-        ->option_text("N")
-        ->check(ListenCheck());
+    AddMillisecondsOption(command, "--listen-ms", options->listenMs, 0,
+                          "how long to listen after the last sentence (default " + std::to_string(kDefaultReadTimeoutMs) + ")");
     command.add_option("--expect", options->expect,
                        "stop as soon as a received line begins with PREFIX (from its first byte,\n"
                        "such as $PAMC,R,VER); status 0 only then")
