@@ -23,6 +23,11 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
             if (line.direction == TrafficDirection::kSent) return QBrush(QColor(0x10, 0x40, 0x90));
             if (line.direction == TrafficDirection::kNote) return QBrush(QColor(0x60, 0x60, 0x60));
             return {};
+        // An answer to the console's sentence stands out however narrow the panel: its mark is
+        // at the end of the line.
+        case Qt::BackgroundRole:
+            if (line.answer) return QBrush(QColor(0xDD, 0xF2, 0xDD));
+            return {};
         default: return {};
     }
 }

@@ -2,7 +2,8 @@
 // large as a laptop's, so that the column beside the form has its natural width):
 //   xvfb-run -a -s '-screen 0 1366x768x24' env QT_QPA_PLATFORM=xcb dialog_screenshots OUTPUT_DIR
 // writes OUTPUT_DIR/dialog.png and about.png (as first shown), dialog-read.png (after a Read of
-// the simulated unit), dialog-traffic.png (a Read with the Traffic panel open) and
+// the simulated unit), dialog-traffic.png (a Read with the Traffic panel open and a sentence
+// typed into its line, answered) and
 // dialog-hints.png (hints beside the boxes).
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "form/form_controls.h"
 #include "form/message_box.h"
 #include "res/resource.h"
+#include "tools/console_line.h"
 #include "tools/traffic_panel.h"
 #include "sim/sim_unit.h"
 
@@ -72,7 +74,18 @@ int main(int argc, char** argv) {
             CvelmorDlg dlg;
             dlg.Tools()->ShowTraffic(true);
             ok = ReadSimulatedUnit(dlg, boxes);
-            dlg.Tools()->Traffic()->DrainNow();
+            // A sentence typed into the panel's line, and its answer marked.
+            ConsoleLine& line = *dlg.Tools()->Traffic()->Console();
+            QTest::keyClicks(&line, QStringLiteral("PAMC,Q,SRT,0,"));
+            QTest::keyClick(&line, Qt::Key_Return);
+            ok = ok && QTest::qWaitFor([&] {
+                dlg.Tools()->Traffic()->DrainNow();
+                const TrafficModel& model = dlg.Tools()->Traffic()->Model();
+                return model.rowCount() > 0 &&
+                       model.index(model.rowCount() - 1).data().toString().contains(QString::fromUtf8("应答"));
+            });
+            QTest::keyClicks(&line, QStringLiteral("PAMC,Q,VER,0,"));
+            line.setFocus();
             ok = ok && Save(dlg, out.filePath(QStringLiteral("dialog-traffic.png")));
         }
         {
