@@ -116,6 +116,14 @@ TEST_F(ConsoleTest, ASentenceThatConfiguresGoesOnlyOnceConfirmed) {
     Type("ECAIQ,SSD");
     ASSERT_TRUE(UnitHeard("$ECAIQ,SSD*37"));
     EXPECT_EQ(m_boxes.size(), 2u);
+    // Another maker's proprietary sentence asks once per text in a run; a configuration each time.
+    Type("PXYZ,RESET");
+    ASSERT_EQ(m_boxes.size(), 3u);
+    ASSERT_TRUE(UnitHeard("$PXYZ,RESET*72"));
+    Type("PXYZ,RESET");
+    EXPECT_EQ(m_boxes.size(), 3u);
+    Type("PAMC,C,NET,005,");
+    EXPECT_EQ(m_boxes.size(), 4u);
 }
 
 TEST_F(ConsoleTest, TheLineWaitsForACycleAndATypedVsdQueryEndsOneAsItsOwnReplyWould) {
