@@ -461,7 +461,11 @@ std::string_view SurveyStatusNameZh(SurveyStatus status) {
 std::string SurveyValueText(const SurveyValue& value) {
     const auto number = [](double n) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.6g", n);
+        if (n == std::trunc(n) && std::fabs(n) < 1e15) {
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(n));
+        } else {
+            std::snprintf(text, sizeof text, "%.6g", n);
+        }
         return std::string(text);
     };
     switch (value.kind) {

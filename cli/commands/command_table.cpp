@@ -26,6 +26,9 @@ constexpr CliCommandRow kCommands[] = {
      "velmor-cli monitor --port PORT [--seconds N] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]\n"
      "velmor-cli monitor --replay FILE [--speed N|max] [--json] [--messages] [--expect-mmsi N] [--share[=[ADDR:]PORT]]",
      Attach<AddMonitorOptions, RunMonitor>},
+    {"survey", "the annual test: judge the installation item by item and write its report",
+     "velmor-cli survey --port PORT [--seconds N] [--write-check] [--maker TEXT] [--model TEXT] [--report FILE.pdf] [--json]",
+     Attach<AddSurveyOptions, RunSurvey>},
 };
 
 }  // namespace

@@ -31,3 +31,7 @@ int RunProvisionArguments(const ProvisionArguments& arguments, const CliContext&
 struct MonitorOptions;
 std::shared_ptr<MonitorOptions> AddMonitorOptions(CLI::App& command);
 int RunMonitor(const MonitorOptions& options, const CliContext& context);
+
+struct SurveyOptions;
+std::shared_ptr<SurveyOptions> AddSurveyOptions(CLI::App& command);
+int RunSurvey(const SurveyOptions& options, const CliContext& context);
