@@ -21,6 +21,10 @@ void SurveyOwnReports::AddLine(std::string_view line) {
     }
 }
 
+bool SurveyReadWhole(const BurstReceipt& receipt) {
+    return MissingReplies(receipt, kAllReplies, kAllWritableFields).empty();
+}
+
 bool SurveyOwnReports::ClassB() const {
     if (m_position) return m_position->type == 18 || m_position->type == 19;
     return !m_voyage && (m_staticA || m_staticB);

@@ -15,6 +15,7 @@
 #include "ais/ais_decoder.h"
 #include "ais/on_air_tracker.h"
 #include "protocol/device_config.h"
+#include "protocol/replies.h"
 
 // The unit's own messages (!AIVDO), the last of each kind, whole: the tracker keeps only the
 // fields it shows, the survey needs every one (heading, time stamp, accuracy, RAIM, voyage data).
@@ -37,6 +38,9 @@ private:
     AisDecoder m_decoder;
     std::optional<AisMessage> m_position, m_voyage, m_staticA, m_staticB;
 };
+
+// A Read whose every reply came whole with a good checksum (item 5.4).
+bool SurveyReadWhole(const BurstReceipt& receipt);
 
 struct SurveyEvidence {
     std::optional<DeviceConfig> read;  // the last Read; none when there was none

@@ -181,7 +181,7 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
         return Fail(*f);
     }
     if (!evidence.read) evidence.read = session.ReadRecord();
-    evidence.readWhole = MissingReplies(session.ReadReceipt(), kAllReplies, kAllWritableFields).empty();
+    evidence.readWhole = SurveyReadWhole(session.ReadReceipt());
 
     // Listening sends nothing; it ends once every on-air item was heard, at --seconds, or at a stop.
     const auto listenStart = std::chrono::steady_clock::now();
