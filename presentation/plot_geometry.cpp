@@ -9,7 +9,9 @@ namespace {
 constexpr double kRanges[] = {0.5, 1, 2, 3, 5, 10, 15, 20, 30, 50, 100, 200};
 }  // namespace
 
-std::span<const double> PlotRanges() { return kRanges; }
+std::span<const double> PlotRanges() {
+    return kRanges;
+}
 
 double PlotFitRange(double farthestNm) {
     for (double range : kRanges) {

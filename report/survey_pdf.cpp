@@ -128,8 +128,8 @@ private:
         const std::string started = SurveyTimeText(m_run.startedUnix);
         const std::string when = started.substr(0, 10) + " " + started.substr(11, 8) + " UTC";
         m_y += m_page.Text(kMargin, m_y + 2, kTextWidth,
-                           "Date and time (日期和时间): " + when + "    Port (端口): " + m_run.port + "    Listened (收听): " +
-                               Fixed(m_run.evidence.listenedSeconds, 1) + " s",
+                           "Date and time (日期和时间): " + when + "    Port (端口): " + m_run.port +
+                               "    Listened (收听): " + Fixed(m_run.evidence.listenedSeconds, 1) + " s",
                            kBodySize, false, kGrey) +
                6;
         m_page.Rule(m_y, kInk);
@@ -141,8 +141,10 @@ private:
         const std::string name = r ? Cp936ToUtf8Lossy(RecordText(r->name)) : std::string();
         const std::string call = r ? Cp936ToUtf8Lossy(RecordText(r->callSign)) : std::string();
         const double half = kTextWidth / 2;
-        double h = m_page.Text(kMargin, m_y, half - 10, "Name of ship and call sign (船名和呼号): " + name + " / " + call);
-        h = std::max(h, m_page.Text(kMargin + half, m_y, half, "MMSI number (MMSI 号码): " + (r ? std::to_string(r->mmsi) : "")));
+        double h =
+            m_page.Text(kMargin, m_y, half - 10, "Name of ship and call sign (船名和呼号): " + name + " / " + call);
+        h = std::max(h, m_page.Text(kMargin + half, m_y, half,
+                                    "MMSI number (MMSI 号码): " + (r ? std::to_string(r->mmsi) : "")));
         m_y += h + 3;
         h = m_page.Text(kMargin, m_y, half - 10, "IMO number (IMO 编号): " + (r ? std::to_string(r->imo) : ""));
         m_y += h + 6;
@@ -157,7 +159,8 @@ private:
         Room(40);
         m_y += 4;
         m_y += m_page.Text(kMargin, m_y, kTextWidth,
-                           std::string(1, s.number) + ". " + std::string(s.name) + " (" + std::string(s.nameZh) + ")", 9.5, true) +
+                           std::string(1, s.number) + ". " + std::string(s.name) + " (" + std::string(s.nameZh) + ")",
+                           9.5, true) +
                2;
         m_page.Rule(m_y, kInk);
         m_y += 2;
@@ -186,10 +189,11 @@ private:
     double Row(const SurveyItemResult& r, const std::string& values) {
         const SurveyStatus s = r.verdict.status;
         double h = m_page.Text(kIdX, m_y, kNameX - kIdX - 2, r.row->id, kBodySize, true);
-        h = std::max(h, m_page.Text(kNameX, m_y, kStatusX - kNameX - 6, std::string(r.row->name) + " (" + std::string(r.row->nameZh) + ")"));
+        h = std::max(h, m_page.Text(kNameX, m_y, kStatusX - kNameX - 6,
+                                    std::string(r.row->name) + " (" + std::string(r.row->nameZh) + ")"));
         h = std::max(h, m_page.Text(kStatusX, m_y, kValueX - kStatusX - 4,
-                                    std::string(SurveyStatusName(s)) + " (" + std::string(SurveyStatusNameZh(s)) + ")", kBodySize, true,
-                                    StatusInk(s)));
+                                    std::string(SurveyStatusName(s)) + " (" + std::string(SurveyStatusNameZh(s)) + ")",
+                                    kBodySize, true, StatusInk(s)));
         h = std::max(h, m_page.Text(kValueX, m_y, kMargin + kTextWidth - kValueX, values, kBodySize, false, kGrey));
         return h;
     }
@@ -199,14 +203,15 @@ private:
         const ReceptionReport& rep = m_run.evidence.air.reception;
         Room(2 * kPlotRadius + 40);
         m_y += 6;
-        m_y += m_page.Text(kMargin, m_y, kTextWidth, "Reception plot (接收图): stations heard and the farthest report of each sector", 9,
-                           true) +
+        m_y += m_page.Text(kMargin, m_y, kTextWidth,
+                           "Reception plot (接收图): stations heard and the farthest report of each sector", 9, true) +
                4;
         const double cx = kMargin + kPlotRadius + 10, cy = m_y + kPlotRadius + 8;
         double farthest = rep.farthestNm;
         for (const OnAirVessel& v : m_run.evidence.air.vessels) {
             // A position beyond the reception check's bound is a wrong one, not a ship to scale to.
-            if (v.fromOwn && v.fromOwn->distanceNm <= kReceptionMaxNm) farthest = std::max(farthest, v.fromOwn->distanceNm);
+            if (v.fromOwn && v.fromOwn->distanceNm <= kReceptionMaxNm)
+                farthest = std::max(farthest, v.fromOwn->distanceNm);
         }
         const double range = PlotFitRange(farthest);
         m_page.Text(cx - 4, cy - kPlotRadius - 10, 20, "N");
@@ -217,10 +222,13 @@ private:
             cairo_new_sub_path(m_cr);
             cairo_arc(m_cr, cx, cy, r, 0, 2 * M_PI);
             cairo_stroke(m_cr);
-            if (q % 2 == 0) m_page.Text(cx + r * 0.71 + 2, cy - r * 0.71 - 10, 60, Fixed(range * q / kPlotRings, range < 4 ? 1 : 0) + " nm", 6, false, kGrey);
+            if (q % 2 == 0)
+                m_page.Text(cx + r * 0.71 + 2, cy - r * 0.71 - 10, 60,
+                            Fixed(range * q / kPlotRings, range < 4 ? 1 : 0) + " nm", 6, false, kGrey);
         }
         if (!rep.hasOwnPosition) {
-            m_page.Text(cx - kPlotRadius + 10, cy - 8, 2 * kPlotRadius - 20, "No own position: no distances to draw (无本船位置)");
+            m_page.Text(cx - kPlotRadius + 10, cy - 8, 2 * kPlotRadius - 20,
+                        "No own position: no distances to draw (无本船位置)");
         } else {
             // The outline: each sector's farthest report, as the Status panel draws it.
             cairo_set_source_rgba(m_cr, 0.25, 0.62, 0.87, 0.6);
@@ -250,7 +258,9 @@ private:
         // Beside it: the check in words and the count.
         const double tx = cx + kPlotRadius + 20, tw = kMargin + kTextWidth - tx;
         double y = cy - kPlotRadius;
-        y += m_page.Text(tx, y, tw, "Stations heard (收到的台站): " + std::to_string(m_run.evidence.air.vessels.size())) + 3;
+        y += m_page.Text(tx, y, tw,
+                         "Stations heard (收到的台站): " + std::to_string(m_run.evidence.air.vessels.size())) +
+             3;
         y += m_page.Text(tx, y, tw, "Outer ring (外圈): " + Fixed(range, range < 4 ? 1 : 0) + " nm") + 3;
         m_page.Text(tx, y, tw, "Reception (接收): " + ReceptionSummary(rep), kBodySize, false, kGrey);
         m_y = cy + kPlotRadius + 10;
@@ -268,11 +278,15 @@ private:
         Room(170);
         m_y += 6;
         m_y += m_page.Blank(kMargin, m_y, kTextWidth,
-                            "Is there electromagnetic interference from the AIS to other equipment? (AIS 对其他设备是否有电磁干扰？) yes / no");
-        m_y += m_page.Text(kMargin, m_y, kTextWidth, "Remarks (备注): alarms active during the test and texts heard", kBodySize, true) + 2;
+                            "Is there electromagnetic interference from the AIS to other equipment? (AIS "
+                            "对其他设备是否有电磁干扰？) yes / no");
+        m_y += m_page.Text(kMargin, m_y, kTextWidth, "Remarks (备注): alarms active during the test and texts heard",
+                           kBodySize, true) +
+               2;
         m_y += m_page.Text(kMargin, m_y, kTextWidth, text, kBodySize, false, kGrey) + 8;
         const double half = kTextWidth / 2;
-        const double a = std::max(m_page.Blank(kMargin, m_y, half - 10, "Place (地点)"), m_page.Blank(kMargin + half, m_y, half, "Date (日期)"));
+        const double a = std::max(m_page.Blank(kMargin, m_y, half - 10, "Place (地点)"),
+                                  m_page.Blank(kMargin + half, m_y, half, "Date (日期)"));
         m_y += a + 2;
         m_page.Blank(kMargin, m_y, half - 10, "Name of inspector (检验员姓名)");
         m_page.Blank(kMargin + half, m_y, half, "Signature (签名)");
@@ -293,7 +307,8 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
 
 bool SurveyReportPdf(const SurveyRun& run, std::string& pdf, std::string& error) {
     pdf.clear();
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &pdf, kReportPageWidthPt, kReportPageHeightPt);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(Append, &pdf, kReportPageWidthPt, kReportPageHeightPt);
     // The survey's start, not the moment of writing: two reports of one survey are the same file.
     const std::string started = SurveyTimeText(run.startedUnix);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, started.c_str());

@@ -23,10 +23,10 @@ class SurveyOwnReports {
 public:
     void AddLine(std::string_view line);
 
-    const std::optional<AisMessage>& Position() const { return m_position; }   // 1, 2, 3, 18, 19
-    const std::optional<AisMessage>& Voyage() const { return m_voyage; }       // 5
-    const std::optional<AisMessage>& StaticA() const { return m_staticA; }     // 24 part A
-    const std::optional<AisMessage>& StaticB() const { return m_staticB; }     // 24 part B
+    const std::optional<AisMessage>& Position() const { return m_position; }  // 1, 2, 3, 18, 19
+    const std::optional<AisMessage>& Voyage() const { return m_voyage; }      // 5
+    const std::optional<AisMessage>& StaticA() const { return m_staticA; }    // 24 part A
+    const std::optional<AisMessage>& StaticB() const { return m_staticB; }    // 24 part B
     // A Class B's own reports: type 18 or 19, or a static report of type 24 and none of type 5.
     bool ClassB() const;
     // The own static report is whole: type 5, or both parts of type 24.

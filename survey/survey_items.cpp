@@ -41,7 +41,9 @@ bool SixBitCarries(std::string_view text) {
     });
 }
 
-std::string Utf8(std::string_view cp936) { return Cp936ToUtf8Lossy(cp936); }
+std::string Utf8(std::string_view cp936) {
+    return Cp936ToUtf8Lossy(cp936);
+}
 
 // The record's text against the own static report's.
 SurveyVerdict CompareText(std::string_view configured, const AisMessage* report, F field, std::string_view what) {
@@ -52,8 +54,9 @@ SurveyVerdict CompareText(std::string_view configured, const AisMessage* report,
     V onAir = V::Text(std::string(air));
     if (!SixBitCarries(mine)) {
         return Verdict(S::kWarn, std::move(conf), std::move(onAir),
-                       "the configured " + std::string(what) + " holds characters six-bit text cannot be carried in "
-                       "(lower case, Chinese): cannot be carried as configured");
+                       "the configured " + std::string(what) +
+                           " holds characters six-bit text cannot be carried in "
+                           "(lower case, Chinese): cannot be carried as configured");
     }
     if (mine == air) return Verdict(S::kPass, std::move(conf), std::move(onAir), "transmitted as configured");
     return Verdict(S::kFail, std::move(conf), std::move(onAir), "the unit transmits another " + std::string(what));
@@ -92,7 +95,9 @@ const AisMessage* AnyStatic(const SurveyEvidence& e) {
     return nullptr;
 }
 
-SurveyVerdict NotRead() { return Verdict(S::kFail, V::None(), V::None(), "the unit's configuration was not read"); }
+SurveyVerdict NotRead() {
+    return Verdict(S::kFail, V::None(), V::None(), "the unit's configuration was not read");
+}
 
 // ---- 1 installation ------------------------------------------------------------------------
 
@@ -103,7 +108,8 @@ SurveyVerdict JudgeTransponder(const SurveyEvidence& e) {
     if (!e.maker.empty()) made += e.maker;
     if (!e.model.empty()) made += (made.empty() ? "" : " ") + e.model;
     V onAir = V::None();
-    if (const std::optional<AisMessage>& b = e.own.StaticB(); b && b->Has(F::kVendorId)) onAir = V::Text(std::string(AirText(b->Text(F::kVendorId))));
+    if (const std::optional<AisMessage>& b = e.own.StaticB(); b && b->Has(F::kVendorId))
+        onAir = V::Text(std::string(AirText(b->Text(F::kVendorId))));
     if (text.empty()) return Verdict(S::kWarn, V::None(), std::move(onAir), "the unit gave no firmware version");
     const std::string note = made.empty() ? "firmware version as read" : made + ", firmware version as read";
     return Verdict(S::kPass, V::Text(text), std::move(onAir), note);
@@ -150,12 +156,15 @@ SurveyVerdict JudgeShipType(const SurveyEvidence& e) {
     const AisMessage* report = StaticWith(e, F::kShipType);
     if (report == nullptr) return Verdict(S::kNotHeard, conf, V::None(), "no own static report heard");
     const double air = report->Value(F::kShipType);
-    if (air != e.read->shipType) return Verdict(S::kFail, conf, V::Number(air), "the unit transmits another ship and cargo type");
+    if (air != e.read->shipType)
+        return Verdict(S::kFail, conf, V::Number(air), "the unit transmits another ship and cargo type");
     const ShipTypeName described = DescribeShipType(e.read->shipType);
     SurveyVerdict v = Verdict(S::kPass, conf, V::Number(air), described.english);
     if (described.status != ShipTypeStatus::kDefined) {
         v.status = S::kWarn;
-        v.note = described.status == ShipTypeStatus::kNotAvailable ? "no ship type given (0)" : "a ship type reserved or spare: " + described.english;
+        v.note = described.status == ShipTypeStatus::kNotAvailable
+                     ? "no ship type given (0)"
+                     : "a ship type reserved or spare: " + described.english;
     }
     return WithHint(std::move(v), e, "shipType");
 }
@@ -167,8 +176,10 @@ struct Dims {
     double a, b, c, d;
 };
 Dims ConfiguredDims(const DeviceConfig& r) {
-    return {static_cast<double>(std::min<unsigned>(r.dimA, kMaxAlong)), static_cast<double>(std::min<unsigned>(r.dimB, kMaxAlong)),
-            static_cast<double>(std::min<unsigned>(r.dimC, kMaxAcross)), static_cast<double>(std::min<unsigned>(r.dimD, kMaxAcross))};
+    return {static_cast<double>(std::min<unsigned>(r.dimA, kMaxAlong)),
+            static_cast<double>(std::min<unsigned>(r.dimB, kMaxAlong)),
+            static_cast<double>(std::min<unsigned>(r.dimC, kMaxAcross)),
+            static_cast<double>(std::min<unsigned>(r.dimD, kMaxAcross))};
 }
 std::optional<Dims> AirDims(const SurveyEvidence& e) {
     const AisMessage* m = StaticWith(e, F::kToBow);
@@ -201,14 +212,22 @@ SurveyVerdict JudgeAntenna(const SurveyEvidence& e) {
 
 // ---- 3 dynamic ----------------------------------------------------------------------------
 
-const AisMessage* Position(const SurveyEvidence& e) { return e.own.Position() ? &*e.own.Position() : nullptr; }
-SurveyVerdict NoPositionReport() { return Verdict(S::kNotHeard, V::None(), V::None(), "no own position report heard"); }
-bool ClassAPosition(const AisMessage& m) { return m.type >= 1 && m.type <= 3; }
+const AisMessage* Position(const SurveyEvidence& e) {
+    return e.own.Position() ? &*e.own.Position() : nullptr;
+}
+SurveyVerdict NoPositionReport() {
+    return Verdict(S::kNotHeard, V::None(), V::None(), "no own position report heard");
+}
+bool ClassAPosition(const AisMessage& m) {
+    return m.type >= 1 && m.type <= 3;
+}
 
 SurveyVerdict JudgePosition(const SurveyEvidence& e) {
     const AisMessage* m = Position(e);
     if (m == nullptr) return NoPositionReport();
-    const V onAir = V::Fields({{"lat", m->Value(F::kLat)}, {"lon", m->Value(F::kLon)}, {"accuracy", m->Value(F::kAccuracy)},
+    const V onAir = V::Fields({{"lat", m->Value(F::kLat)},
+                               {"lon", m->Value(F::kLon)},
+                               {"accuracy", m->Value(F::kAccuracy)},
                                {"raim", m->Value(F::kRaim)}});
     if (!m->Available(F::kLat) || !m->Available(F::kLon)) {
         return Verdict(S::kFail, V::None(), onAir, "no position (91, 181): the unit has no position fix");
@@ -216,7 +235,8 @@ SurveyVerdict JudgePosition(const SurveyEvidence& e) {
     if (m->Value(F::kAccuracy) == 0 && m->Value(F::kRaim) == 0) {
         return Verdict(S::kWarn, V::None(), onAir, "low accuracy (> 10 m) and no RAIM");
     }
-    return Verdict(S::kPass, V::None(), onAir, m->Value(F::kAccuracy) != 0 ? "high accuracy" : "low accuracy, RAIM in use");
+    return Verdict(S::kPass, V::None(), onAir,
+                   m->Value(F::kAccuracy) != 0 ? "high accuracy" : "low accuracy, RAIM in use");
 }
 
 SurveyVerdict JudgeUtc(const SurveyEvidence& e) {
@@ -236,7 +256,8 @@ SurveyVerdict JudgeUtc(const SurveyEvidence& e) {
 SurveyVerdict JudgeCog(const SurveyEvidence& e) {
     const AisMessage* m = Position(e);
     if (m == nullptr) return NoPositionReport();
-    if (!m->Available(F::kCog)) return Verdict(S::kWarn, V::None(), V::Number(m->Value(F::kCog) * 10), "COG not available (3600)");
+    if (!m->Available(F::kCog))
+        return Verdict(S::kWarn, V::None(), V::Number(m->Value(F::kCog) * 10), "COG not available (3600)");
     return Verdict(S::kPass, V::None(), V::Number(m->Value(F::kCog)), "degrees");
 }
 
@@ -253,7 +274,8 @@ SurveyVerdict JudgeHeading(const SurveyEvidence& e) {
     const AisMessage* m = Position(e);
     if (m == nullptr) return NoPositionReport();
     const V onAir = V::Number(m->Value(F::kHeading));
-    if (!m->Available(F::kHeading)) return Verdict(S::kWarn, V::None(), onAir, "heading 511: no heading sensor is connected");
+    if (!m->Available(F::kHeading))
+        return Verdict(S::kWarn, V::None(), onAir, "heading 511: no heading sensor is connected");
     return Verdict(S::kPass, V::None(), onAir, "degrees");
 }
 
@@ -261,7 +283,8 @@ SurveyVerdict JudgeNavStatus(const SurveyEvidence& e) {
     const V conf = e.read ? V::Number(e.read->navStatus) : V::None();
     const AisMessage* m = Position(e);
     if (m == nullptr) return NoPositionReport();
-    if (!ClassAPosition(*m)) return Verdict(S::kPass, conf, V::None(), "a Class B position report carries no navigational status");
+    if (!ClassAPosition(*m))
+        return Verdict(S::kPass, conf, V::None(), "a Class B position report carries no navigational status");
     const V onAir = V::Number(m->Value(F::kNavStatus));
     if (m->Value(F::kNavStatus) == 15) return Verdict(S::kWarn, conf, onAir, "navigational status not defined (15)");
     return Verdict(S::kPass, conf, onAir, "as transmitted");
@@ -270,15 +293,19 @@ SurveyVerdict JudgeNavStatus(const SurveyEvidence& e) {
 SurveyVerdict JudgeRot(const SurveyEvidence& e) {
     const AisMessage* m = Position(e);
     if (m == nullptr) return NoPositionReport();
-    if (!ClassAPosition(*m)) return Verdict(S::kPass, V::None(), V::None(), "a Class B position report carries no rate of turn");
-    if (!m->Available(F::kRot)) return Verdict(S::kPass, V::None(), V::None(), "rate of turn not available (no sensor), noted");
+    if (!ClassAPosition(*m))
+        return Verdict(S::kPass, V::None(), V::None(), "a Class B position report carries no rate of turn");
+    if (!m->Available(F::kRot))
+        return Verdict(S::kPass, V::None(), V::None(), "rate of turn not available (no sensor), noted");
     return Verdict(S::kPass, V::None(), V::Number(m->Value(F::kRot)), "as transmitted");
 }
 
 // ---- 4 voyage -----------------------------------------------------------------------------
 
 // Class B units transmit no voyage data: what was read is all there is to judge.
-bool NoVoyageOnAir(const SurveyEvidence& e) { return e.own.ClassB() && !e.own.Voyage(); }
+bool NoVoyageOnAir(const SurveyEvidence& e) {
+    return e.own.ClassB() && !e.own.Voyage();
+}
 
 SurveyVerdict JudgeDraught(const SurveyEvidence& e) {
     if (!e.read) return NotRead();
@@ -288,7 +315,8 @@ SurveyVerdict JudgeDraught(const SurveyEvidence& e) {
     if (NoVoyageOnAir(e)) return Verdict(S::kPass, conf, V::None(), "a Class B transmits no draught; as read");
     if (!e.own.Voyage()) return Verdict(S::kNotHeard, conf, V::None(), "no own static report heard");
     const double air = e.own.Voyage()->Value(F::kDraught);
-    if (std::fabs(air - draught) > 0.05) return Verdict(S::kFail, conf, V::Number(air), "the unit transmits another draught");
+    if (std::fabs(air - draught) > 0.05)
+        return Verdict(S::kFail, conf, V::Number(air), "the unit transmits another draught");
     return Verdict(S::kPass, conf, V::Number(air), "metres, transmitted as configured");
 }
 
@@ -308,13 +336,14 @@ SurveyVerdict JudgeCargo(const SurveyEvidence& e) {
     const V onAir = air < 0 ? V::None() : V::Number(air);
     if (conf != onAir) return Verdict(S::kFail, conf, onAir, "the unit transmits another cargo; " + shared);
     if (mine < 0) return Verdict(S::kPass, conf, onAir, "the ship type carries no hazard category; " + shared);
-    return Verdict(S::kPass, conf, onAir, (mine == 0 ? "no hazard category given; " : "hazard category as transmitted; ") + shared);
+    return Verdict(S::kPass, conf, onAir,
+                   (mine == 0 ? "no hazard category given; " : "hazard category as transmitted; ") + shared);
 }
 
 std::string Eta(double month, double day, double hour, double minute) {
     char text[24];
-    std::snprintf(text, sizeof text, "%02d-%02d %02d:%02d", static_cast<int>(month), static_cast<int>(day), static_cast<int>(hour),
-                  static_cast<int>(minute));
+    std::snprintf(text, sizeof text, "%02d-%02d %02d:%02d", static_cast<int>(month), static_cast<int>(day),
+                  static_cast<int>(hour), static_cast<int>(minute));
     return text;
 }
 
@@ -322,19 +351,24 @@ SurveyVerdict JudgeDestination(const SurveyEvidence& e) {
     if (!e.read) return NotRead();
     const DeviceConfig& r = *e.read;
     const std::string_view etaTime = RecordText(r.etaTime);
-    const auto digits = [&](size_t at) { return etaTime.size() >= at + 2 ? std::atoi(std::string(etaTime.substr(at, 2)).c_str()) : 0; };
+    const auto digits = [&](size_t at) {
+        return etaTime.size() >= at + 2 ? std::atoi(std::string(etaTime.substr(at, 2)).c_str()) : 0;
+    };
     const std::string dest = Utf8(TrimmedEnd(RecordText(r.destination)));
     const std::string eta = Eta(r.etaMonth, r.etaDay, digits(0), digits(2));
     V conf = V::Text(dest + ", ETA " + eta);
-    if (NoVoyageOnAir(e)) return Verdict(S::kPass, std::move(conf), V::None(), "a Class B transmits no voyage data; as read");
+    if (NoVoyageOnAir(e))
+        return Verdict(S::kPass, std::move(conf), V::None(), "a Class B transmits no voyage data; as read");
     if (!e.own.Voyage()) return Verdict(S::kNotHeard, std::move(conf), V::None(), "no own static report heard");
     const AisMessage& m = *e.own.Voyage();
     const std::string_view airDest = AirText(m.Text(F::kDestination));
-    const std::string airEta = Eta(m.Value(F::kEtaMonth), m.Value(F::kEtaDay), m.Value(F::kEtaHour), m.Value(F::kEtaMinute));
+    const std::string airEta =
+        Eta(m.Value(F::kEtaMonth), m.Value(F::kEtaDay), m.Value(F::kEtaHour), m.Value(F::kEtaMinute));
     V onAir = V::Text(std::string(airDest) + ", ETA " + airEta);
     const std::string_view mine = TrimmedEnd(RecordText(r.destination));
     if (!SixBitCarries(mine)) {
-        return Verdict(S::kWarn, std::move(conf), std::move(onAir), "the destination cannot be carried in six-bit text as configured");
+        return Verdict(S::kWarn, std::move(conf), std::move(onAir),
+                       "the destination cannot be carried in six-bit text as configured");
     }
     if (mine != airDest || eta != airEta) {
         return Verdict(S::kFail, std::move(conf), std::move(onAir), "the unit transmits another destination or ETA");
@@ -357,12 +391,17 @@ SurveyVerdict JudgeSafetyMessages(const SurveyEvidence& e) {
 
 SurveyVerdict JudgeReadData(const SurveyEvidence& e) {
     if (!e.read) return NotRead();
-    if (!e.readWhole) return Verdict(S::kWarn, V::None(), V::None(), "a reply of the Read did not arrive whole; over the configuration port");
-    return Verdict(S::kPass, V::None(), V::None(), "every reply of the Read arrived whole; over the configuration port");
+    if (!e.readWhole)
+        return Verdict(S::kWarn, V::None(), V::None(),
+                       "a reply of the Read did not arrive whole; over the configuration port");
+    return Verdict(S::kPass, V::None(), V::None(),
+                   "every reply of the Read arrived whole; over the configuration port");
 }
 
 SurveyVerdict JudgeSendData(const SurveyEvidence& e) {
-    if (e.writeConfirmed) return Verdict(S::kPass, V::None(), V::None(), "a Write was confirmed by its read-back; over the configuration port");
+    if (e.writeConfirmed)
+        return Verdict(S::kPass, V::None(), V::None(),
+                       "a Write was confirmed by its read-back; over the configuration port");
     return Verdict(S::kWarn, V::None(), V::None(), "no confirmed Write in this survey; over the configuration port");
 }
 
@@ -370,8 +409,10 @@ SurveyVerdict JudgeSendData(const SurveyEvidence& e) {
 
 SurveyVerdict JudgeReception(const SurveyEvidence& e) {
     const ReceptionReport& r = e.air.reception;
-    if (!r.hasOwnPosition) return Verdict(S::kNotHeard, V::None(), V::None(), "no own position: no reception to measure");
-    const V onAir = V::Fields({{"reports", static_cast<double>(r.reports)}, {"farthestNm", std::round(r.farthestNm * 10) / 10}});
+    if (!r.hasOwnPosition)
+        return Verdict(S::kNotHeard, V::None(), V::None(), "no own position: no reception to measure");
+    const V onAir =
+        V::Fields({{"reports", static_cast<double>(r.reports)}, {"farthestNm", std::round(r.farthestNm * 10) / 10}});
     if (r.reports == 0) return Verdict(S::kWarn, V::None(), onAir, ReceptionSummary(r));
     return Verdict(S::kPass, V::None(), onAir, ReceptionSummary(r));
 }
@@ -474,15 +515,20 @@ std::string SurveyValueText(const SurveyValue& value) {
         case V::Kind::kText: return value.text;
         case V::Kind::kFields: {
             std::string out;
-            for (const auto& [key, n] : value.fields) out += (out.empty() ? "" : ", ") + std::string(key) + " " + number(n);
+            for (const auto& [key, n] : value.fields)
+                out += (out.empty() ? "" : ", ") + std::string(key) + " " + number(n);
             return out;
         }
     }
     return {};
 }
 
-std::span<const SurveyItemRow> SurveyItems() { return kItems; }
-std::span<const SurveySection> SurveySections() { return kSections; }
+std::span<const SurveyItemRow> SurveyItems() {
+    return kItems;
+}
+std::span<const SurveySection> SurveySections() {
+    return kSections;
+}
 
 const SurveyItemRow* FindSurveyItem(std::string_view id) {
     for (const SurveyItemRow& row : kItems) {
@@ -509,7 +555,8 @@ std::vector<SurveyItemResult> JudgeSurvey(const SurveyEvidence& evidence) {
 }
 
 bool AnySurveyFail(const std::vector<SurveyItemResult>& results) {
-    return std::any_of(results.begin(), results.end(), [](const SurveyItemResult& r) { return r.verdict.status == S::kFail; });
+    return std::any_of(results.begin(), results.end(),
+                       [](const SurveyItemResult& r) { return r.verdict.status == S::kFail; });
 }
 
 std::vector<std::string> SurveyWaitingFor(const SurveyOwnReports& own) {

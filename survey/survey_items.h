@@ -42,7 +42,9 @@ struct SurveyValue {
     static SurveyValue None() { return {}; }
     static SurveyValue Number(double n) { return {Kind::kNumber, n, {}, {}}; }
     static SurveyValue Text(std::string t) { return {Kind::kText, 0, std::move(t), {}}; }
-    static SurveyValue Fields(std::vector<std::pair<std::string_view, double>> f) { return {Kind::kFields, 0, {}, std::move(f)}; }
+    static SurveyValue Fields(std::vector<std::pair<std::string_view, double>> f) {
+        return {Kind::kFields, 0, {}, std::move(f)};
+    }
     bool operator==(const SurveyValue&) const = default;
 };
 // The value as a person reads it: "" for none, "413999999", "A 10, B 5, C 3, D 2".

@@ -26,7 +26,8 @@ std::vector<std::string> SurveyRemarks(const SurveyEvidence& evidence) {
         if (a.active) remarks.push_back("alarm " + a.id + ": " + a.text);
     }
     for (const OnAirText& t : evidence.air.texts) {
-        remarks.push_back((t.mmsi != 0 ? "message from " + std::to_string(t.mmsi) : std::string("text")) + ": " + t.text);
+        remarks.push_back((t.mmsi != 0 ? "message from " + std::to_string(t.mmsi) : std::string("text")) + ": " +
+                          t.text);
     }
     return remarks;
 }

@@ -29,7 +29,9 @@ namespace {
 
 constexpr auto kRefresh = std::chrono::milliseconds(500);
 
-QString U(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString U(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ void SurveyTool::Open() {
         m_own = SurveyOwnReports{};
     }
     m_opened = std::chrono::steady_clock::now();
-    m_openedUnix = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    m_openedUnix =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     m_window->show();
     m_window->raise();
     Refresh();
@@ -79,8 +82,9 @@ void SurveyTool::MakeWindow() {
     m_items->setObjectName(QStringLiteral("SurveyItems"));
     m_items->setAccessibleName(QString::fromUtf8("Survey items (检验项目)"));
     m_items->setRootIsDecorated(false);
-    m_items->setHeaderLabels({QString::fromUtf8("No. (编号)"), QString::fromUtf8("Item (项目)"), QString::fromUtf8("Status (结果)"),
-                              QString::fromUtf8("Configured (配置)"), QString::fromUtf8("On air (发射)"), QString::fromUtf8("Note (说明)")});
+    m_items->setHeaderLabels({QString::fromUtf8("No. (编号)"), QString::fromUtf8("Item (项目)"),
+                              QString::fromUtf8("Status (结果)"), QString::fromUtf8("Configured (配置)"),
+                              QString::fromUtf8("On air (发射)"), QString::fromUtf8("Note (说明)")});
     m_items->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_items->setMinimumSize(720, 360);
     layout->addWidget(m_items, 1);
@@ -153,8 +157,8 @@ void SurveyTool::Refresh() {
         QTreeWidgetItem* item = m_items->topLevelItem(static_cast<int>(i));
         item->setText(0, U(r.row->id));
         item->setText(1, U(r.row->name) + QStringLiteral(" (") + U(r.row->nameZh) + QStringLiteral(")"));
-        item->setText(2, U(SurveyStatusName(r.verdict.status)) + QStringLiteral(" (") + U(SurveyStatusNameZh(r.verdict.status)) +
-                             QStringLiteral(")"));
+        item->setText(2, U(SurveyStatusName(r.verdict.status)) + QStringLiteral(" (") +
+                             U(SurveyStatusNameZh(r.verdict.status)) + QStringLiteral(")"));
         item->setText(3, U(SurveyValueText(r.verdict.configured)));
         item->setText(4, U(SurveyValueText(r.verdict.onAir)));
         item->setText(5, U(r.verdict.note));
@@ -163,7 +167,7 @@ void SurveyTool::Refresh() {
 
 QString SurveyTool::SaveReport(const QString& path) const {
     // Never over a link, a device or a FIFO: only a regular file is replaced.
-    struct stat st{};
+    struct stat st {};
     const QByteArray local = QFile::encodeName(path);
     if (::lstat(local.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         return QString::fromUtf8("it is not a regular file: the report replaces only a regular file");
@@ -172,18 +176,21 @@ QString SurveyTool::SaveReport(const QString& path) const {
     if (!SurveyReportPdf(Current(), pdf, error)) return QString::fromStdString(error);
     // Written beside the target, flushed and renamed over it.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data(), static_cast<qint64>(pdf.size())) != static_cast<qint64>(pdf.size()) ||
-        !file.flush() || ::fsync(file.handle()) != 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(pdf.data(), static_cast<qint64>(pdf.size())) != static_cast<qint64>(pdf.size()) || !file.flush() ||
+        ::fsync(file.handle()) != 0 || !file.commit()) {
         return file.errorString().isEmpty() ? QString::fromUtf8("cannot write the file") : file.errorString();
     }
     return {};
 }
 
 void SurveyTool::AskAndSave() {
-    const QString path = AskFileName(m_window, {true, QString::fromUtf8("Save survey report (保存检验报告)"),
-                                                QDir::home().filePath(QStringLiteral("survey.pdf")), QStringLiteral("PDF (*.pdf)")});
+    const QString path =
+        AskFileName(m_window, {true, QString::fromUtf8("Save survey report (保存检验报告)"),
+                               QDir::home().filePath(QStringLiteral("survey.pdf")), QStringLiteral("PDF (*.pdf)")});
     if (path.isEmpty()) return;
     const QString error = SaveReport(path);
     if (error.isEmpty()) return;
-    ShowMessageBox(m_window, QString::fromUtf8("Cannot save the report (无法保存报告):\n") + path + u'\n' + error, MsgIcon::Exclamation);
+    ShowMessageBox(m_window, QString::fromUtf8("Cannot save the report (无法保存报告):\n") + path + u'\n' + error,
+                   MsgIcon::Exclamation);
 }

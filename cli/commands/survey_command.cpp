@@ -95,7 +95,8 @@ Json RunJson(const SurveyRun& run) {
     Json out;
     out["items"] = std::move(items);
     out["listenedSeconds"] = std::round(run.evidence.listenedSeconds * 10) / 10;
-    const std::string version = run.evidence.read ? Cp936ToUtf8Lossy(RecordText(run.evidence.read->version)) : std::string();
+    const std::string version =
+        run.evidence.read ? Cp936ToUtf8Lossy(RecordText(run.evidence.read->version)) : std::string();
     out["unit"] = {{"version", version}, {"port", run.port}};
     out["started"] = SurveyTimeText(run.startedUnix);
     out["remarks"] = SurveyRemarks(run.evidence);
@@ -172,7 +173,8 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
         const WriteFlowOutcome outcome = RunWriteFlow(session, {}, timeout, 0);
         if (outcome.result == WriteResult::kTimeout && !outcome.sent) {
             if (InterruptWatch::StopDue()) return InterruptWatch::ExitStatus();
-            return Fail({kExitTimeout, outcome.timeoutMessage.empty() ? "the unit did not answer the Read" : outcome.timeoutMessage});
+            return Fail({kExitTimeout,
+                         outcome.timeoutMessage.empty() ? "the unit did not answer the Read" : outcome.timeoutMessage});
         }
         evidence.writeConfirmed = outcome.result == WriteResult::kOk;
         if (outcome.device) evidence.read = *outcome.device;
@@ -185,7 +187,9 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
 
     // Listening sends nothing; it ends once every on-air item was heard, at --seconds, or at a stop.
     const auto listenStart = std::chrono::steady_clock::now();
-    const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - listenStart).count(); };
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - listenStart).count();
+    };
     Progress progress(context);
     session.Listen(std::chrono::seconds(options.seconds), [&] {
         const SurveyOwnReports own = session.Own();
@@ -222,30 +226,34 @@ std::shared_ptr<SurveyOptions> AddSurveyOptions(CLI::App& command) {
         "air (sending nothing) until each on-air item was heard, and judges the test form's items:\n"
         "pass, warn, fail, not-heard, needs-instrument or for-inspector. Items 5.4 and 5.5 are judged\n"
         "over the configuration port.");
-    AddPortOption(command, options->port, "COM1..COM20, a device path, rfc2217://HOST:PORT or socket://HOST:PORT")->required();
-    command.add_option("--seconds", options->seconds,
-                       "listen at most this long (default " + std::to_string(kDefaultSurveySeconds) +
-                           ": a Class A's own static report comes every six minutes)")
+    AddPortOption(command, options->port, "COM1..COM20, a device path, rfc2217://HOST:PORT or socket://HOST:PORT")
+        ->required();
+    command
+        .add_option("--seconds", options->seconds,
+                    "listen at most this long (default " + std::to_string(kDefaultSurveySeconds) +
+                        ": a Class A's own static report comes every six minutes)")
         ->option_text("N")
         ->check(CLI::Range(1, kMaxSurveySeconds));
     AddPlainFlag(command, "--write-check", options->writeCheck,
                  "write the configuration back unchanged and read it back: 5.5 passes only then");
     command.add_option("--maker", options->maker, "the transponder's maker, for 1.1")->option_text("TEXT");
     command.add_option("--model", options->model, "the transponder's model, for 1.1")->option_text("TEXT");
-    command.add_option_function<std::string>(
-               "--report",
-               [options](const std::string& path) {
-                   options->report = path;
-                   NoteCommandFile("--report", path, FileRole::kWrite);
-               },
-               "write the installation report, a PDF of A4 pages, to FILE (beside it under a\n"
-               "temporary name, then renamed; never over a link, a device or a FIFO)")
+    command
+        .add_option_function<std::string>(
+            "--report",
+            [options](const std::string& path) {
+                options->report = path;
+                NoteCommandFile("--report", path, FileRole::kWrite);
+            },
+            "write the installation report, a PDF of A4 pages, to FILE (beside it under a\n"
+            "temporary name, then renamed; never over a link, a device or a FIFO)")
         ->option_text("FILE.pdf");
     AddJsonFlag(command, options->json,
                 "print one object: items [{id, name, nameZh, status, configured, onAir, note}],\n"
                 "listenedSeconds, unit {version, port}, started (UTC), remarks [...]");
     AddTimeoutOption(command, options->timeoutMs,
-                     "how long to wait for the VSD reply that ends the read (default " + std::to_string(kDefaultReadTimeoutMs) + ")");
+                     "how long to wait for the VSD reply that ends the read (default " +
+                         std::to_string(kDefaultReadTimeoutMs) + ")");
     command.footer(
         "On a terminal, standard error shows which items still wait for the air. SIGINT or SIGTERM\n"
         "ends the listening: what was heard is printed and reported, then status 130 or 143.\n" +

@@ -22,8 +22,9 @@ using namespace std::chrono_literals;
 class SurveyDialogTest : public EndToEndTest {
 protected:
     void SetUp() override {
-        StartDialog({.trafficRate = 20, .trafficSeed = 3, .ownReportPeriod = 500ms, .ownStaticPeriod = 2s, .alarmPeriod = 1s},
-                    static_cast<uint32_t>(SimFault::kBusy) | static_cast<uint32_t>(SimFault::kNoUtc));
+        StartDialog(
+            {.trafficRate = 20, .trafficSeed = 3, .ownReportPeriod = 500ms, .ownStaticPeriod = 2s, .alarmPeriod = 1s},
+            static_cast<uint32_t>(SimFault::kBusy) | static_cast<uint32_t>(SimFault::kNoUtc));
     }
     SurveyTool& Survey() { return *m_dlg->Tools()->Surveyor(); }
     QString State() { return Survey().Window()->findChild<QLabel*>(QStringLiteral("SurveyState"))->text(); }

@@ -86,13 +86,15 @@ TEST(SurveyPdf, ReadsBackWithEveryItemChineseAndEmbeddedFonts) {
     const std::string read = Squeezed(text.out);
     for (const SurveyItemRow& row : SurveyItems()) {
         SCOPED_TRACE(std::string(row.id));
-        EXPECT_NE(read.find(Squeezed(std::string(row.id) + std::string(row.name) + "(" + std::string(row.nameZh) + ")")),
-                  std::string::npos);
+        EXPECT_NE(
+            read.find(Squeezed(std::string(row.id) + std::string(row.name) + "(" + std::string(row.nameZh) + ")")),
+            std::string::npos);
     }
-    for (const char* words : {"AIS 年度检验报告", "船籍港", "总吨位", "检验员姓名", "签名", "电磁干扰", "HAI XING 7", "413999999",
-                              "2027-01-15 08:00:00 UTC", "Listened (收听): 12.3 s", "alarm 026: AIS: no sensor position in use",
-                              "Reception plot (接收图)", "Stations heard (收到的台站): 6", "fail (不合格)", "warn (警告)",
-                              "5.4 and 5.5 were judged over the configuration port"}) {
+    for (const char* words :
+         {"AIS 年度检验报告", "船籍港", "总吨位", "检验员姓名", "签名", "电磁干扰", "HAI XING 7", "413999999",
+          "2027-01-15 08:00:00 UTC", "Listened (收听): 12.3 s", "alarm 026: AIS: no sensor position in use",
+          "Reception plot (接收图)", "Stations heard (收到的台站): 6", "fail (不合格)", "warn (警告)",
+          "5.4 and 5.5 were judged over the configuration port"}) {
         EXPECT_NE(read.find(Squeezed(words)), std::string::npos) << words;
     }
 

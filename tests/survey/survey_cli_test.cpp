@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -62,7 +63,8 @@ TEST(CliSurvey, TheUnitOfTheAnnualTestFailsOnItsName) {
     ASSERT_EQ(write.status, 0) << write.err;
 
     const std::string report = (dir.Path() / "R.pdf").string();
-    const CliRun run = RunCli({"survey", "--port", unit->TerminalPath(), "--json", "--report", report, "--seconds", "30"});
+    const CliRun run =
+        RunCli({"survey", "--port", unit->TerminalPath(), "--json", "--report", report, "--seconds", "30"});
     EXPECT_EQ(run.status, 3) << run.err;
     const Json j = Parsed(run);
     std::map<std::string, std::string> status = Statuses(j);
@@ -96,8 +98,8 @@ TEST(CliSurvey, TheUnitOfTheAnnualTestFailsOnItsName) {
 TEST(CliSurvey, AHealthyUnitWithItsWriteCheckedFailsNothing) {
     SurveyUnit unit(Quick());
     ASSERT_TRUE(unit.Started()) << unit->LastError();
-    const CliRun run =
-        RunCli({"survey", "--port", unit->TerminalPath(), "--json", "--write-check", "--maker", "Acme", "--model", "X1"});
+    const CliRun run = RunCli(
+        {"survey", "--port", unit->TerminalPath(), "--json", "--write-check", "--maker", "Acme", "--model", "X1"});
     EXPECT_EQ(run.status, 0) << run.err;
     const Json j = Parsed(run);
     std::map<std::string, std::string> status = Statuses(j);
@@ -153,8 +155,9 @@ TEST(CliSurvey, AStopReportsWhatWasHeard) {
     ASSERT_TRUE(unit.Started()) << unit->LastError();
     const ScratchDir dir("velmor-survey");
     const std::string report = (dir.Path() / "R.pdf").string();
-    BackgroundCli cli({"--trace", "survey", "--port", unit->TerminalPath(), "--json", "--seconds", "60", "--report", report},
-                      dir.Path().string());
+    BackgroundCli cli(
+        {"--trace", "survey", "--port", unit->TerminalPath(), "--json", "--seconds", "60", "--report", report},
+        dir.Path().string());
     ASSERT_TRUE(cli.Started());
     // Listening once the VSD reply has come and an own report after it.
     ASSERT_TRUE(cli.WaitForErr("$AIVSD,"));
@@ -172,8 +175,34 @@ TEST(CliSurvey, AStopReportsWhatWasHeard) {
     std::map<std::string, std::string> status = Statuses(j);
     EXPECT_EQ(status["3.1"], "pass");
     EXPECT_EQ(status["2.4"], "not-heard");
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::stat(report.c_str(), &st), 0) << "the report of what was heard";
+}
+
+}  // namespace
+
+namespace {
+
+// A --report that cannot be written is refused before the unit is asked anything.
+TEST(CliSurvey, AReportThatCannotBeWrittenStopsItBeforeTheUnit) {
+    SurveyUnit unit(Quick());
+    ASSERT_TRUE(unit.Started()) << unit->LastError();
+    const ScratchDir dir("velmor-survey");
+    const std::string target = (dir.Path() / "kept.pdf").string();
+    std::ofstream(target) << "kept";
+    const std::string link = (dir.Path() / "link.pdf").string();
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    for (const std::string& report : {link, dir.Path().string() + "/", std::string("/nonexistent/R.pdf")}) {
+        SCOPED_TRACE(report);
+        const CliRun run = RunCli({"survey", "--port", unit->TerminalPath(), "--report", report});
+        EXPECT_EQ(run.status, 64) << run.err;
+        EXPECT_TRUE(Has(run.err, "--report")) << run.err;
+    }
+    EXPECT_TRUE(unit->ReceivedLines().empty()) << "the unit was not touched";
+    std::ifstream kept(target);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "kept");
 }
 
 }  // namespace

@@ -104,29 +104,78 @@ const Case kCases[] = {
     // 2: each compared with the own static report.
     {"mmsi as configured", nullptr, "2.1", S::kPass},
     {"another MMSI on the air", [](DeviceConfig&, Air& a) { a.voyage.Set(F::kMmsi, 413999998); }, "2.1", S::kFail},
-    {"MMSI with a MID no country holds", [](DeviceConfig& c, Air& a) { c.mmsi = 199999999; a.voyage.Set(F::kMmsi, c.mmsi); a.position.Set(F::kMmsi, c.mmsi); }, "2.1", S::kWarn},
+    {"MMSI with a MID no country holds",
+     [](DeviceConfig& c, Air& a) {
+         c.mmsi = 199999999;
+         a.voyage.Set(F::kMmsi, c.mmsi);
+         a.position.Set(F::kMmsi, c.mmsi);
+     },
+     "2.1", S::kWarn},
     {"no own static report", [](DeviceConfig&, Air& a) { a.sendVoyage = false; }, "2.1", S::kNotHeard},
     {"IMO as configured", nullptr, "2.2", S::kPass},
-    {"IMO with a wrong check digit", [](DeviceConfig& c, Air& a) { c.imo = 9074728; a.voyage.Set(F::kImo, c.imo); }, "2.2", S::kWarn},
+    {"IMO with a wrong check digit",
+     [](DeviceConfig& c, Air& a) {
+         c.imo = 9074728;
+         a.voyage.Set(F::kImo, c.imo);
+     },
+     "2.2", S::kWarn},
     {"another IMO on the air", [](DeviceConfig&, Air& a) { a.voyage.Set(F::kImo, 9074711); }, "2.2", S::kFail},
     {"call sign as configured", nullptr, "2.3", S::kPass},
     {"name as configured", nullptr, "2.4", S::kPass},
     {"another name on the air", [](DeviceConfig&, Air& a) { a.voyage.SetText(F::kName, "OLD NAME"); }, "2.4", S::kFail},
-    {"name ended by @ on the air", [](DeviceConfig&, Air& a) { a.voyage.SetText(F::kName, "HAI XING 7@@X"); }, "2.4", S::kPass},
-    {"trailing spaces on both sides", [](DeviceConfig& c, Air& a) { StoreRecordText(c.name, "HAI XING 7  "); a.voyage.SetText(F::kName, "HAI XING 7   "); }, "2.4", S::kPass},
-    {"lower case cannot be carried", [](DeviceConfig& c, Air& a) { StoreRecordText(c.name, "Hai Xing 7"); a.voyage.SetText(F::kName, "HAI XING 7"); }, "2.4", S::kWarn},
-    {"Chinese cannot be carried", [](DeviceConfig& c, Air&) { StoreRecordText(c.name, "\xBA\xA3\xD0\xC7"); }, "2.4", S::kWarn},
+    {"name ended by @ on the air", [](DeviceConfig&, Air& a) { a.voyage.SetText(F::kName, "HAI XING 7@@X"); }, "2.4",
+     S::kPass},
+    {"trailing spaces on both sides",
+     [](DeviceConfig& c, Air& a) {
+         StoreRecordText(c.name, "HAI XING 7  ");
+         a.voyage.SetText(F::kName, "HAI XING 7   ");
+     },
+     "2.4", S::kPass},
+    {"lower case cannot be carried",
+     [](DeviceConfig& c, Air& a) {
+         StoreRecordText(c.name, "Hai Xing 7");
+         a.voyage.SetText(F::kName, "HAI XING 7");
+     },
+     "2.4", S::kWarn},
+    {"Chinese cannot be carried", [](DeviceConfig& c, Air&) { StoreRecordText(c.name, "\xBA\xA3\xD0\xC7"); }, "2.4",
+     S::kWarn},
     {"ship type as configured", nullptr, "2.5", S::kPass},
-    {"another cargo digit is another type", [](DeviceConfig&, Air& a) { a.voyage.Set(F::kShipType, 71); }, "2.5", S::kFail},
-    {"ship type not given", [](DeviceConfig& c, Air& a) { c.shipType = 0; a.voyage.Set(F::kShipType, 0); }, "2.5", S::kWarn},
+    {"another cargo digit is another type", [](DeviceConfig&, Air& a) { a.voyage.Set(F::kShipType, 71); }, "2.5",
+     S::kFail},
+    {"ship type not given",
+     [](DeviceConfig& c, Air& a) {
+         c.shipType = 0;
+         a.voyage.Set(F::kShipType, 0);
+     },
+     "2.5", S::kWarn},
     {"length and beam as configured", nullptr, "2.6", S::kPass},
-    {"antenna moved, same length", [](DeviceConfig&, Air& a) { a.voyage.Set(F::kToBow, 70); a.voyage.Set(F::kToStern, 30); }, "2.6", S::kPass},
-    {"antenna moved", [](DeviceConfig&, Air& a) { a.voyage.Set(F::kToBow, 70); a.voyage.Set(F::kToStern, 30); }, "2.7", S::kFail},
+    {"antenna moved, same length",
+     [](DeviceConfig&, Air& a) {
+         a.voyage.Set(F::kToBow, 70);
+         a.voyage.Set(F::kToStern, 30);
+     },
+     "2.6", S::kPass},
+    {"antenna moved",
+     [](DeviceConfig&, Air& a) {
+         a.voyage.Set(F::kToBow, 70);
+         a.voyage.Set(F::kToStern, 30);
+     },
+     "2.7", S::kFail},
     {"antenna as configured", nullptr, "2.7", S::kPass},
     // 3: from the own position report.
     {"position with accuracy and RAIM", nullptr, "3.1", S::kPass},
-    {"no position", [](DeviceConfig&, Air& a) { a.position.Set(F::kLat, 91); a.position.Set(F::kLon, 181); }, "3.1", S::kFail},
-    {"low accuracy without RAIM", [](DeviceConfig&, Air& a) { a.position.Set(F::kAccuracy, 0); a.position.Set(F::kRaim, 0); }, "3.1", S::kWarn},
+    {"no position",
+     [](DeviceConfig&, Air& a) {
+         a.position.Set(F::kLat, 91);
+         a.position.Set(F::kLon, 181);
+     },
+     "3.1", S::kFail},
+    {"low accuracy without RAIM",
+     [](DeviceConfig&, Air& a) {
+         a.position.Set(F::kAccuracy, 0);
+         a.position.Set(F::kRaim, 0);
+     },
+     "3.1", S::kWarn},
     {"low accuracy with RAIM", [](DeviceConfig&, Air& a) { a.position.Set(F::kAccuracy, 0); }, "3.1", S::kPass},
     {"no position report", [](DeviceConfig&, Air& a) { a.sendPosition = false; }, "3.1", S::kNotHeard},
     {"UTC second", nullptr, "3.2", S::kPass},
@@ -138,7 +187,8 @@ const Case kCases[] = {
     {"SOG not available", [](DeviceConfig&, Air& a) { a.position.Set(F::kSog, 102.3); }, "3.4", S::kWarn},
     {"heading", nullptr, "3.5", S::kPass},
     {"no heading sensor", [](DeviceConfig&, Air& a) { a.position.Set(F::kHeading, 511); }, "3.5", S::kWarn},
-    {"navigational status not defined", [](DeviceConfig&, Air& a) { a.position.Set(F::kNavStatus, 15); }, "3.6", S::kWarn},
+    {"navigational status not defined", [](DeviceConfig&, Air& a) { a.position.Set(F::kNavStatus, 15); }, "3.6",
+     S::kWarn},
     {"rate of turn not available", [](DeviceConfig&, Air& a) { a.position.Set(F::kRot, -128); }, "3.7", S::kPass},
     // 4: voyage data against type 5.
     {"draught as configured", nullptr, "4.1", S::kPass},
