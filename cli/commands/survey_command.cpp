@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -22,7 +23,7 @@
 #include "cli/write_flow.h"
 #include "protocol/record_text.h"
 #include "protocol/replies.h"
-#include "report/survey_pdf.h"
+#include "survey/report_entry.h"
 #include "survey/survey_run.h"
 #include "tasks/write_rules.h"
 #include "text/cp936.h"
@@ -149,6 +150,36 @@ private:
     std::chrono::steady_clock::time_point m_last{};
 };
 
+// The report's module, loaded once, beside this program.
+SurveyReportEntry ReportEntry(std::string& error) {
+    static SurveyReportEntry entry = nullptr;
+    static std::string problem;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string folder = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+        folder = folder.substr(0, folder.rfind('/') + 1);
+        for (const char* relative : kSurveyReportModulePaths) {
+            const std::string path = folder + relative;
+            if (::access(path.c_str(), F_OK) != 0) continue;
+            void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module == nullptr) {
+                const char* why = ::dlerror();
+                problem = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+                break;
+            }
+            entry = reinterpret_cast<SurveyReportEntry>(::dlsym(module, kSurveyReportEntryName));
+            if (entry == nullptr) problem = path + " has no report in it";
+            break;
+        }
+        if (entry == nullptr && problem.empty()) problem = "the report's module velmor-report.so is not installed";
+    }
+    error = "cannot write the report: " + problem;
+    return entry;
+}
+
 }  // namespace
 
 int RunSurvey(const SurveyOptions& options, const CliContext& context) {
@@ -207,7 +238,8 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
     PrintOut(options.json ? JsonLine(RunJson(run)) : RunText(run));
     if (!options.report.empty()) {
         std::string pdf, error;
-        if (!SurveyReportPdf(run, pdf, error) || !reportFile.Commit(pdf, error)) {
+        const SurveyReportEntry report = ReportEntry(error);
+        if (report == nullptr || !report(run, pdf, error) || !reportFile.Commit(pdf, error)) {
             Report({kExitOutputFailed, error});
             if (InterruptWatch::StopDue()) return InterruptWatch::ExitStatus();
             return kExitOutputFailed;
