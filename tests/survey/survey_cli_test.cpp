@@ -3,7 +3,9 @@
 // of an installation, no answer, and a stop half way.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "sim/pty_pair.h"
 #include "sim/sim_unit.h"
 #include "support/cli_process.h"
 #include "support/output_lines.h"
@@ -150,7 +153,7 @@ TEST(CliSurvey, NoAnswerToTheReadIsStatusTwo) {
 
 TEST(CliSurvey, AStopReportsWhatWasHeard) {
     SimOptions options = Quick();
-    options.ownStaticPeriod = 10min;  // never whole: it would listen the full minute
+    options.ownStaticPeriod = 0ms;  // no static report at all: it would listen the full minute
     SurveyUnit unit(options);
     ASSERT_TRUE(unit.Started()) << unit->LastError();
     const ScratchDir dir("velmor-survey");
@@ -203,6 +206,42 @@ TEST(CliSurvey, AReportThatCannotBeWrittenStopsItBeforeTheUnit) {
     std::string text;
     std::getline(kept, text);
     EXPECT_EQ(text, "kept");
+}
+
+}  // namespace
+
+namespace {
+
+// On a terminal, standard error says which items still wait for the air, and is cleared at the end.
+TEST(CliSurvey, OnATerminalItSaysWhatStillWaitsForTheAir) {
+    SimOptions options = Quick();
+    options.ownStaticPeriod = 0ms;  // no static report at all
+    SurveyUnit unit(options);
+    ASSERT_TRUE(unit.Started()) << unit->LastError();
+    const ScratchDir dir("velmor-survey");
+    PtyPair terminal;
+    ASSERT_TRUE(terminal.Open());
+    winsize size{};
+    size.ws_col = 200;
+    size.ws_row = 24;
+    ASSERT_EQ(::ioctl(terminal.Controller(), TIOCSWINSZ, &size), 0);
+    ChildStdio stdio;
+    stdio.errFd = terminal.Terminal();
+    BackgroundCli cli({"survey", "--port", unit->TerminalPath(), "--seconds", "2"}, dir.Path().string(), stdio);
+    ASSERT_TRUE(cli.Started());
+    ASSERT_EQ(cli.Wait(), 0) << cli.Err();
+    const int flags = ::fcntl(terminal.Controller(), F_GETFL);
+    ASSERT_EQ(::fcntl(terminal.Controller(), F_SETFL, flags | O_NONBLOCK), 0);
+    std::string shown;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(terminal.Controller(), buf, sizeof buf)) > 0;)
+        shown.append(buf, static_cast<size_t>(n));
+    EXPECT_TRUE(Has(shown, "survey: listened 0 s; waiting for ")) << shown;
+    EXPECT_TRUE(Has(shown, "own static report (2.1-2.7, 4.1-4.3)")) << shown;
+    EXPECT_TRUE(shown.ends_with("\r\033[K")) << "cleared at the end: " << shown;
+    // Standard output is no terminal: the items alone.
+    EXPECT_EQ(cli.Out().find('\033'), std::string::npos);
+    EXPECT_TRUE(Has(cli.Out(), "2.4  not-heard")) << cli.Out();
 }
 
 }  // namespace
