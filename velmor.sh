@@ -15,12 +15,12 @@ root=$(pwd)
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libbenchmark-dev nlohmann-json3-dev libudev-dev libcli11-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev libcairo2-dev libpango1.0-dev
           xvfb xauth fonts-wqy-microhei file dpkg-dev lintian python3-ais)
 # Only for `test`: real programs the network tests talk to, and the window manager (with the X
 # tools that measure a window's frame) the window test runs under. Never for the demo or the
 # package: gpsd's udev rules take USB serial adapters as they are plugged in (see the README).
-test_packages=(ser2net gpsd gpsd-clients openbox x11-utils)
+test_packages=(ser2net gpsd gpsd-clients openbox x11-utils poppler-utils)
 
 # deps [EXTRA_PACKAGE...]: installs what is missing.
 deps() {

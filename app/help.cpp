@@ -56,6 +56,7 @@ QString HelpText() {
                "    judges that Write's read-back again (with the VSD reply alone: Fail Writing!!).\n"
                "  Status(状态) Ctrl+I: what the unit transmits on the air.\n"
                "  Save...(保存) Ctrl+S, Open...(打开) Ctrl+O: the form as a JSON file, as velmor-cli reads and writes it.\n"
+               "  Survey...(检验) Ctrl+P, in the window menu: the annual test item by item from the last Read and what the unit transmits, and its report.\n"
                "  Hints beside the boxes say what a value means and which look implausible; they never block.\n"
                "\n"
                "Keys (按键)\n"

@@ -324,6 +324,7 @@ void CvelmorDlg::OnVoyageData() {
         m_unreadFields.store(gaps.fields);
         m_voyageUnread.store(gaps.voyage);
         KillTimer(kReadTimerId);
+        KeepLastRead(false);
         MessageBox(Text("Successful Reading!"));
         return;
     }
@@ -339,5 +340,6 @@ void CvelmorDlg::OnVoyageData() {
     const ReadGaps gaps = GapsAfterReadBack(Receipt());
     m_unreadFields.store(gaps.fields);
     m_voyageUnread.store(gaps.voyage);
+    KeepLastRead(confirmed);
     MessageBox(Text(confirmed ? "Successful Writing!!" : "Fail Writing!!"));
 }

@@ -67,7 +67,23 @@ void CvelmorDlg::WatchConnection(std::function<void(const ConnectionChange&)> wa
     m_connectionWatchers.push_back(std::move(watcher));
 }
 
+std::optional<ReadProof> CvelmorDlg::LastRead() const {
+    std::lock_guard lock(m_lastReadMutex);
+    return m_lastRead;
+}
+
+void CvelmorDlg::KeepLastRead(bool writeConfirmed) {
+    ReadProof proof{DeviceSnapshot(), Receipt(), writeConfirmed};
+    std::lock_guard lock(m_lastReadMutex);
+    if (m_lastRead) proof.writeConfirmed = proof.writeConfirmed || m_lastRead->writeConfirmed;
+    m_lastRead = proof;
+}
+
 void CvelmorDlg::TellConnectionWatchers(const ConnectionChange& change) {
+    {
+        std::lock_guard lock(m_lastReadMutex);
+        m_lastRead.reset();  // a new connection, or none: nothing read on it yet
+    }
     for (const auto& watcher : m_connectionWatchers) watcher(change);
 }
 

@@ -115,6 +115,7 @@ public:
     DeviceConfig Record() override { return DeviceSnapshot(); }
     std::optional<DeviceConfig> FormRecord() override;
     void ShowFields(const DeviceConfig& device, FieldSet fields) override;
+    std::optional<ReadProof> LastRead() const override;
 
     // How many calls from other threads have had to wait for the user-interface thread: counted
     // as each caller blocks, so once counted a caller is blocked or its call has ended.
@@ -231,6 +232,12 @@ private:
     // A Write's sentences went out (all of them unless m_writeInPart) and its read-back has not
     // answered yet: its time-out owes the note. Cleared by the VSD reply on the receive thread.
     std::atomic<bool> m_writeUnverified{false};
+    // The last Read of this connection, kept by the receive thread at its VSD reply and dropped
+    // at every change of the connection.
+    mutable std::mutex m_lastReadMutex;
+    std::optional<ReadProof> m_lastRead;
+    // Keeps what this VSD reply ended, a Read or a Write's read-back.
+    void KeepLastRead(bool writeConfirmed);
     bool m_writeInPart = false;
     std::string m_lostPort;  // the port let go of last because it went away, as the note named it
     // Last, so it goes first: the receive thread has ended by then (the destructor's Shutdown).

@@ -136,14 +136,20 @@ std::string AirTraffic::OwnPositionLine(Duration, const DeviceConfig& own, doubl
         m.Set(F::kLon, kHarbourLon + m_ownDriftLon);
         m.Set(F::kSog, static_cast<double>(Random() % 3) / 10.0);
         m.Set(F::kCog, static_cast<double>(Random() % 3600) / 10.0);
-        m.Set(F::kAccuracy, 1);
-        m.Set(F::kSecond, static_cast<int>(utcSeconds) % 60);
+        m.Set(F::kAccuracy, m_ownFaults.lowAccuracy ? 0 : 1);
+        m.Set(F::kSecond, m_ownFaults.noUtc ? 60 : static_cast<int>(utcSeconds) % 60);
     }
     const std::pair<AisField, double> flags[] = {{F::kCsUnit, 1}, {F::kDsc, 1}, {F::kBand, 1}, {F::kMsg22, 1},
                                                  {F::kRadio, (1 << 19) | 393222}};
     for (const auto& [field, value] : flags) m.Set(field, value);
     const std::vector<std::string> lines = EncodeAisSentences(m, {.origin = AisOrigin::kOwn, .channel = NextChannel()});
     return lines.empty() ? std::string{} : lines.front();
+}
+
+void AirTraffic::SendStaticNow(Duration now) {
+    for (Timed& t : m_timed) {
+        if (t.kind == kOwnStatic && t.period > Duration::zero()) t.next = now;
+    }
 }
 
 void AirTraffic::QueueOwnStatic(const DeviceConfig& own) {

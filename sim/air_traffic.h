@@ -62,6 +62,15 @@ public:
     // keep up), so no backlog builds. The unit's own lines stay due.
     void CatchUp(Duration now, Duration lag = std::chrono::seconds(1));
 
+    // Faults of the unit's own position reports, from the next one on.
+    struct OwnFaults {
+        bool noUtc = false;        // time stamp 60
+        bool lowAccuracy = false;  // accuracy 0 and no RAIM
+    };
+    void SetOwnFaults(const OwnFaults& faults) { m_ownFaults = faults; }
+    // The own static report goes out next, as after a Write.
+    void SendStaticNow(Duration now);
+
     // The unit's own position report now, as it would send it.
     std::string OwnPositionLine(Duration now, const DeviceConfig& own, double utcSeconds);
 
@@ -101,6 +110,7 @@ private:
     std::vector<Timed> m_timed;
     std::deque<std::string> m_queue;   // lines of a message in several sentences, in order
     double m_ownDriftLat = 0, m_ownDriftLon = 0;
+    OwnFaults m_ownFaults;
     uint32_t m_channel = 0;
     uint64_t m_farReports = 0;
     int m_sequence = 0;

@@ -22,6 +22,9 @@ enum class SimFault : uint32_t {
     kBadChecksum = 1u << 13,   // each SSD reply carries a wrong checksum
     kMuteAfterConfig = 1u << 14,  // once configured, answers the VSD query alone
     kEarlyReport = 1u << 15,   // one own position report right behind its first VSD reply, none after
+    kNoUtc = 1u << 16,         // own position reports carry time stamp 60: UTC not available
+    kLowAccuracy = 1u << 17,   // own position reports say low accuracy and no RAIM
+    kStaleName = 1u << 18,     // after a Write the own static report keeps the old name a while
 };
 
 struct SimFaultName {
@@ -38,7 +41,8 @@ inline constexpr SimFaultName kSimFaultNames[] = {
     {SimFault::kCut, "cut"},
     {SimFault::kRefuseTx, "refuse-tx"},   {SimFault::kStrayByte, "stray-byte"},
     {SimFault::kBadChecksum, "bad-checksum"}, {SimFault::kMuteAfterConfig, "mute-after-config"},
-    {SimFault::kEarlyReport, "early-report"},
+    {SimFault::kEarlyReport, "early-report"}, {SimFault::kNoUtc, "no-utc"},
+    {SimFault::kLowAccuracy, "low-accuracy"}, {SimFault::kStaleName, "stale-name"},
 };
 
 inline std::optional<SimFault> SimFaultByName(std::string_view name) {

@@ -34,6 +34,8 @@ constexpr size_t kMaxLine = 4096;
 constexpr auto kIdleWake = 200ms;
 // At most this many traffic lines in a row before the unit looks at what came in again.
 constexpr int kTrafficBurst = 4;
+// A Write's seven sentences come within this of each other; the own static report follows.
+constexpr auto kStaticAfterWrite = 500ms;
 
 // Noise as a real line picks it up: NULs, XON/XOFF, a stray carriage return, bytes above 0x7F.
 constexpr std::string_view kNoise{"\0\0~\xff\xfe\x7f\x13\x11 \r\x1b[0m\0\xb0\xa1\r\n", 19};
@@ -275,7 +277,12 @@ void SimUnit::HandleLine(std::string_view line) {
         case UnitSentence::kConfig: {
             m_configured.store(true);
             if (HasFault(SimFault::kIgnoreConfig)) return;
+            // A Write: the own static report goes out once its sentences have all come, with the
+            // old name under kStaleName.
+            m_staticAfterWrite = Clock::now() + kStaticAfterWrite;
             std::lock_guard lock(m_configMutex);
+            if (Clock::now() >= m_staleUntil) m_staleName = RecordText(m_config.name);
+            m_staleUntil = Clock::now() + m_options.staleNameFor;
             DeviceConfig next = m_config;
             if (!ApplyConfigSentence(line, next)) return;
             if (HasFault(SimFault::kCorruptWrite) && line.starts_with("$PAMC,C,MID,")) {
@@ -331,6 +338,12 @@ void SimUnit::Answer(const std::string& reply) {
     Emit(bytes);
 }
 
+DeviceConfig SimUnit::OnAirConfig() const {
+    DeviceConfig config = Config();
+    if (HasFault(SimFault::kStaleName) && Clock::now() < m_staleUntil) StoreRecordText(config.name, m_staleName);
+    return config;
+}
+
 void SimUnit::EmitDueTraffic() {
     if (!HasFault(SimFault::kBusy)) {
         // Keep the timetable at the present, so switching traffic on starts no rush of lines.
@@ -338,8 +351,13 @@ void SimUnit::EmitDueTraffic() {
         return;
     }
     m_traffic.CatchUp(TrafficTime());
+    if (m_staticAfterWrite != Clock::time_point{} && Clock::now() >= m_staticAfterWrite) {
+        m_staticAfterWrite = {};
+        m_traffic.SendStaticNow(TrafficTime());
+    }
+    m_traffic.SetOwnFaults({.noUtc = HasFault(SimFault::kNoUtc), .lowAccuracy = HasFault(SimFault::kLowAccuracy)});
     for (int i = 0; i < kTrafficBurst && m_line >= 0 && m_traffic.NextDue() <= TrafficTime(); ++i) {
-        const std::string line = m_traffic.Take(TrafficTime(), Config(), UtcSeconds());
+        const std::string line = m_traffic.Take(TrafficTime(), OnAirConfig(), UtcSeconds());
         if (!line.empty() && !EmitTrafficLine(line)) return;
     }
 }

@@ -42,6 +42,7 @@ struct SimOptions {
     std::chrono::milliseconds ownReportPeriod{3000};   // own position report (type 18)
     std::chrono::milliseconds ownStaticPeriod{30000};  // own static report (type 24, parts A and B)
     std::chrono::milliseconds alarmPeriod{30000};      // an alarm's status is repeated this often
+    std::chrono::milliseconds staleNameFor{60000};     // how long kStaleName keeps the old name
 };
 
 // What the unit holds when it starts: plausible values for every field the tool reads.
@@ -124,6 +125,12 @@ private:
     std::atomic<uint64_t> m_trafficDropped{0};
     std::atomic<bool> m_configured{false};  // a configuration sentence has arrived
     bool m_earlyReported = false;  // the unit's thread's: kEarlyReport has sent its one report
+    // The unit's thread's: the name its own static report keeps under kStaleName, until when.
+    std::string m_staleName;
+    Clock::time_point m_staleUntil{};
+    Clock::time_point m_staticAfterWrite{};  // when the own static report is due after a Write
+    // The configuration as the own reports carry it: Config(), or with the stale name.
+    DeviceConfig OnAirConfig() const;
     std::thread m_thread;
 
     mutable std::mutex m_configMutex;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "protocol/device_config.h"
+#include "protocol/replies.h"
 #include "protocol/writable_fields.h"
 
 class QMenu;
@@ -25,6 +26,14 @@ struct ConnectionChange {
     bool connected = false;
     // Set when the dialog let go of a port that went away: the note that says so, naming it.
     std::string lostNote;
+};
+
+// What the last Read of this connection brought (a Write's read-back is one too), and whether a
+// Write of this connection was confirmed by its read-back.
+struct ReadProof {
+    DeviceConfig record;
+    BurstReceipt receipt;  // what that Read's replies were: whole or not
+    bool writeConfirmed = false;
 };
 
 class DialogLink {
@@ -65,6 +74,8 @@ public:
     // Shows `fields` of `device` in their boxes as a Read shows them. They count as set by the
     // user, so a Write sends them.
     virtual void ShowFields(const DeviceConfig& device, FieldSet fields) = 0;
+    // Nothing until a Read of this connection has ended with its VSD reply.
+    virtual std::optional<ReadProof> LastRead() const = 0;
 
 protected:
     ~DialogLink() = default;

@@ -31,6 +31,7 @@
 #include "tools/record_session_tool.h"
 #include "tools/sentence_console.h"
 #include "tools/status_panel.h"
+#include "tools/survey_tool.h"
 #include "tools/traffic_panel.h"
 #include "tools/unit_finder.h"
 #include "tools/window_placement.h"
@@ -67,7 +68,8 @@ DialogTools::DialogTools(DialogLink& dlg)
       m_recorder([this] {
           if (m_traffic != nullptr) m_traffic->LinesWaiting();
       }),
-      m_share(dlg, [this] { Button(Tool::kShare)->setChecked(false); }, [this](const std::string& text) { Note(text); }) {
+      m_share(dlg, [this] { Button(Tool::kShare)->setChecked(false); }, [this](const std::string& text) { Note(text); }),
+      m_survey(std::make_unique<SurveyTool>(dlg, m_statusFeed)) {
     m_recorder.StartClock();
     m_formWidth = m_window.width();
     m_formHeight = m_window.height();
@@ -275,6 +277,7 @@ void DialogTools::LineSent(std::string_view sentence) {
 void DialogTools::LineReceived(std::string_view line) {
     AddLine(TrafficDirection::kReceived, line, m_console != nullptr && m_console->Answers(line));
     m_statusFeed.Add(line);
+    m_survey->LineReceived(line);
     m_share.Publish(line);  // nothing while not sharing
 }
 
@@ -364,6 +367,8 @@ GrownWindow DialogTools::Grown() const {
 void DialogTools::RecordSession(bool on) { m_record->Set(on); }
 
 void DialogTools::OpenLog() { m_openLog->Open(); }
+
+void DialogTools::Survey() { m_survey->Open(); }
 
 LogReplay* DialogTools::Replay() const { return m_openLog->Replay(); }
 

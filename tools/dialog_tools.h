@@ -24,6 +24,7 @@
 #include "tools/session_recording.h"
 #include "tools/share_tool.h"
 #include "tools/status_feed.h"
+#include "tools/survey_tool.h"
 #include "tools/tool_table.h"
 #include "tools/traffic_recorder.h"
 #include "tools/window_placement.h"
@@ -68,6 +69,8 @@ public:
     void RecordSession(bool on);
     // Open log: asks for a file and plays it into the Status panel; only while not connected.
     void OpenLog();
+    // Survey: the annual test's window (tools/survey_tool.h).
+    void Survey();
 
     // A remark of the dialog's for where the technician looks next: a note in the Traffic panel
     // (and the session recording), and at the head of the hints column.
@@ -84,6 +87,7 @@ public:
     UnitFinder* Finder() const { return m_finder.get(); }
     SessionRecording& Session() { return m_session; }
     LogReplay* Replay() const;
+    SurveyTool* Surveyor() const { return m_survey.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,6 +132,7 @@ private:
     QAction* m_actions[kToolCount] = {};
     TrafficPanel* m_traffic = nullptr;
     StatusFeed m_statusFeed;
+    std::unique_ptr<SurveyTool> m_survey;  // made with the tools, before any line can come
     StatusPanel* m_status = nullptr;
     FormHints* m_hints = nullptr;
     PortListPresence* m_presence = nullptr;

@@ -41,6 +41,11 @@ const std::array<ToolRow, kToolCount> kTools = {{
      "Play a recorded session, a saved traffic log or an NMEA file into the Status panel, with no unit attached "
      "(Ctrl+L)",
      Qt::CTRL | Qt::Key_L},
+    {Tool::kSurvey, ToolKind::kMenuCommand, [](DialogTools& tools, bool) { tools.Survey(); }, false,
+     "ToolSurvey", "Survey...(检验)", "Survey...(检验)", "Survey (检验)",
+     "The annual test: judge the installation item by item from the last Read and what the unit transmits, and save "
+     "its report (Ctrl+P)",
+     Qt::CTRL | Qt::Key_P},
 }};
 // clang-format on
 

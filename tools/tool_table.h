@@ -11,8 +11,8 @@
 
 class DialogTools;
 
-enum class Tool { kFind, kTraffic, kSave, kOpen, kStatus, kShare, kRecordSession, kOpenLog };
-inline constexpr int kToolCount = 8;
+enum class Tool { kFind, kTraffic, kSave, kOpen, kStatus, kShare, kRecordSession, kOpenLog, kSurvey };
+inline constexpr int kToolCount = 9;
 
 enum class ToolKind : uint8_t {
     kCommand,      // a button and a menu item; choosing either runs the action once

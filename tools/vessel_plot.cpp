@@ -2,6 +2,8 @@
 
 #include "tools/status_panel.h"
 
+#include "presentation/plot_geometry.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,8 +15,6 @@
 
 namespace {
 
-// The outer ring's distances; the rings inside it are its quarters.
-constexpr double kRanges[] = {0.5, 1, 2, 3, 5, 10, 15, 20, 30, 50, 100, 200};
 // Older than this is drawn faded: the station may have moved on.
 constexpr int64_t kFadeMs = 3 * 60'000;
 // Within this many pixels of a mark, the pointer names it.
@@ -117,12 +117,7 @@ VesselPlot::VesselPlot(QWidget* parent) : QWidget(parent) {
 QSize VesselPlot::sizeHint() const { return {240, 240}; }
 QSize VesselPlot::minimumSizeHint() const { return {150, 150}; }
 
-double VesselPlot::FitRange(double farthestNm) {
-    for (double range : kRanges) {
-        if (farthestNm <= range * 0.95) return range;
-    }
-    return kRanges[std::size(kRanges) - 1];
-}
+double VesselPlot::FitRange(double farthestNm) { return PlotFitRange(farthestNm); }
 
 QString VesselPlot::Describe(const Mark& mark) {
     QString text = QStringLiteral("MMSI %1").arg(mark.mmsi, 9, 10, QLatin1Char('0'));
@@ -166,9 +161,8 @@ double VesselPlot::Radius() const {
 }
 
 QPointF VesselPlot::Place(double distanceNm, double bearingDeg) const {
-    const double r = Radius() * distanceNm / m_rangeNm;
-    const double a = Radians(bearingDeg);
-    return QPointF(width() / 2.0 + r * std::sin(a), height() / 2.0 - r * std::cos(a));
+    const PlotOffset at = PlotPlace(distanceNm, bearingDeg, Radius(), m_rangeNm);
+    return QPointF(width() / 2.0 + at.x, height() / 2.0 + at.y);
 }
 
 void VesselPlot::paintEvent(QPaintEvent*) {
@@ -200,7 +194,7 @@ void VesselPlot::paintEvent(QPaintEvent*) {
         QPainterPath heard;
         heard.moveTo(centre);
         for (const ReceptionSector& s : m_reception.sectors) {
-            const double r = std::min(radius * s.farthestNm / m_rangeNm, radius);
+            const double r = PlotSectorRadius(s.farthestNm, radius, m_rangeNm);
             const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
             // Qt's angles run counter-clockwise from three o'clock; bearings clockwise from north.
             heard.arcTo(box, 90.0 - s.fromDeg, -(s.toDeg - s.fromDeg));
@@ -213,13 +207,13 @@ void VesselPlot::paintEvent(QPaintEvent*) {
     }
 
     // Range rings, each with its distance.
-    for (int q = 1; q <= 4; ++q) {
-        const double r = radius * q / 4.0;
-        p.setPen(QPen(faint, 1, q == 4 ? Qt::SolidLine : Qt::DotLine));
+    for (int q = 1; q <= kPlotRings; ++q) {
+        const double r = radius * q / kPlotRings;
+        p.setPen(QPen(faint, 1, q == kPlotRings ? Qt::SolidLine : Qt::DotLine));
         p.drawEllipse(centre, r, r);
         if (q % 2 == 0) {
             p.setPen(text);
-            const double nm = m_rangeNm * q / 4.0;
+            const double nm = m_rangeNm * q / kPlotRings;
             p.drawText(centre + QPointF(r * 0.71 + 2, -r * 0.71 - 2), QString::number(nm, 'g', 4) + QStringLiteral(" nm"));
         }
     }
@@ -307,9 +301,10 @@ void VesselPlot::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Equal:
         case Qt::Key_Minus: {
             const bool in = event->key() != Qt::Key_Minus;
-            const auto range = std::find(std::begin(kRanges), std::end(kRanges), m_rangeNm);
-            if (in && range != std::begin(kRanges)) m_rangeNm = *(range - 1);
-            if (!in && range + 1 < std::end(kRanges)) m_rangeNm = *(range + 1);
+            const std::span<const double> ranges = PlotRanges();
+            const auto range = std::find(ranges.begin(), ranges.end(), m_rangeNm);
+            if (in && range != ranges.begin()) m_rangeNm = *(range - 1);
+            if (!in && range != ranges.end() && range + 1 != ranges.end()) m_rangeNm = *(range + 1);
             m_auto = false;
             Announce();
             update();

@@ -30,6 +30,9 @@ constexpr CliCommandRow kCommands[] = {
      "velmor-cli send  --port PORT SENTENCE... [--listen-ms N] [--expect PREFIX] [--configure] [--json]"
      " [--share[=[ADDR:]PORT]]",
      Attach<AddSendOptions, RunSend>},
+    {"survey", "the annual test: judge the installation item by item and write its report",
+     "velmor-cli survey --port PORT [--seconds N] [--write-check] [--maker TEXT] [--model TEXT] [--report FILE.pdf] [--json]",
+     Attach<AddSurveyOptions, RunSurvey>},
 };
 
 }  // namespace

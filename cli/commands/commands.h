@@ -35,3 +35,7 @@ int RunMonitor(const MonitorOptions& options, const CliContext& context);
 struct SendOptions;
 std::shared_ptr<SendOptions> AddSendOptions(CLI::App& command);
 int RunSend(const SendOptions& options, const CliContext& context);
+
+struct SurveyOptions;
+std::shared_ptr<SurveyOptions> AddSurveyOptions(CLI::App& command);
+int RunSurvey(const SurveyOptions& options, const CliContext& context);

@@ -76,7 +76,7 @@ TEST(CliUsage, AMisspeltOptionIsNamedBeforeTheOneItLeftMissing) {
 // Each kind of refused line in its own words, whatever CLI11 calls it; an option nobody takes is
 // named before anything else the line gets wrong.
 TEST(CliUsage, EachRefusalIsWordedByItsKind) {
-    const std::string commands = "use ports, read, write, find, provision, monitor or send";
+    const std::string commands = "use ports, read, write, find, provision, monitor, send or survey";
     const struct {
         std::vector<std::string> args;
         std::string says;

@@ -137,6 +137,33 @@ TEST(AirTraffic, OwnReportCarriesTheMmsiConfiguredAtTheTime) {
     EXPECT_GT(after, 0u);
 }
 
+// The faults a survey looks for, in the own position report: UTC not available, and low
+// accuracy with no RAIM; and after a Write the own static report goes out next.
+TEST(AirTraffic, OwnReportFaultsAndTheStaticReportAfterAWrite) {
+    AirTraffic traffic({.linesPerSecond = 20});
+    AisDecoder decoder;
+    AisMessage m;
+    ASSERT_EQ(decoder.Decode(traffic.OwnPositionLine(0s, DefaultSimConfig(), 43200.0), m), AisResult::kMessage);
+    EXPECT_EQ(m.Value(F::kSecond), 0);
+    EXPECT_EQ(m.Value(F::kAccuracy), 1);
+    traffic.SetOwnFaults({.noUtc = true, .lowAccuracy = true});
+    ASSERT_EQ(decoder.Decode(traffic.OwnPositionLine(0s, DefaultSimConfig(), 43200.0), m), AisResult::kMessage);
+    EXPECT_EQ(m.Value(F::kSecond), 60);
+    EXPECT_EQ(m.Value(F::kAccuracy), 0);
+    EXPECT_EQ(m.Value(F::kRaim), 0);
+
+    // Past the first static report, long before the next is due.
+    AirTraffic::Duration now = 0s;
+    while (now < 5s) traffic.Take(now += 50ms, DefaultSimConfig(), 43200.0);
+    traffic.SendStaticNow(now);
+    bool staticNext = false;
+    for (int i = 0; i < 3 && !staticNext; ++i) {
+        const std::string line = traffic.Take(now += 50ms, DefaultSimConfig(), 43200.0);
+        staticNext = decoder.Decode(line, m) == AisResult::kMessage && m.origin == AisOrigin::kOwn && m.type == 24;
+    }
+    EXPECT_TRUE(staticNext);
+}
+
 TEST(AirTraffic, WithoutGpsThePositionIsNotAvailableAndAnAlarmSaysSo) {
     std::map<std::string, size_t> others;
     const std::vector<Sent> sent = Play({.seed = 5, .noGps = true}, 31s, DefaultSimConfig());

@@ -24,6 +24,7 @@
 #include "tools/dialog_tools.h"
 #include "tools/form_hints.h"
 #include "tools/status_panel.h"
+#include "tools/survey_tool.h"
 #include "tools/traffic_panel.h"
 #include "tools/unit_finder.h"
 #include "support/dialog_fixture.h"
@@ -58,6 +59,7 @@ const ToolCase kToolCases[] = {
     {Tool::kShare, "Share", QKeySequence(Qt::CTRL | Qt::Key_E), true, true},
     {Tool::kRecordSession, "Record session", QKeySequence(Qt::CTRL | Qt::Key_R), false, true},
     {Tool::kOpenLog, "Open log", QKeySequence(Qt::CTRL | Qt::Key_L), false, false},
+    {Tool::kSurvey, "Survey", QKeySequence(Qt::CTRL | Qt::Key_P), false, false},
 };
 
 TEST_F(ToolsTest, EachToolHasAButtonAnItemInTheWindowMenuAShortcutAndAnAccessibleName) {
@@ -114,9 +116,11 @@ protected:
         m_previousScan = SetSerialScanHook([] { return SerialDeviceScan{.ok = true, .error = {}, .devices = {}}; });
         ToolsTest::SetUp();
         m_finds = std::make_unique<QSignalSpy>(Tools().Finder(), &UnitFinder::finished);
+        m_surveys = std::make_unique<QSignalSpy>(Tools().Surveyor(), &SurveyTool::opened);
     }
     void TearDown() override {
         m_finds.reset();
+        m_surveys.reset();
         ToolsTest::TearDown();
         SetFilePromptHook(std::move(m_previousPrompt));
         SetSerialScanHook(std::move(m_previousScan));
@@ -142,6 +146,7 @@ protected:
             case Tool::kShare: return Tools().Share().Running();
             case Tool::kRecordSession: return Tools().Session().Recording();
             case Tool::kOpenLog: return Prompts("Open log (打开日志)");
+            case Tool::kSurvey: return m_surveys->count();
         }
         return -1;
     }
@@ -151,6 +156,7 @@ protected:
     QString m_sessionFile = QString::fromStdString((m_dir.Path() / "session.txt").string());
     std::vector<QString> m_prompts;
     std::unique_ptr<QSignalSpy> m_finds;
+    std::unique_ptr<QSignalSpy> m_surveys;
 
 private:
     FilePromptHook m_previousPrompt;

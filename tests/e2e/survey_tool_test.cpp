@@ -1,0 +1,108 @@
+// The dialog's Survey against the simulated unit (Qt's offscreen platform): it waits for a Read
+// of this connection and sends nothing itself, judges what the Status panel hears, saves the same
+// report, and its statuses are velmor-cli survey's for the same unit.
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <map>
+
+#include "e2e_fixture.h"
+#include "support/cli_process.h"
+#include "support/output_lines.h"
+#include "support/scratch_dir.h"
+#include "tools/dialog_tools.h"
+#include "tools/survey_tool.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SurveyDialogTest : public EndToEndTest {
+protected:
+    void SetUp() override {
+        StartDialog(
+            {.trafficRate = 20, .trafficSeed = 3, .ownReportPeriod = 500ms, .ownStaticPeriod = 2s, .alarmPeriod = 1s},
+            static_cast<uint32_t>(SimFault::kBusy) | static_cast<uint32_t>(SimFault::kNoUtc));
+    }
+    SurveyTool& Survey() { return *m_dlg->Tools()->Surveyor(); }
+    QString State() { return Survey().Window()->findChild<QLabel*>(QStringLiteral("SurveyState"))->text(); }
+    std::map<std::string, std::string> Shown() {
+        std::map<std::string, std::string> out;
+        QTreeWidget* items = Survey().Items();
+        for (int i = 0; i < items->topLevelItemCount(); ++i) {
+            const QString status = items->topLevelItem(i)->text(2);
+            out[items->topLevelItem(i)->text(0).toStdString()] = status.left(status.indexOf(u' ')).toStdString();
+        }
+        return out;
+    }
+};
+
+TEST_F(SurveyDialogTest, JudgesTheLastReadAndWhatIsHeardAsTheCommandDoes) {
+    Connect();
+    QTest::keyClick(m_dlg.get(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_NE(Survey().Window(), nullptr);
+    ASSERT_TRUE(Survey().Window()->isVisible());
+    // No Read yet: it says so and has sent nothing.
+    EXPECT_TRUE(State().contains(QStringLiteral("No Read of this connection"))) << State().toStdString();
+    EXPECT_TRUE(m_unit->ReceivedLines().empty());
+    EXPECT_EQ(Shown()["2.1"], "fail");
+
+    // Its Read button is the dialog's Read.
+    const size_t boxes = m_boxes.size();
+    Survey().Window()->findChild<QPushButton*>(QStringLiteral("SurveyRead"))->click();
+    ASSERT_TRUE(WaitForBoxes(boxes + 1));
+    EXPECT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
+    EXPECT_EQ(m_unit->ReceivedLines().size(), kQueryBurst.size()) << "the query burst alone";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return State().contains(QStringLiteral("every on-air item heard")); }, 20000))
+        << State().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown()["6.1"] == "pass"; }, 20000));
+    std::map<std::string, std::string> shown = Shown();
+    EXPECT_EQ(shown["2.1"], "pass");
+    EXPECT_EQ(shown["2.4"], "pass");
+    EXPECT_EQ(shown["3.2"], "warn");
+    EXPECT_EQ(shown["3.5"], "warn");
+    EXPECT_EQ(shown["5.4"], "pass");
+    EXPECT_EQ(shown["5.5"], "warn") << "no Write on this connection";
+    EXPECT_EQ(m_unit->ReceivedLines().size(), kQueryBurst.size()) << "listening sends nothing";
+
+    // The same report as the command's.
+    const ScratchDir dir("velmor-survey-dialog");
+    const QString path = QString::fromStdString((dir.Path() / "R.pdf").string());
+    EXPECT_EQ(Survey().SaveReport(path), QString());
+    const CliRun text = RunProgram({"pdftotext", "-raw", path.toStdString(), "-"});
+    EXPECT_TRUE(Has(text.out, "AIS annual test report")) << text.out << text.err;
+    EXPECT_TRUE(Has(text.out, "warn (警告)")) << text.out;
+
+    // velmor-cli on the same unit, once the dialog has let go of the port, judges alike.
+    Click(IDC_CONNECT);
+    const CliRun run = RunCli({"survey", "--port", m_unit->TerminalPath(), "--json", "--seconds", "20"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json j = Json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << run.out;
+    for (const Json& item : j["items"]) {
+        const std::string id = item["id"].get<std::string>();
+        SCOPED_TRACE(id);
+        EXPECT_EQ(item["status"].get<std::string>(), shown[id]);
+    }
+}
+
+// A Write of this connection that its read-back confirmed passes 5.5; a new connection forgets it.
+TEST_F(SurveyDialogTest, AConfirmedWriteOfThisConnectionPassesSendData) {
+    Connect();
+    ReadUnit();
+    const size_t boxes = m_boxes.size();
+    Click(IDC_WRITE);  // the settle runs on the test clock
+    ASSERT_TRUE(WaitForBoxes(boxes + 1));
+    ASSERT_EQ(LastBox(), QStringLiteral("Successful Writing!!"));
+    QTest::keyClick(m_dlg.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Shown()["5.5"], "pass");
+    Click(IDC_CONNECT);
+    Connect();
+    QTest::keyClick(m_dlg.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Shown()["5.5"], "warn");
+    EXPECT_EQ(Shown()["5.4"], "fail") << "no Read of this connection";
+}
+
+}  // namespace
