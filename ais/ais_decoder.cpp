@@ -9,10 +9,16 @@ namespace {
 
 // The text's characters into `out` (at least kAisLongTextChars); returns how many are kept.
 size_t DecodeText(const AisBits& bits, const AisFieldRow& row, size_t chars, char* out) {
-    size_t n = std::min(chars, kAisLongTextChars);
-    for (size_t i = 0; i < n; ++i) out[i] = AisTextChar(static_cast<uint32_t>(bits.Unsigned(row.offset + i * 6, 6)));
-    // '@' pads a text to its field's width; spaces often do too.
-    while (n > 0 && (out[n - 1] == '@' || out[n - 1] == ' ')) --n;
+    const size_t most = std::min(chars, kAisLongTextChars);
+    // '@' fills the characters a text does not use, so the text ends at the first; spaces often
+    // pad it too, and go from its end.
+    size_t n = 0;
+    while (n < most) {
+        const char c = AisTextChar(static_cast<uint32_t>(bits.Unsigned(row.offset + n * 6, 6)));
+        if (c == '@') break;
+        out[n++] = c;
+    }
+    while (n > 0 && out[n - 1] == ' ') --n;
     return n;
 }
 

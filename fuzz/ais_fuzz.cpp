@@ -46,7 +46,8 @@ void CheckMessage(const AisMessage& m) {
             const std::string_view text = m.Text(row.field);
             AIS_REQUIRE(text.size() <= row.width / 6u);
             for (const char c : text) AIS_REQUIRE(InAlphabet(c));
-            AIS_REQUIRE(text.empty() || (text.back() != '@' && text.back() != ' '));
+            AIS_REQUIRE(text.empty() || text.back() != ' ');
+            AIS_REQUIRE(text.find('@') == std::string_view::npos);  // a text ends at its first '@'
         } else {
             const double limit = std::ldexp(1.0, row.width) / row.scale;
             AIS_REQUIRE(std::fabs(m.Value(row.field)) <= limit);

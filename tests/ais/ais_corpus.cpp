@@ -33,10 +33,12 @@ std::string RandomText(Rng& rng, size_t maxChars) {
     return text;
 }
 
-// What our decoder must give back for a text we sent: '@' pads, trailing '@' and spaces go.
+// What our decoder must give back for a text we sent: it ends at its first '@', and trailing
+// spaces go.
 std::string Expected(std::string text, size_t maxChars) {
     if (text.size() > maxChars) text.resize(maxChars);
-    while (!text.empty() && (text.back() == '@' || text.back() == ' ')) text.pop_back();
+    if (const size_t at = text.find('@'); at != std::string::npos) text.resize(at);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 

@@ -9,7 +9,8 @@ of ours is then compared with libais's counterpart, in libais's names and units:
   lon/lat -> x/y (degrees), sog/cog (knots, degrees; libais keeps them as 32-bit floats),
   type 4's date and time -> year, month, ..., type 27's latency -> not gnss,
   turn (the raw rate-of-turn number) -> rot (degrees a minute, +-(raw/4.733)^2) and rot_over_range,
-  radio -> libais's split of the communication state, texts -> libais keeps the '@' padding.
+  radio -> libais's split of the communication state, texts -> libais keeps the '@' padding and
+  what follows it.
 
 Exit status 1 on any disagreement, on a field without a counterpart, or on a message libais
 refuses; the last line reads "N sentences compared, M fields compared, K disagreements".
@@ -58,7 +59,8 @@ def libais_text(ours):
 
 
 def trimmed(text):
-    return text.rstrip("@ ")
+    """A text ends at its first '@' (the padding), and loses its trailing spaces."""
+    return text.split("@", 1)[0].rstrip(" ")
 
 
 def sotdma(d):
