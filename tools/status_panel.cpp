@@ -24,6 +24,8 @@ constexpr int kRefreshMs = 500;
 constexpr int kPlotShare = 38;
 // Ships heard longer ago than this are left out: "in the last minutes".
 constexpr int64_t kVesselShownMs = 10 * 60'000;
+// The nearest this many are rows of the table; the count above it says how many more were heard.
+constexpr size_t kMostShown = 1000;
 
 
 QString Mmsi(uint32_t mmsi) { return QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')); }
@@ -72,6 +74,11 @@ QString AgeText(int64_t ms) {
     return QStringLiteral("%1 h ago").arg(ms / 3'600'000);
 }
 
+QString StationsShownText(uint64_t heard, size_t shown) {
+    if (heard <= shown) return QString::fromUtf8("%1 heard（共收到 %1）").arg(shown);
+    return QString::fromUtf8("%1 heard, %2 shown（共收到 %1，显示 %2）").arg(heard).arg(shown);
+}
+
 bool SameOnAirName(const QString& recordName, const std::string& sentName) {
     QString expected = recordName.toUpper();
     while (expected.endsWith(QLatin1Char(' '))) expected.chop(1);
@@ -96,6 +103,7 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
     m_recordName = ValueLabel("StatusRecordName", this);
     m_nameMark = ValueLabel("StatusNameMark", this);
     m_rate = ValueLabel("StatusRate", this);
+    m_stations = ValueLabel("StatusStations", this);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
@@ -157,6 +165,7 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
     // The plot on the left, as tall as the room allows; the table and the alarms beside it.
     auto* lists = new QVBoxLayout;
     lists->setContentsMargins(0, 0, 0, 0);
+    lists->addWidget(m_stations);
     lists->addWidget(m_vessels, 3);
     lists->addWidget(m_alerts, 1);
     auto* lower = new QHBoxLayout;
@@ -283,6 +292,9 @@ void StatusPanel::ShowVessels(const OnAirSnapshot& s) {
         if (a->fromOwn.has_value() != b->fromOwn.has_value()) return a->fromOwn.has_value();
         return a->fromOwn && a->fromOwn->distanceNm < b->fromOwn->distanceNm;
     });
+    const uint64_t heard = std::max<uint64_t>(s.stationsHeard, shown.size());
+    if (shown.size() > kMostShown) shown.resize(kMostShown);
+    SetValue(m_stations, QString::fromUtf8("Stations"), StationsShownText(heard, shown.size()));
     m_vessels->setRowCount(static_cast<int>(shown.size()));
     for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
         const OnAirVessel& v = *shown[static_cast<size_t>(row)];

@@ -47,6 +47,8 @@ public:
     QLabel* NameMarkLabel() const { return m_nameMark; }
     QLabel* RateLabel() const { return m_rate; }
     QLabel* ReceptionLabel() const { return m_reception; }
+    // "2153 heard, 1000 shown（共收到 2153，显示 1000）" above the table, or "12 heard（共收到 12）".
+    QLabel* StationsLabel() const { return m_stations; }
     VesselPlot* Plot() const { return m_plot; }
     QTableWidget* Vessels() const { return m_vessels; }
     QListWidget* Alerts() const { return m_alerts; }
@@ -73,6 +75,7 @@ private:
     QLabel* m_nameMark = nullptr;
     QLabel* m_rate = nullptr;
     QLabel* m_reception = nullptr;
+    QLabel* m_stations = nullptr;
     VesselPlot* m_plot = nullptr;
     QTableWidget* m_vessels = nullptr;
     QListWidget* m_alerts = nullptr;
@@ -83,3 +86,5 @@ QString AgeText(int64_t ms);
 // Whether a name as the record holds it (code page 936) is what AIS transmits for it: six-bit
 // text has capitals only and drops trailing spaces.
 bool SameOnAirName(const QString& recordName, const std::string& sentName);
+// How many stations were heard and how many of them the table shows.
+QString StationsShownText(uint64_t heard, size_t shown);
