@@ -236,7 +236,7 @@ TEST(AisDecoder, EnvelopeAndChecksumCases) {
         {Framed("!AIVDM,1,1,,B,,0"), AisResult::kTruncated},
         {Framed("!AIVDM,1,1,,B,1,0"), AisResult::kTruncated},
         {Framed("!AIVDM,1,1,,B,,1"), AisResult::kMalformed},  // fill bits and no payload
-        {Framed("!AIVDM,1,1,,B,8000,0"), AisResult::kUnsupported},
+        {Framed("!AIVDM,1,1,,B,L000,0"), AisResult::kUnsupported},  // type 28: none such
         {"$AIALR,120000.00,026,A,V,AIS: no sensor position in use*7A", AisResult::kNotAis},
         // Half a sentence left by a reset, then a whole one: the whole one counts.
         {"!AIVDO,1,1,,A,B69?UCP00b;2<N" + good, AisResult::kMessage},

@@ -51,6 +51,8 @@ SECOND = {4: "second"}
 # Fields whose libais name depends on the type.
 REGIONAL = {18: "spare2", 19: "spare2", 21: "aton_status"}
 ASSIGNED = {9: "assigned_mode", 18: "mode_flag", 19: "assigned_mode", 21: "assigned_mode"}
+# The types compared with libais here.
+LIBAIS_TYPES = {1, 2, 3, 4, 5, 9, 14, 18, 19, 21, 24, 27}
 FLOAT_TOLERANCE = {"sog": 1e-4, "cog": 1e-4, "draught": 1e-4, "lon": 1e-9, "lat": 1e-9}
 
 
@@ -174,6 +176,9 @@ def main():
     for line in run.stdout.splitlines():
         entry = json.loads(line)
         kind = entry["type"]
+        # The other types are held against gpsd's decoding (gpsd_oracle.py).
+        if kind not in LIBAIS_TYPES:
+            continue
         parts = [s.rstrip("\r\n") for s in entry["sentences"]]
         sentences += len(parts)
         messages += 1
