@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "text/escaped_text.h"
 
@@ -55,6 +56,15 @@ bool CarriesCallSign(const AisMessage& m) { return (m.type == 5 || m.type == 24)
 bool SaysSartActive(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     return text.starts_with("SART ACTIVE");
+}
+
+// What a text heard on the air carries besides its words.
+OnAirText HeardText(uint8_t type, uint32_t dest = 0, bool toOwn = false) {
+    OnAirText t;
+    t.messageType = type;
+    t.destMmsi = dest;
+    t.toOwn = toOwn;
+    return t;
 }
 
 int64_t FloorSecond(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
@@ -253,6 +263,8 @@ void OnAirTracker::AddHeard(const AisMessage& m, int64_t nowMs) {
         }
     }
     if (m.type == 14) AddBroadcast(m, nowMs);
+    if (m.type == 12) AddAddressedText(m, nowMs);
+    if (m.type == 22) AddChannelManagement(m, nowMs);
     if (m_limits.maxVessels == 0) return;
 
     OnAirVessel& v = VesselFor(m.Mmsi(), nowMs);
@@ -288,7 +300,37 @@ void OnAirTracker::AddBroadcast(const AisMessage& m, int64_t nowMs) {
         return;
     }
     // Six-bit text holds a backslash: escaped as every outside text is, never read as an escape.
-    KeepText(from + ": " + EscapeControls(m.Text(F::kText)), 0, mmsi, nowMs);
+    KeepText(from + ": " + EscapeControls(m.Text(F::kText)), 0, mmsi, nowMs, HeardText(14));
+}
+
+void OnAirTracker::AddAddressedText(const AisMessage& m, int64_t nowMs) {
+    ++m_counts.addressedTexts;
+    const uint32_t dest = static_cast<uint32_t>(m.Value(F::kDestMmsi));
+    // The unit's own MMSI is what its own reports carry.
+    const bool toOwn = m_own.reports > 0 ? dest == m_own.mmsi : m_own.hasStatic && dest == m_own.staticMmsi;
+    const std::string to = toOwn ? " to this unit (MMSI " + std::to_string(dest) + ")" : " to MMSI " + std::to_string(dest);
+    KeepText("MMSI " + std::to_string(m.Mmsi()) + to + ": " + EscapeControls(m.Text(F::kText)), 0, m.Mmsi(), nowMs,
+             HeardText(12, dest, toOwn));
+}
+
+void OnAirTracker::AddChannelManagement(const AisMessage& m, int64_t nowMs) {
+    ++m_counts.channelManagement;
+    const auto number = [&](F f) { return std::to_string(static_cast<uint64_t>(m.Value(f))); };
+    const auto corner = [&](F lat, F lon) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.4f %c %.4f %c", std::fabs(m.Value(lat)), m.Value(lat) < 0 ? 'S' : 'N',
+                      std::fabs(m.Value(lon)), m.Value(lon) < 0 ? 'W' : 'E');
+        return std::string(text);
+    };
+    std::string text = "channel management from MMSI " + std::to_string(m.Mmsi()) + ": channels " + number(F::kChannelA) +
+                       " and " + number(F::kChannelB) + ", tx/rx mode " + number(F::kTxRx) +
+                       (m.Value(F::kPower) != 0 ? ", low power" : ", high power");
+    if (m.Value(F::kAddressed) != 0) {
+        text += ", for MMSI " + number(F::kDest1) + " and " + number(F::kDest2);
+    } else {
+        text += ", area " + corner(F::kSwLat, F::kSwLon) + " to " + corner(F::kNeLat, F::kNeLon);
+    }
+    KeepText(std::move(text), 0, m.Mmsi(), nowMs, HeardText(22));
 }
 
 void OnAirTracker::AddAlarm(const AlarmSentence& alarm, int64_t nowMs) {
@@ -339,7 +381,7 @@ void OnAirTracker::AddText(const TextSentence& part, int64_t nowMs) {
     }
 }
 
-void OnAirTracker::KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs) {
+void OnAirTracker::KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs, const OnAirText& heard) {
     auto it = std::find_if(m_texts.begin(), m_texts.end(), [&](const OnAirText& t) { return t.text == text; });
     OnAirText entry{std::move(text), mmsi, id, 0, nowMs};
     if (it != m_texts.end()) {
@@ -347,6 +389,9 @@ void OnAirTracker::KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t
         m_texts.erase(it);
     }
     ++entry.count;
+    entry.messageType = heard.messageType;
+    entry.destMmsi = heard.destMmsi;
+    entry.toOwn = heard.toOwn;
     m_texts.push_back(std::move(entry));
     if (m_texts.size() > m_limits.maxTexts) m_texts.erase(m_texts.begin());
 }

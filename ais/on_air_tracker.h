@@ -133,6 +133,11 @@ struct OnAirText {
     uint8_t id = 0;
     uint64_t count = 0;    // the same text again counts here instead of adding a line
     int64_t lastMs = 0;
+    // What was heard: 14 safety broadcast, 12 addressed safety text, 22 channel management; 0 for
+    // the unit's own texts ($--TXT).
+    uint8_t messageType = 0;
+    uint32_t destMmsi = 0;  // an addressed text's destination
+    bool toOwn = false;     // addressed to the MMSI the unit's own reports carry
 };
 
 struct OnAirCounts {
@@ -144,6 +149,8 @@ struct OnAirCounts {
     uint64_t alarms = 0;         // $--ALR read
     uint64_t texts = 0;          // $--TXT read
     uint64_t broadcasts = 0;     // safety-related broadcasts heard (type 14), SARTs' included
+    uint64_t addressedTexts = 0; // addressed safety-related texts heard (type 12)
+    uint64_t channelManagement = 0;  // channel management heard (type 22)
     uint64_t malformed = 0;      // right checksum, but not readable (AIS or ALR/TXT)
     uint64_t partsDropped = 0;   // multi-sentence AIS messages given up (a part lost or out of order)
     uint64_t otherSentences = 0; // any other sentence with a good checksum (replies, ...)
@@ -202,10 +209,13 @@ private:
     void AddHeard(const AisMessage& m, int64_t nowMs);
     OnAirVessel& VesselFor(uint32_t mmsi, int64_t nowMs);
     void AddBroadcast(const AisMessage& m, int64_t nowMs);
+    void AddAddressedText(const AisMessage& m, int64_t nowMs);
+    void AddChannelManagement(const AisMessage& m, int64_t nowMs);
     void AddAlarm(const AlarmSentence& alarm, int64_t nowMs);
     OnAirAlarm& AlarmFor(std::string_view id, uint32_t mmsi);
     void AddText(const TextSentence& part, int64_t nowMs);
-    void KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs);
+    // `heard`: what a text heard on the air carries besides (its type, an addressed one's destination).
+    void KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs, const OnAirText& heard = {});
     void CountMinute(bool heard, int64_t nowMs);
     void Prune(int64_t nowMs);
     bool OwnCurrent(int64_t nowMs) const;

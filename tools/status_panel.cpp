@@ -65,6 +65,15 @@ QString NameAndKind(const OnAirVessel& v) {
     return text;
 }
 
+// What a text is, before it: an addressed safety text for this unit stands out.
+QString TextKind(const OnAirText& t) {
+    switch (t.messageType) {
+        case 12: return t.toOwn ? QString::fromUtf8("SAFETY TEXT TO THIS UNIT (发给本机的安全信息)") : QString::fromUtf8("Safety text (安全信息)");
+        case 22: return QString::fromUtf8("Channel management (信道管理)");
+        default: return QString::fromUtf8("Text (信息)");
+    }
+}
+
 }  // namespace
 
 QString AgeText(int64_t ms) {
@@ -327,8 +336,9 @@ void StatusPanel::ShowAlerts(const OnAirSnapshot& s) {
     if (lines.isEmpty()) lines << QString::fromUtf8("No active alarm (无报警)");
     // Newest text first.
     for (auto t = s.texts.rbegin(); t != s.texts.rend(); ++t) {
-        lines << QStringLiteral("Text (信息): %1, %2")
-                     .arg(QString::fromLatin1(t->text.data(), static_cast<qsizetype>(t->text.size())), AgeText(s.nowMs - t->lastMs));
+        lines << QStringLiteral("%1: %2, %3")
+                     .arg(TextKind(*t), QString::fromLatin1(t->text.data(), static_cast<qsizetype>(t->text.size())),
+                          AgeText(s.nowMs - t->lastMs));
     }
     if (m_alerts->count() != lines.size()) {
         m_alerts->clear();

@@ -376,6 +376,57 @@ TEST(OnAirTracker, ListsThousandsOfStationsAndCountsThoseBeyondItsTable) {
     EXPECT_EQ(s.stationsHeard, 1u);
 }
 
+// Addressed safety texts and channel management are kept with the texts; one addressed to the
+// MMSI the unit's own reports carry is marked so.
+TEST(OnAirTracker, KeepsAddressedTextsAndChannelManagement) {
+    OnAirTracker t;
+    Feed(t, Lines(Position(18, 412345678, 31.24, 121.49), AisOrigin::kOwn), 0);
+    const auto addressed = [](uint32_t dest, const char* text) {
+        AisMessage m;
+        m.type = 12;
+        m.Set(F::kMmsi, 413000001);
+        m.Set(F::kDestMmsi, dest);
+        m.SetText(F::kText, text);
+        return m;
+    };
+    Feed(t, Lines(addressed(412345678, "CHECK LIGHTS")), 100);
+    Feed(t, Lines(addressed(413999999, "KEEP CLEAR")), 200);
+    AisMessage area;
+    area.type = 22;
+    area.Set(F::kMmsi, 2413000);
+    area.Set(F::kChannelA, 2087);
+    area.Set(F::kChannelB, 2088);
+    area.Set(F::kNeLat, 31.5);
+    area.Set(F::kNeLon, 121.5);
+    area.Set(F::kSwLat, 31.0);
+    area.Set(F::kSwLon, 121.0);
+    Feed(t, Lines(area), 300);
+    AisMessage pair = area;
+    pair.Set(F::kAddressed, 1);
+    pair.Set(F::kPower, 1);
+    pair.Set(F::kDest1, 412345678);
+    pair.Set(F::kDest2, 413000002);
+    Feed(t, Lines(pair), 400);
+
+    const OnAirSnapshot s = t.Snapshot(500);
+    ASSERT_EQ(s.texts.size(), 4u);
+    EXPECT_EQ(s.texts[0].text, "MMSI 413000001 to this unit (MMSI 412345678): CHECK LIGHTS");
+    EXPECT_TRUE(s.texts[0].toOwn);
+    EXPECT_EQ(s.texts[0].messageType, 12);
+    EXPECT_EQ(s.texts[1].text, "MMSI 413000001 to MMSI 413999999: KEEP CLEAR");
+    EXPECT_FALSE(s.texts[1].toOwn);
+    EXPECT_EQ(s.texts[1].destMmsi, 413999999u);
+    EXPECT_EQ(s.texts[2].text,
+              "channel management from MMSI 2413000: channels 2087 and 2088, tx/rx mode 0, high power, area "
+              "31.0000 N 121.0000 E to 31.5000 N 121.5000 E");
+    EXPECT_EQ(s.texts[2].messageType, 22);
+    EXPECT_EQ(s.texts[3].text,
+              "channel management from MMSI 2413000: channels 2087 and 2088, tx/rx mode 0, low power, for MMSI "
+              "412345678 and 413000002");
+    EXPECT_EQ(s.counts.addressedTexts, 2u);
+    EXPECT_EQ(s.counts.channelManagement, 2u);
+}
+
 // The decoded message comes back to the caller, the same the tracker took.
 TEST(OnAirTracker, GivesTheMessageItDecodedFromTheLine) {
     OnAirTracker t;
