@@ -5,7 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "tools/dialog_link.h"
 #include "tools/status_feed.h"
 #include "tools/vessel_plot.h"
+#include "tools/vessel_table_model.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr int64_t kVesselShownMs = 10 * 60'000;
 constexpr size_t kMostShown = 1000;
 
 
-QString Mmsi(uint32_t mmsi) { return QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')); }
 
 QString Position(double lat, double lon) {
     return QStringLiteral("%1 %2 %3 %4")
@@ -56,14 +56,6 @@ void SetValue(QLabel* label, const QString& field, const QString& value) {
 
 QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
 
-// A ship by its name; any other station says what it is too, as the plot's mark does.
-QString NameAndKind(const OnAirVessel& v) {
-    QString text = v.name.empty() ? QString::fromUtf8("-") : QString::fromLatin1(v.name.data(), static_cast<qsizetype>(v.name.size()));
-    if (v.kind != OnAirStationKind::kClassA && v.kind != OnAirStationKind::kClassB && v.kind != OnAirStationKind::kUnknown) {
-        text += QStringLiteral(" (") + VesselPlot::KindText(v.kind) + u')';
-    }
-    return text;
-}
 
 // What a text is, before it: an addressed safety text for this unit stands out.
 QString TextKind(const OnAirText& t) {
@@ -76,12 +68,18 @@ QString TextKind(const OnAirText& t) {
 
 }  // namespace
 
+QString MmsiText(uint32_t mmsi) { return QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')); }
+
 QString AgeText(int64_t ms) {
     if (ms < 1000) return QString::fromUtf8("now");
     if (ms < 120'000) return QStringLiteral("%1 s ago").arg(ms / 1000);
     if (ms < 2 * 3'600'000) return QStringLiteral("%1 min ago").arg(ms / 60'000);
     return QStringLiteral("%1 h ago").arg(ms / 3'600'000);
 }
+
+int StatusPanel::VesselRows() const { return m_vesselModel->rowCount(); }
+
+QString StatusPanel::VesselCell(int row, int column) const { return m_vesselModel->Cell(row, column); }
 
 QString StationsShownText(uint64_t heard, size_t shown) {
     if (heard <= shown) return QString::fromUtf8("%1 heard（共收到 %1）").arg(shown);
@@ -135,11 +133,11 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
     grid->addWidget(m_rate, 3, 1, 1, 4);
     grid->setColumnStretch(4, 1);
 
-    m_vessels = new QTableWidget(0, 5, this);
+    m_vesselModel = new VesselTableModel(this);
+    m_vessels = new QTableView(this);
+    m_vessels->setModel(m_vesselModel);
     m_vessels->setObjectName(QStringLiteral("StatusVessels"));
     m_vessels->setAccessibleName(QString::fromUtf8("Ships heard (附近船舶)"));
-    m_vessels->setHorizontalHeaderLabels(
-        {QString::fromUtf8("MMSI"), QString::fromUtf8("Name(船名)"), QString::fromUtf8("nm(海里)"), QString::fromUtf8("Brg(方位)"), QString::fromUtf8("Heard(收到)")});
     m_vessels->verticalHeader()->hide();
     m_vessels->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
     m_vessels->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -153,7 +151,7 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
                                QStringLiteral("59 min ago")};
     for (int column = 0; column < 5; ++column) {
         if (column == 1) continue;
-        const QString title = m_vessels->horizontalHeaderItem(column)->text();
+        const QString title = m_vesselModel->headerData(column, Qt::Horizontal).toString();
         const int width = std::max(fontMetrics().horizontalAdvance(widest[column]), header->fontMetrics().horizontalAdvance(title));
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, width + fontMetrics().averageCharWidth());
@@ -246,11 +244,11 @@ void StatusPanel::ShowOwn(const OnAirSnapshot& s) {
     const DeviceConfig record = m_dlg.Record();
     const bool recordKnown = record.mmsi != 0 || !RecordText(record.name).empty();
     const QString recordName = FromCp936(RecordText(record.name));
-    SetValue(m_recordMmsi, QString::fromUtf8("Record MMSI"), recordKnown ? Mmsi(record.mmsi) : QString::fromUtf8("not read"));
+    SetValue(m_recordMmsi, QString::fromUtf8("Record MMSI"), recordKnown ? MmsiText(record.mmsi) : QString::fromUtf8("not read"));
     SetValue(m_recordName, QString::fromUtf8("Record name"), recordKnown ? recordName : QString::fromUtf8("not read"));
 
     if (reported) {
-        SetValue(m_sentMmsi, QString::fromUtf8("MMSI on air"), Mmsi(own->mmsi) + QStringLiteral(", ") + AgeText(s.nowMs - own->lastReportMs));
+        SetValue(m_sentMmsi, QString::fromUtf8("MMSI on air"), MmsiText(own->mmsi) + QStringLiteral(", ") + AgeText(s.nowMs - own->lastReportMs));
     } else {
         SetValue(m_sentMmsi, QString::fromUtf8("MMSI on air"), QString::fromUtf8("not heard"));
     }
@@ -304,25 +302,7 @@ void StatusPanel::ShowVessels(const OnAirSnapshot& s) {
     const uint64_t heard = std::max<uint64_t>(s.stationsHeard, shown.size());
     if (shown.size() > kMostShown) shown.resize(kMostShown);
     SetValue(m_stations, QString::fromUtf8("Stations"), StationsShownText(heard, shown.size()));
-    m_vessels->setRowCount(static_cast<int>(shown.size()));
-    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
-        const OnAirVessel& v = *shown[static_cast<size_t>(row)];
-        const QString cells[5] = {
-            Mmsi(v.mmsi),
-            NameAndKind(v),
-            v.fromOwn ? QString::number(v.fromOwn->distanceNm, 'f', 2) : QString::fromUtf8("-"),
-            v.fromOwn ? QStringLiteral("%1°").arg(std::lround(v.fromOwn->bearingDeg) % 360, 3, 10, QLatin1Char('0')) : QString::fromUtf8("-"),
-            AgeText(s.nowMs - v.lastMs),
-        };
-        for (int column = 0; column < 5; ++column) {
-            QTableWidgetItem* item = m_vessels->item(row, column);
-            if (item == nullptr) {
-                item = new QTableWidgetItem;
-                m_vessels->setItem(row, column, item);
-            }
-            if (item->text() != cells[column]) item->setText(cells[column]);
-        }
-    }
+    m_vesselModel->Show(shown, s.nowMs);
 }
 
 void StatusPanel::ShowAlerts(const OnAirSnapshot& s) {

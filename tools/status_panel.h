@@ -20,7 +20,8 @@
 
 class QLabel;
 class QListWidget;
-class QTableWidget;
+class QTableView;
+class VesselTableModel;
 class StatusFeed;
 class DialogLink;
 class VesselPlot;
@@ -50,7 +51,10 @@ public:
     // "2153 heard, 1000 shown（共收到 2153，显示 1000）" above the table, or "12 heard（共收到 12）".
     QLabel* StationsLabel() const { return m_stations; }
     VesselPlot* Plot() const { return m_plot; }
-    QTableWidget* Vessels() const { return m_vessels; }
+    QTableView* Vessels() const { return m_vessels; }
+    // The table's rows and a cell's text (column 0 MMSI, 1 name, 2 nm, 3 bearing, 4 heard).
+    int VesselRows() const;
+    QString VesselCell(int row, int column) const;
     QListWidget* Alerts() const { return m_alerts; }
 
 protected:
@@ -77,10 +81,13 @@ private:
     QLabel* m_reception = nullptr;
     QLabel* m_stations = nullptr;
     VesselPlot* m_plot = nullptr;
-    QTableWidget* m_vessels = nullptr;
+    QTableView* m_vessels = nullptr;
+    VesselTableModel* m_vesselModel = nullptr;
     QListWidget* m_alerts = nullptr;
 };
 
+// An MMSI in its nine digits.
+QString MmsiText(uint32_t mmsi);
 // How long ago, in a few characters: "now", "12 s ago", "3 min ago", "2 h ago".
 QString AgeText(int64_t ms);
 // Whether a name as the record holds it (code page 936) is what AIS transmits for it: six-bit
