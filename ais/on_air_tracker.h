@@ -42,7 +42,7 @@ struct OnAirLimits {
     size_t maxVessels = 10'000;
     // Stations that made room for newer ones but are still within the forgetting time, kept as
     // MMSI and time only so that a summary can say how many were heard beyond those listed.
-    size_t maxCountedOnly = 50'000;
+    size_t maxCountedOnly = 20'000;
     size_t maxAlarms = 32;
     size_t maxTexts = 16;
     size_t maxOwnMmsis = 8;
