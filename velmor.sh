@@ -4,7 +4,7 @@
 #   ./velmor.sh test      build and run every test: default, asan, tsan and fuzz presets
 #   ./velmor.sh build [PRESET]
 #   ./velmor.sh soak [CYCLES]    the dialog against the simulated unit, 1000 cycles by default
-#   ./velmor.sh long-run [SECONDS [RATE]]   the dialog, Traffic and Status open, under a unit streaming RATE lines a second (600 s, 2000)
+#   ./velmor.sh long-run [SECONDS [RATE [FRESH_EVERY [SHIPS]]]]   the dialog, Traffic and Status open, under a unit streaming RATE lines a second from SHIPS ships, a new MMSI every FRESH_EVERY ships' messages (600 s, 2000, 11, the usual few)
 #   ./velmor.sh fuzz [SECONDS [TARGET...]]   every fuzz target (or those named) for that long (default 600), one worker a core
 #   ./velmor.sh package   the .deb, in build/default
 #   ./velmor.sh deps      only install the packages
@@ -131,7 +131,7 @@ soak() {
 
 long_run() {
     build default velmor_long_run
-    "$root/build/default/tests/soak/velmor_long_run" "${1:-600}" "${2:-2000}"
+    "$root/build/default/tests/soak/velmor_long_run" "${1:-600}" "${2:-2000}" "${3:-11}" "${4:-0}"
 }
 
 fuzz() {

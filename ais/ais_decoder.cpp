@@ -9,17 +9,42 @@ namespace {
 
 // The text's characters into `out` (at least kAisLongTextChars); returns how many are kept.
 size_t DecodeText(const AisBits& bits, const AisFieldRow& row, size_t chars, char* out) {
-    size_t n = std::min(chars, kAisLongTextChars);
-    for (size_t i = 0; i < n; ++i) out[i] = AisTextChar(static_cast<uint32_t>(bits.Unsigned(row.offset + i * 6, 6)));
-    // '@' pads a text to its field's width; spaces often do too.
-    while (n > 0 && (out[n - 1] == '@' || out[n - 1] == ' ')) --n;
+    const size_t most = std::min(chars, kAisLongTextChars);
+    // '@' fills the characters a text does not use, so the text ends at the first; spaces often
+    // pad it too, and go from its end.
+    size_t n = 0;
+    while (n < most) {
+        const char c = AisTextChar(static_cast<uint32_t>(bits.Unsigned(row.offset + n * 6, 6)));
+        if (c == '@') break;
+        out[n++] = c;
+    }
+    while (n > 0 && out[n - 1] == ' ') --n;
     return n;
 }
 
-void DecodeField(const AisBits& bits, const AisFieldRow& row, AisMessage& out) {
+// The bits from the row's offset to the end (less the layout's tail), up to the row's width.
+void DecodeData(const AisBits& bits, const AisFieldRow& row, size_t tailBits, AisMessage& out) {
+    if (bits.Size() < row.offset + tailBits) return;
+    const size_t count = std::min<size_t>({bits.Size() - tailBits - row.offset, row.width, kAisMaxDataBits});
+    std::array<char, kAisMaxDataBits / 8> bytes{};
+    for (size_t i = 0; i < count; i += 8) {
+        const size_t width = std::min<size_t>(8, count - i);
+        bytes[i / 8] = static_cast<char>(bits.Unsigned(row.offset + i, width) << (8 - width));
+    }
+    out.SetData(std::string_view(bytes.data(), (count + 7) / 8), count);
+}
+
+void DecodeField(const AisBits& bits, const AisFieldRow& row, size_t tailBits, AisMessage& out) {
     const auto index = static_cast<size_t>(row.field);
-    const uint64_t mark = AisMessage::Bit(row.field);
+    const AisFieldMask mark = AisMessage::Bit(row.field);
     switch (row.kind) {
+        case AisFieldKind::kData: DecodeData(bits, row, tailBits, out); return;
+        case AisFieldKind::kUnsignedAtEnd: {
+            if (bits.Size() < row.width) return;
+            out.values[index] = static_cast<double>(bits.Unsigned(bits.Size() - row.width, row.width));
+            out.present |= mark;
+            return;
+        }
         case AisFieldKind::kText:
         case AisFieldKind::kTrailingText: {
             if (index >= kAisTextFieldCount) return;
@@ -71,17 +96,17 @@ AisResult DecodeAisPayload(std::string_view payload, unsigned fillBits, AisMessa
         out.Set(AisField::kRepeat, static_cast<double>(bits.Unsigned(6, 2)));
         out.Set(AisField::kMmsi, static_cast<double>(bits.Unsigned(8, 30)));
     }
+    // A type whose flags choose its table: those flags first.
     int part = -1;
-    bool auxiliary = false;
-    if (out.type == 24) {
-        if (!bits.Has(38, 2)) return AisResult::kTruncated;
-        part = static_cast<int>(bits.Unsigned(38, 2));
-        auxiliary = AisIsAuxiliaryMmsi(out.Mmsi());
+    const AisVariantBits variant = AisVariantOf(out.type);
+    if (variant.width > 0) {
+        if (!bits.Has(variant.offset, variant.width)) return AisResult::kTruncated;
+        part = static_cast<int>(bits.Unsigned(variant.offset, variant.width));
     }
-    const AisLayout* layout = FindAisLayout(out.type, part, auxiliary);
+    const AisLayout* layout = FindAisLayout(out.type, part, out.type == 24 && AisIsAuxiliaryMmsi(out.Mmsi()));
     if (layout == nullptr) return AisResult::kUnsupported;
     if (bits.Size() < layout->minBits) return AisResult::kTruncated;
-    for (const AisFieldRow& row : layout->fields) DecodeField(bits, row, out);
+    for (const AisFieldRow& row : layout->fields) DecodeField(bits, row, layout->tailBits, out);
     return AisResult::kMessage;
 }
 

@@ -27,8 +27,7 @@ bool AppendText(AisBits& bits, std::string_view text, size_t chars) {
 
 bool EncodeAisPayload(const AisMessage& m, AisPayload& out) {
     out = AisPayload{};
-    const int part = m.type == 24 ? static_cast<int>(m.Value(AisField::kPartNumber)) : -1;
-    const AisLayout* layout = FindAisLayout(m.type, part, AisIsAuxiliaryMmsi(m.Mmsi()));
+    const AisLayout* layout = FindAisLayout(m);
     if (layout == nullptr) return false;
     AisBits bits;
     bool ok = bits.Append(m.type, 6);
@@ -48,9 +47,23 @@ bool EncodeAisPayload(const AisMessage& m, AisPayload& out) {
             case AisFieldKind::kSigned:
                 ok = ok && bits.Append(RawValue(m, row), row.width);
                 break;
+            case AisFieldKind::kData: {
+                const size_t count = std::min<size_t>(m.dataBits, row.width);
+                for (size_t i = 0; ok && i < count; i += 8) {
+                    const size_t width = std::min<size_t>(8, count - i);
+                    const auto byte = i / 8 < m.data.size() ? static_cast<uint8_t>(m.data[i / 8]) : uint8_t{0};
+                    ok = bits.Append(byte >> (8 - width), width);
+                }
+                break;
+            }
+            case AisFieldKind::kUnsignedAtEnd:
+                break;  // after everything else, below
         }
     }
     if (bits.Size() < layout->bits) ok = ok && bits.Append(0, layout->bits - bits.Size());
+    for (const AisFieldRow& row : layout->fields) {
+        if (row.kind == AisFieldKind::kUnsignedAtEnd) ok = ok && bits.Append(RawValue(m, row), row.width);
+    }
     if (!ok) return false;
     out.size = bits.Armour(out.chars.data(), out.chars.size(), out.fillBits);
     return out.size > 0;

@@ -23,6 +23,15 @@ constexpr AisFieldRow Heading(uint16_t offset) { return U(F::kHeading, "heading"
 constexpr AisFieldRow Second(uint16_t offset) { return U(F::kSecond, "second", offset, 6, 60); }
 constexpr AisFieldRow ShipType(uint16_t offset) { return U(F::kShipType, "shiptype", offset, 8, 0); }
 
+// Positions in 1/10 minute, in the shorter fields of types 17, 22, 23 and 27.
+constexpr AisFieldRow CoarseLon(F f, std::string_view name, uint16_t offset) {
+    return {f, name, offset, 18, K::kSigned, 600.0, 181 * 600};
+}
+constexpr AisFieldRow CoarseLat(F f, std::string_view name, uint16_t offset) {
+    return {f, name, offset, 17, K::kSigned, 600.0, 91 * 600};
+}
+constexpr AisFieldRow Data(uint16_t offset, uint16_t most) { return {F::kData, "data", offset, most, K::kData, 1.0, kAisNoSentinel}; }
+
 #define AIS_HEADER U(F::kRepeat, "repeat", 6, 2), U(F::kMmsi, "mmsi", 8, 30)
 #define AIS_DIMENSIONS(at)                                                                     \
     U(F::kToBow, "to_bow", (at), 9), U(F::kToStern, "to_stern", (at) + 9, 9),                  \
@@ -191,21 +200,186 @@ constexpr AisFieldRow kStaticPartB[] = {AIS_PART_B_HEAD, AIS_DIMENSIONS(132)};
 // An auxiliary craft names its mothership where the others give their size.
 constexpr AisFieldRow kStaticPartBAuxiliary[] = {AIS_PART_B_HEAD, U(F::kMothershipMmsi, "mothership_mmsi", 132, 30)};
 
+
+// Type 6: binary addressed message; the data's meaning is the application's (dac, fid).
+constexpr AisFieldRow kBinaryAddressed[] = {
+    AIS_HEADER,
+    U(F::kSeqno, "seqno", 38, 2),
+    U(F::kDestMmsi, "dest_mmsi", 40, 30),
+    U(F::kRetransmit, "retransmit", 70, 1),
+    U(F::kDac, "dac", 72, 10),
+    U(F::kFid, "fid", 82, 6),
+    Data(88, 920),
+};
+
+// Types 7 and 13: binary and safety-related acknowledgements, of one to four stations.
+constexpr AisFieldRow kAcknowledge[] = {
+    AIS_HEADER,
+    U(F::kMmsi1, "mmsi1", 40, 30), U(F::kMmsiSeq1, "mmsiseq1", 70, 2),
+    U(F::kMmsi2, "mmsi2", 72, 30), U(F::kMmsiSeq2, "mmsiseq2", 102, 2),
+    U(F::kMmsi3, "mmsi3", 104, 30), U(F::kMmsiSeq3, "mmsiseq3", 134, 2),
+    U(F::kMmsi4, "mmsi4", 136, 30), U(F::kMmsiSeq4, "mmsiseq4", 166, 2),
+};
+
+// Type 8: binary broadcast message.
+constexpr AisFieldRow kBinaryBroadcast[] = {
+    AIS_HEADER,
+    U(F::kDac, "dac", 40, 10),
+    U(F::kFid, "fid", 50, 6),
+    Data(56, 952),
+};
+
+// Type 10: UTC and date inquiry.
+constexpr AisFieldRow kUtcInquiry[] = {
+    AIS_HEADER,
+    U(F::kDestMmsi, "dest_mmsi", 40, 30),
+};
+
+// Type 12: addressed safety-related message.
+constexpr AisFieldRow kSafetyAddressed[] = {
+    AIS_HEADER,
+    U(F::kSeqno, "seqno", 38, 2),
+    U(F::kDestMmsi, "dest_mmsi", 40, 30),
+    U(F::kRetransmit, "retransmit", 70, 1),
+    {F::kText, "text", 72, 156 * 6, K::kTrailingText, 1.0, kAisNoSentinel},
+};
+
+// Type 15: interrogation, of one station for one or two messages, or of two stations.
+constexpr AisFieldRow kInterrogation[] = {
+    AIS_HEADER,
+    U(F::kMmsi1, "mmsi1", 40, 30),
+    U(F::kType1_1, "type1_1", 70, 6),
+    U(F::kOffset1_1, "offset1_1", 76, 12),
+    U(F::kType1_2, "type1_2", 90, 6),
+    U(F::kOffset1_2, "offset1_2", 96, 12),
+    U(F::kMmsi2, "mmsi2", 110, 30),
+    U(F::kType2_1, "type2_1", 140, 6),
+    U(F::kOffset2_1, "offset2_1", 146, 12),
+};
+
+// Type 16: assigned mode command, to one or two stations.
+constexpr AisFieldRow kAssignedMode[] = {
+    AIS_HEADER,
+    U(F::kMmsi1, "mmsi1", 40, 30),
+    U(F::kOffset1, "offset1", 70, 12),
+    U(F::kIncrement1, "increment1", 82, 10),
+    U(F::kMmsi2, "mmsi2", 92, 30),
+    U(F::kOffset2, "offset2", 122, 12),
+    U(F::kIncrement2, "increment2", 134, 10),
+};
+
+// Type 17: DGNSS broadcast binary message: the reference station's position and its corrections.
+constexpr AisFieldRow kDgnss[] = {
+    AIS_HEADER,
+    CoarseLon(F::kLon, "lon", 40),
+    CoarseLat(F::kLat, "lat", 58),
+    Data(80, 736),
+};
+
+// Type 20: data link management, up to four blocks of reserved slots.
+#define AIS_SLOT_BLOCK(n, at)                                                                  \
+    U(F::kOffset##n, "offset" #n, (at), 12), U(F::kNumber##n, "number" #n, (at) + 12, 4),      \
+        U(F::kTimeout##n, "timeout" #n, (at) + 16, 3), U(F::kIncrement##n, "increment" #n, (at) + 19, 11)
+constexpr AisFieldRow kDataLinkManagement[] = {
+    AIS_HEADER,
+    AIS_SLOT_BLOCK(1, 40),
+    AIS_SLOT_BLOCK(2, 70),
+    AIS_SLOT_BLOCK(3, 100),
+    AIS_SLOT_BLOCK(4, 130),
+};
+
+// Type 22: channel management, for an area (its corners) or for two stations (addressed).
+#define AIS_CHANNEL_HEAD                                                                       \
+    AIS_HEADER, U(F::kChannelA, "channel_a", 40, 12), U(F::kChannelB, "channel_b", 52, 12),    \
+        U(F::kTxRx, "txrx", 64, 4), U(F::kPower, "power", 68, 1)
+#define AIS_CHANNEL_TAIL                                                                       \
+    U(F::kAddressed, "addressed", 139, 1), U(F::kBandA, "band_a", 140, 1), U(F::kBandB, "band_b", 141, 1), \
+        U(F::kZoneSize, "zonesize", 142, 3)
+constexpr AisFieldRow kChannelArea[] = {
+    AIS_CHANNEL_HEAD,
+    CoarseLon(F::kNeLon, "ne_lon", 69),
+    CoarseLat(F::kNeLat, "ne_lat", 87),
+    CoarseLon(F::kSwLon, "sw_lon", 104),
+    CoarseLat(F::kSwLat, "sw_lat", 122),
+    AIS_CHANNEL_TAIL,
+};
+constexpr AisFieldRow kChannelAddressed[] = {
+    AIS_CHANNEL_HEAD,
+    U(F::kDest1, "dest1", 69, 30),
+    U(F::kDest2, "dest2", 104, 30),
+    AIS_CHANNEL_TAIL,
+};
+
+// Type 23: group assignment command, for the stations of an area, a kind and a ship type.
+constexpr AisFieldRow kGroupAssignment[] = {
+    AIS_HEADER,
+    CoarseLon(F::kNeLon, "ne_lon", 40),
+    CoarseLat(F::kNeLat, "ne_lat", 58),
+    CoarseLon(F::kSwLon, "sw_lon", 75),
+    CoarseLat(F::kSwLat, "sw_lat", 93),
+    U(F::kStationType, "stationtype", 110, 4),
+    U(F::kShipType, "shiptype", 114, 8),  // 0: every type
+    U(F::kTxRx, "txrx", 144, 2),
+    U(F::kInterval, "interval", 146, 4),
+    U(F::kQuiet, "quiet", 150, 4),
+};
+
+// Types 25 and 26: single- and multiple-slot binary messages, broadcast or addressed, with or
+// without an application identifier; type 26 ends with its communication state.
+#define AIS_BINARY_FLAGS AIS_HEADER, U(F::kAddressed, "addressed", 38, 1), U(F::kStructured, "structured", 39, 1)
+#define AIS_APPLICATION(at) U(F::kDac, "dac", (at), 10), U(F::kFid, "fid", (at) + 10, 6)
+constexpr AisFieldRow kRadioAtEnd = {F::kRadio, "radio", 0, 20, K::kUnsignedAtEnd, 1.0, kAisNoSentinel};
+constexpr AisFieldRow kSlotBroadcast[] = {AIS_BINARY_FLAGS, Data(40, 128)};
+constexpr AisFieldRow kSlotBroadcastApp[] = {AIS_BINARY_FLAGS, AIS_APPLICATION(40), Data(56, 112)};
+constexpr AisFieldRow kSlotAddressed[] = {AIS_BINARY_FLAGS, U(F::kDestMmsi, "dest_mmsi", 40, 30), Data(70, 98)};
+constexpr AisFieldRow kSlotAddressedApp[] = {AIS_BINARY_FLAGS, U(F::kDestMmsi, "dest_mmsi", 40, 30), AIS_APPLICATION(70),
+                                             Data(86, 82)};
+constexpr AisFieldRow kSlotsBroadcast[] = {AIS_BINARY_FLAGS, Data(40, 1004), kRadioAtEnd};
+constexpr AisFieldRow kSlotsBroadcastApp[] = {AIS_BINARY_FLAGS, AIS_APPLICATION(40), Data(56, 988), kRadioAtEnd};
+constexpr AisFieldRow kSlotsAddressed[] = {AIS_BINARY_FLAGS, U(F::kDestMmsi, "dest_mmsi", 40, 30), Data(70, 974),
+                                           kRadioAtEnd};
+constexpr AisFieldRow kSlotsAddressedApp[] = {AIS_BINARY_FLAGS, U(F::kDestMmsi, "dest_mmsi", 40, 30), AIS_APPLICATION(70),
+                                              Data(86, 958), kRadioAtEnd};
+
 constexpr AisLayout kLayouts[] = {
     {1, -1, false, 143, 168, kClassAPosition},
     {2, -1, false, 143, 168, kClassAPosition},
     {3, -1, false, 143, 168, kClassAPosition},
     {4, -1, false, 168, 168, kBaseStation},
     {5, -1, false, 420, 424, kStaticVoyage},
+    {6, -1, false, 88, 88, kBinaryAddressed},
+    {7, -1, false, 72, 168, kAcknowledge},
+    {8, -1, false, 56, 56, kBinaryBroadcast},
     {9, -1, false, 168, 168, kSarAircraft},
+    {10, -1, false, 70, 72, kUtcInquiry},
+    // Type 11, the answer to type 10, is laid out as a base station's report.
+    {11, -1, false, 168, 168, kBaseStation},
+    // An empty text is still sent as one '@', as for type 14.
+    {12, -1, false, 72, 78, kSafetyAddressed},
+    {13, -1, false, 72, 168, kAcknowledge},
     // An empty text is still sent as one '@': other decoders refuse a type 14 of 40 bits.
     {14, -1, false, 40, 46, kSafetyBroadcast},
+    {15, -1, false, 88, 160, kInterrogation},
+    {16, -1, false, 96, 144, kAssignedMode},
+    {17, -1, false, 80, 80, kDgnss},
     {18, -1, false, 139, 168, kClassBPosition},
     {19, -1, false, 301, 312, kClassBExtended},
+    {20, -1, false, 70, 160, kDataLinkManagement},
     {21, -1, false, 272, 272, kAidToNavigation},
+    {22, 0, false, 145, 168, kChannelArea},
+    {22, 1, false, 145, 168, kChannelAddressed},
+    {23, -1, false, 154, 160, kGroupAssignment},
     {24, 0, false, 160, 160, kStaticPartA},
     {24, 1, false, 162, 168, kStaticPartB},
     {24, 1, true, 162, 168, kStaticPartBAuxiliary},
+    {25, 0, false, 40, 40, kSlotBroadcast},
+    {25, 1, false, 56, 56, kSlotBroadcastApp},
+    {25, 2, false, 70, 70, kSlotAddressed},
+    {25, 3, false, 86, 86, kSlotAddressedApp},
+    {26, 0, false, 60, 40, kSlotsBroadcast, 20},
+    {26, 1, false, 76, 56, kSlotsBroadcastApp, 20},
+    {26, 2, false, 90, 70, kSlotsAddressed, 20},
+    {26, 3, false, 106, 86, kSlotsAddressedApp, 20},
     {27, -1, false, 96, 96, kLongRange},
 };
 
@@ -227,16 +401,46 @@ constexpr bool ShortTextsFit() {
 }
 static_assert(ShortTextsFit());
 static_assert(TextCapacity(AisField::kText) == kAisLongTextChars);
+constexpr bool DataFits() {
+    for (const AisLayout& layout : kLayouts) {
+        for (const AisFieldRow& row : layout.fields) {
+            if (row.kind == AisFieldKind::kData && row.width > kAisMaxDataBits) return false;
+        }
+    }
+    return true;
+}
+static_assert(DataFits());
 
 }  // namespace
 
 const AisLayout* FindAisLayout(uint8_t type, int part, bool auxiliary) {
     for (const AisLayout& layout : kLayouts) {
         if (layout.type != type) continue;
-        if (layout.part >= 0 && (layout.part != part || layout.auxiliary != auxiliary)) continue;
+        // Only type 24's part B has an auxiliary craft's own table.
+        if (layout.part >= 0 && (layout.part != part || (type == 24 && layout.auxiliary != auxiliary))) continue;
         return &layout;
     }
     return nullptr;
+}
+
+AisVariantBits AisVariantOf(uint8_t type) {
+    switch (type) {
+        case 24: case 25: case 26: return {38, 2};
+        case 22: return {139, 1};
+        default: return {};
+    }
+}
+
+const AisLayout* FindAisLayout(const AisMessage& m) {
+    int part = -1;
+    const auto flag = [&](AisField f) { return m.Value(f) != 0 ? 1 : 0; };
+    switch (m.type) {
+        case 24: part = static_cast<int>(m.Value(AisField::kPartNumber)); break;
+        case 22: part = flag(AisField::kAddressed); break;
+        case 25: case 26: part = flag(AisField::kAddressed) * 2 + flag(AisField::kStructured); break;
+        default: break;
+    }
+    return FindAisLayout(m.type, part, m.type == 24 && AisIsAuxiliaryMmsi(m.Mmsi()));
 }
 
 std::span<const AisLayout> AisLayouts() { return kLayouts; }
@@ -264,9 +468,29 @@ void AisMessage::Set(AisField f, double value) {
     present |= Bit(f);
 }
 
+void AisMessage::SetData(std::string_view bytes, size_t bitCount) {
+    bitCount = std::min({bitCount, bytes.size() * 8, kAisMaxDataBits});
+    data.assign(bytes.substr(0, (bitCount + 7) / 8));
+    // Bits past the count are no part of the data.
+    if (bitCount % 8 != 0) data.back() = static_cast<char>(static_cast<uint8_t>(data.back()) & (0xFF00u >> (bitCount % 8)));
+    dataBits = static_cast<uint16_t>(bitCount);
+    present |= Bit(AisField::kData);
+}
+
+std::string AisMessage::DataText() const {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = std::to_string(dataBits) + ':';
+    for (const char c : data) {
+        const auto byte = static_cast<uint8_t>(c);
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+    }
+    return out;
+}
+
 void AisMessage::SetText(AisField f, std::string_view text) {
     const auto i = static_cast<size_t>(f);
-    if (i >= kAisTextFieldCount) return;
+    if (i >= kAisTextFieldCount || f == AisField::kData) return;
     if (f == AisField::kText) {
         longText.assign(text.substr(0, kAisLongTextChars));
         present |= Bit(f);

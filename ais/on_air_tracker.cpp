@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "text/escaped_text.h"
 
@@ -57,6 +58,15 @@ bool SaysSartActive(std::string_view text) {
     return text.starts_with("SART ACTIVE");
 }
 
+// What a text heard on the air carries besides its words.
+OnAirText HeardText(uint8_t type, uint32_t dest = 0, bool toOwn = false) {
+    OnAirText t;
+    t.messageType = type;
+    t.destMmsi = dest;
+    t.toOwn = toOwn;
+    return t;
+}
+
 int64_t FloorSecond(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
 
 bool Older(int64_t lastMs, int64_t nowMs, int64_t maxAgeMs) { return nowMs - lastMs > maxAgeMs; }
@@ -103,11 +113,15 @@ size_t OnAirSnapshot::ActiveAlarms() const {
 OnAirTracker::OnAirTracker(const OnAirLimits& limits) : m_limits(limits) {}
 
 void OnAirTracker::AddLine(std::string_view line, int64_t nowMs) {
+    AisMessage message;
+    AddLine(line, nowMs, message);
+}
+
+AisResult OnAirTracker::AddLine(std::string_view line, int64_t nowMs, AisMessage& message) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    if (line.empty()) return;
+    if (line.empty()) return AisResult::kNotAis;
     ++m_counts.lines;
 
-    AisMessage message;
     const uint64_t droppedBefore = m_decoder.Dropped();
     const AisResult ais = m_decoder.Decode(line, message);
     m_counts.partsDropped += m_decoder.Dropped() - droppedBefore;
@@ -138,6 +152,7 @@ void OnAirTracker::AddLine(std::string_view line, int64_t nowMs) {
         }
     }
     Prune(nowMs);
+    return ais;
 }
 
 void OnAirTracker::AddMessage(const AisMessage& m, int64_t nowMs) {
@@ -194,19 +209,48 @@ void OnAirTracker::AddOwn(const AisMessage& m, int64_t nowMs) {
 }
 
 OnAirVessel& OnAirTracker::VesselFor(uint32_t mmsi, int64_t nowMs) {
-    auto it = std::find_if(m_vessels.begin(), m_vessels.end(), [&](const OnAirVessel& v) { return v.mmsi == mmsi; });
-    if (it != m_vessels.end()) return *it;
-    // A full table: the least recently heard makes room, in its place (the table never grows).
-    if (m_vessels.size() >= m_limits.maxVessels) {
-        it = std::min_element(m_vessels.begin(), m_vessels.end(),
-                              [](const OnAirVessel& a, const OnAirVessel& b) { return a.lastMs < b.lastMs; });
-        *it = OnAirVessel{};
-    } else {
-        it = m_vessels.emplace(m_vessels.end());
+    // Its caller marks it heard at nowMs: it goes to the back, the most recently heard.
+    if (const auto found = m_vesselIndex.find(mmsi); found != m_vesselIndex.end()) {
+        m_vessels.splice(m_vessels.end(), m_vessels, found->second);
+        return *found->second;
     }
+    m_countedOnly.erase(mmsi);
+    if (m_vessels.size() >= m_limits.maxVessels) {
+        // A full table: the least recently heard makes room, its node reused (the table never grows).
+        const auto oldest = m_vessels.begin();
+        m_vesselIndex.erase(oldest->mmsi);
+        CountOnly(oldest->mmsi, oldest->lastMs);
+        *oldest = OnAirVessel{};
+        m_vessels.splice(m_vessels.end(), m_vessels, oldest);
+    } else {
+        if (m_vesselIndex.empty()) m_vesselIndex.reserve(std::min<size_t>(m_limits.maxVessels, 1024));
+        m_vessels.emplace_back();
+    }
+    const auto it = std::prev(m_vessels.end());
+    m_vesselIndex.emplace(mmsi, it);
     it->mmsi = mmsi;
     it->firstMs = nowMs;
     return *it;
+}
+
+void OnAirTracker::CountOnly(uint32_t mmsi, int64_t lastMs) {
+    if (m_limits.maxCountedOnly == 0) return;
+    m_countedOnly[mmsi] = lastMs;
+    m_countedOrder.emplace_back(mmsi, lastMs);
+    // The oldest go first; places left behind by stations heard again count against the cap too.
+    while (m_countedOnly.size() > m_limits.maxCountedOnly || m_countedOrder.size() > 2 * m_limits.maxCountedOnly) {
+        const auto [oldMmsi, oldMs] = m_countedOrder.front();
+        m_countedOrder.pop_front();
+        if (const auto it = m_countedOnly.find(oldMmsi); it != m_countedOnly.end() && it->second == oldMs) m_countedOnly.erase(it);
+    }
+}
+
+uint64_t OnAirTracker::CountedOnly(int64_t nowMs) const {
+    uint64_t n = 0;
+    for (const auto& [mmsi, lastMs] : m_countedOnly) {
+        if (!Older(lastMs, nowMs, m_limits.vesselMaxAgeMs)) ++n;
+    }
+    return n;
 }
 
 void OnAirTracker::AddHeard(const AisMessage& m, int64_t nowMs) {
@@ -219,6 +263,8 @@ void OnAirTracker::AddHeard(const AisMessage& m, int64_t nowMs) {
         }
     }
     if (m.type == 14) AddBroadcast(m, nowMs);
+    if (m.type == 12) AddAddressedText(m, nowMs);
+    if (m.type == 22) AddChannelManagement(m, nowMs);
     if (m_limits.maxVessels == 0) return;
 
     OnAirVessel& v = VesselFor(m.Mmsi(), nowMs);
@@ -254,7 +300,37 @@ void OnAirTracker::AddBroadcast(const AisMessage& m, int64_t nowMs) {
         return;
     }
     // Six-bit text holds a backslash: escaped as every outside text is, never read as an escape.
-    KeepText(from + ": " + EscapeControls(m.Text(F::kText)), 0, mmsi, nowMs);
+    KeepText(from + ": " + EscapeControls(m.Text(F::kText)), 0, mmsi, nowMs, HeardText(14));
+}
+
+void OnAirTracker::AddAddressedText(const AisMessage& m, int64_t nowMs) {
+    ++m_counts.addressedTexts;
+    const uint32_t dest = static_cast<uint32_t>(m.Value(F::kDestMmsi));
+    // The unit's own MMSI is what its own reports carry.
+    const bool toOwn = m_own.reports > 0 ? dest == m_own.mmsi : m_own.hasStatic && dest == m_own.staticMmsi;
+    const std::string to = toOwn ? " to this unit (MMSI " + std::to_string(dest) + ")" : " to MMSI " + std::to_string(dest);
+    KeepText("MMSI " + std::to_string(m.Mmsi()) + to + ": " + EscapeControls(m.Text(F::kText)), 0, m.Mmsi(), nowMs,
+             HeardText(12, dest, toOwn));
+}
+
+void OnAirTracker::AddChannelManagement(const AisMessage& m, int64_t nowMs) {
+    ++m_counts.channelManagement;
+    const auto number = [&](F f) { return std::to_string(static_cast<uint64_t>(m.Value(f))); };
+    const auto corner = [&](F lat, F lon) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.4f %c %.4f %c", std::fabs(m.Value(lat)), m.Value(lat) < 0 ? 'S' : 'N',
+                      std::fabs(m.Value(lon)), m.Value(lon) < 0 ? 'W' : 'E');
+        return std::string(text);
+    };
+    std::string text = "channel management from MMSI " + std::to_string(m.Mmsi()) + ": channels " + number(F::kChannelA) +
+                       " and " + number(F::kChannelB) + ", tx/rx mode " + number(F::kTxRx) +
+                       (m.Value(F::kPower) != 0 ? ", low power" : ", high power");
+    if (m.Value(F::kAddressed) != 0) {
+        text += ", for MMSI " + number(F::kDest1) + " and " + number(F::kDest2);
+    } else {
+        text += ", area " + corner(F::kSwLat, F::kSwLon) + " to " + corner(F::kNeLat, F::kNeLon);
+    }
+    KeepText(std::move(text), 0, m.Mmsi(), nowMs, HeardText(22));
 }
 
 void OnAirTracker::AddAlarm(const AlarmSentence& alarm, int64_t nowMs) {
@@ -305,7 +381,7 @@ void OnAirTracker::AddText(const TextSentence& part, int64_t nowMs) {
     }
 }
 
-void OnAirTracker::KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs) {
+void OnAirTracker::KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs, const OnAirText& heard) {
     auto it = std::find_if(m_texts.begin(), m_texts.end(), [&](const OnAirText& t) { return t.text == text; });
     OnAirText entry{std::move(text), mmsi, id, 0, nowMs};
     if (it != m_texts.end()) {
@@ -313,6 +389,9 @@ void OnAirTracker::KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t
         m_texts.erase(it);
     }
     ++entry.count;
+    entry.messageType = heard.messageType;
+    entry.destMmsi = heard.destMmsi;
+    entry.toOwn = heard.toOwn;
     m_texts.push_back(std::move(entry));
     if (m_texts.size() > m_limits.maxTexts) m_texts.erase(m_texts.begin());
 }
@@ -326,7 +405,16 @@ void OnAirTracker::CountMinute(bool heard, int64_t nowMs) {
 }
 
 void OnAirTracker::Prune(int64_t nowMs) {
-    std::erase_if(m_vessels, [&](const OnAirVessel& v) { return Older(v.lastMs, nowMs, m_limits.vesselMaxAgeMs); });
+    // Least recently heard first: the forgotten are at the front, and the first one current ends it.
+    while (!m_vessels.empty() && Older(m_vessels.front().lastMs, nowMs, m_limits.vesselMaxAgeMs)) {
+        m_vesselIndex.erase(m_vessels.front().mmsi);
+        m_vessels.pop_front();
+    }
+    while (!m_countedOrder.empty() && Older(m_countedOrder.front().second, nowMs, m_limits.vesselMaxAgeMs)) {
+        const auto [mmsi, lastMs] = m_countedOrder.front();
+        m_countedOrder.pop_front();
+        if (const auto it = m_countedOnly.find(mmsi); it != m_countedOnly.end() && it->second == lastMs) m_countedOnly.erase(it);
+    }
     std::erase_if(m_alarms, [&](const OnAirAlarm& a) { return Older(a.lastMs, nowMs, m_limits.alarmMaxAgeMs); });
     std::erase_if(m_texts, [&](const OnAirText& t) { return Older(t.lastMs, nowMs, m_limits.textMaxAgeMs); });
 }
@@ -347,6 +435,7 @@ OnAirSnapshot OnAirTracker::Snapshot(int64_t nowMs) const {
 
     // Distances only from a fix that is still current.
     const bool ownFix = s.gps == GpsState::kFix;
+    s.vessels.reserve(m_vessels.size());
     for (const OnAirVessel& v : m_vessels) {
         if (Older(v.lastMs, nowMs, m_limits.vesselMaxAgeMs)) continue;
         OnAirVessel copy = v;
@@ -355,6 +444,7 @@ OnAirSnapshot OnAirTracker::Snapshot(int64_t nowMs) const {
         s.vessels.push_back(std::move(copy));
     }
     std::sort(s.vessels.begin(), s.vessels.end(), [](const OnAirVessel& a, const OnAirVessel& b) { return a.mmsi < b.mmsi; });
+    s.stationsHeard = s.vessels.size() + CountedOnly(nowMs);
 
     for (const OnAirAlarm& a : m_alarms) {
         if (!Older(a.lastMs, nowMs, m_limits.alarmMaxAgeMs)) s.alarms.push_back(a);

@@ -16,9 +16,12 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ais/ais_decoder.h"
@@ -35,7 +38,11 @@ enum class GpsState : uint8_t {
 std::string_view GpsStateName(GpsState state);
 
 struct OnAirLimits {
-    size_t maxVessels = 256;
+    // A busy port is heard from a few thousand stations at once, a shore station's log from more.
+    size_t maxVessels = 10'000;
+    // Stations that made room for newer ones but are still within the forgetting time, kept as
+    // MMSI and time only so that a summary can say how many were heard beyond those listed.
+    size_t maxCountedOnly = 20'000;
     size_t maxAlarms = 32;
     size_t maxTexts = 16;
     size_t maxOwnMmsis = 8;
@@ -126,6 +133,11 @@ struct OnAirText {
     uint8_t id = 0;
     uint64_t count = 0;    // the same text again counts here instead of adding a line
     int64_t lastMs = 0;
+    // What was heard: 14 safety broadcast, 12 addressed safety text, 22 channel management; 0 for
+    // the unit's own texts ($--TXT).
+    uint8_t messageType = 0;
+    uint32_t destMmsi = 0;  // an addressed text's destination
+    bool toOwn = false;     // addressed to the MMSI the unit's own reports carry
 };
 
 struct OnAirCounts {
@@ -137,6 +149,8 @@ struct OnAirCounts {
     uint64_t alarms = 0;         // $--ALR read
     uint64_t texts = 0;          // $--TXT read
     uint64_t broadcasts = 0;     // safety-related broadcasts heard (type 14), SARTs' included
+    uint64_t addressedTexts = 0; // addressed safety-related texts heard (type 12)
+    uint64_t channelManagement = 0;  // channel management heard (type 22)
     uint64_t malformed = 0;      // right checksum, but not readable (AIS or ALR/TXT)
     uint64_t partsDropped = 0;   // multi-sentence AIS messages given up (a part lost or out of order)
     uint64_t otherSentences = 0; // any other sentence with a good checksum (replies, ...)
@@ -155,6 +169,9 @@ struct OnAirSnapshot {
     uint32_t messagesPerMinute = 0;       // AIS messages in the last 60 s, own and heard
     uint32_t heardPerMinute = 0;
     OnAirCounts counts;
+    // Stations heard within the forgetting time: those in `vessels` and those that made room for
+    // newer ones since (up to OnAirLimits::maxCountedOnly of them). Never fewer than vessels.size().
+    uint64_t stationsHeard = 0;
 
     // The alarms whose last report said active.
     size_t ActiveAlarms() const;
@@ -166,6 +183,9 @@ public:
 
     // One received line, with or without its line end, at `nowMs`.
     void AddLine(std::string_view line, int64_t nowMs);
+    // The same, giving the decoder's answer and, for kMessage, the message it decoded from the
+    // line, so that a caller that prints the messages does not decode them a second time.
+    AisResult AddLine(std::string_view line, int64_t nowMs, AisMessage& decoded);
 
     OnAirSnapshot Snapshot(int64_t nowMs) const;
 
@@ -189,15 +209,21 @@ private:
     void AddHeard(const AisMessage& m, int64_t nowMs);
     OnAirVessel& VesselFor(uint32_t mmsi, int64_t nowMs);
     void AddBroadcast(const AisMessage& m, int64_t nowMs);
+    void AddAddressedText(const AisMessage& m, int64_t nowMs);
+    void AddChannelManagement(const AisMessage& m, int64_t nowMs);
     void AddAlarm(const AlarmSentence& alarm, int64_t nowMs);
     OnAirAlarm& AlarmFor(std::string_view id, uint32_t mmsi);
     void AddText(const TextSentence& part, int64_t nowMs);
-    void KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs);
+    // `heard`: what a text heard on the air carries besides (its type, an addressed one's destination).
+    void KeepText(std::string text, uint8_t id, uint32_t mmsi, int64_t nowMs, const OnAirText& heard = {});
     void CountMinute(bool heard, int64_t nowMs);
     void Prune(int64_t nowMs);
     bool OwnCurrent(int64_t nowMs) const;
     // An own position to measure from: the last own report had one, and it is current.
     bool OwnFixCurrent(int64_t nowMs) const { return OwnCurrent(nowMs) && m_own.lastHadFix; }
+
+    void CountOnly(uint32_t mmsi, int64_t lastMs);
+    uint64_t CountedOnly(int64_t nowMs) const;
 
     OnAirLimits m_limits;
     AisDecoder m_decoder;
@@ -205,7 +231,14 @@ private:
     bool m_ownHeard = false;
     OnAirOwn m_own;
     std::vector<OnAirOwnMmsi> m_ownMmsis;
-    std::vector<OnAirVessel> m_vessels;
+    // Stations heard, least recently heard first, found through the index by MMSI: finding one,
+    // moving it to the back, making room and forgetting the oldest each take constant time.
+    std::list<OnAirVessel> m_vessels;
+    std::unordered_map<uint32_t, std::list<OnAirVessel>::iterator> m_vesselIndex;
+    // Those that made room: MMSI and last heard, in the order they went (a station heard again
+    // leaves the map; its old place in the queue is skipped when it comes up).
+    std::unordered_map<uint32_t, int64_t> m_countedOnly;
+    std::deque<std::pair<uint32_t, int64_t>> m_countedOrder;
     std::vector<OnAirAlarm> m_alarms;
     std::vector<OnAirText> m_texts;
     PendingText m_pendingText;

@@ -3,14 +3,15 @@
 // (types 1, 2, 3 from Class A, 18 from Class B) far more often than its static reports (type 5 in
 // two sentences, type 24 parts A and B), the unit's own reports (!AIVDO), and a few other
 // sentences (GPS fixes, a text). Made with our own encoder, from a fixed seed: the same file each
-// time.
+// time. Each ship sends a position report first, in turn, so that the file holds every one of them.
 //
-//   ais_traffic_gen SENTENCES > file.nmea
+//   ais_traffic_gen SENTENCES [SHIPS] > file.nmea        (SHIPS: 400 unless given)
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ais/ais_encoder.h"
@@ -35,9 +36,13 @@ std::vector<Ship> MakeShips(std::mt19937& rng, size_t count) {
     std::uniform_real_distribution<double> lat(30.6, 31.6), lon(121.2, 122.6), sog(0, 22), cog(0, 359.9);
     std::uniform_int_distribution<uint32_t> serial(0, 999'999), pick(0, 7), port(0, 5);
     std::vector<Ship> ships;
+    std::unordered_set<uint32_t> taken;
     for (size_t i = 0; i < count; ++i) {
         Ship s;
-        s.mmsi = kMids[pick(rng)] * 1'000'000 + serial(rng);
+        // Each MMSI once: a busy port's count is the count of its ships.
+        do {
+            s.mmsi = kMids[pick(rng)] * 1'000'000 + serial(rng);
+        } while (!taken.insert(s.mmsi).second);
         s.classB = i % 4 == 3;
         s.lat = lat(rng);
         s.lon = lon(rng);
@@ -110,12 +115,13 @@ AisMessage PartOf(const Ship& s, int part) {
 
 int main(int argc, char** argv) {
     const long long wanted = argc > 1 ? std::atoll(argv[1]) : 1'000'000;
-    if (wanted <= 0) {
-        std::fprintf(stderr, "usage: ais_traffic_gen SENTENCES > FILE\n");
+    const long long shipCount = argc > 2 ? std::atoll(argv[2]) : 400;
+    if (wanted <= 0 || shipCount <= 0 || shipCount > 1'000'000) {
+        std::fprintf(stderr, "usage: ais_traffic_gen SENTENCES [SHIPS] > FILE\n");
         return 64;
     }
     std::mt19937 rng(20261217);
-    std::vector<Ship> ships = MakeShips(rng, 400);
+    std::vector<Ship> ships = MakeShips(rng, static_cast<size_t>(shipCount));
     Ship own{412345678, true, 31.2401, 121.4902, 0.2, 127.5, "VELMOR TEST", "BX123", "SHANGHAI"};
     std::uniform_int_distribution<size_t> whichShip(0, ships.size() - 1);
     std::uniform_int_distribution<int> roll(0, 999);
@@ -136,6 +142,12 @@ int main(int argc, char** argv) {
             out.clear();
         }
     };
+    // Every ship once, in turn, before the traffic of chance.
+    for (size_t i = 0; i < ships.size() && written < wanted; ++i) {
+        AisEnvelope envelope;
+        envelope.channel = (written & 1) != 0 ? 'B' : 'A';
+        emit(EncodeAisSentences(PositionOf(ships[i], ships[i].classB ? 18 : 1, static_cast<int>(i % 60)), envelope));
+    }
     while (written < wanted) {
         second = (second + 1) % 60;
         const int r = roll(rng);

@@ -1,15 +1,17 @@
 #!/bin/sh
 # Speed comparison: velmor-cli monitor --replay FILE --speed max --messages against Debian's
-# gpsdecode (package gpsd-clients) on the same file of one million real-shaped AIS sentences,
-# alternating, three runs each: sentences a second (wall clock) and peak memory (max RSS, from
-# /usr/bin/time -v). Figures only, never pass or fail (docs/performance.md).
+# gpsdecode (package gpsd-clients) on the same file of one million real-shaped AIS sentences from
+# 400 ships (or as many as asked: a busy port's few thousand), alternating, three runs each:
+# sentences a second (wall clock) and peak memory (max RSS, from /usr/bin/time -v). Figures only,
+# never pass or fail (docs/performance.md).
 #
-#   bench/replay_vs_gpsdecode.sh [BUILD_DIR] [SENTENCES]     (default build/default, 1000000)
+#   bench/replay_vs_gpsdecode.sh [BUILD_DIR] [SENTENCES] [SHIPS]   (default build/default, 1000000, 400)
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/default}
 count=${2:-1000000}
+ships=${3:-400}
 cli=$build/cli/velmor-cli
 gen=$build/bench/ais_traffic_gen
 runs=3
@@ -23,9 +25,9 @@ command -v gpsdecode >/dev/null || { echo "gpsdecode missing: apt-get install -y
 work=$(mktemp -d /tmp/velmor-replay-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 file=$work/traffic.nmea
-"$gen" "$count" > "$file"
+"$gen" "$count" "$ships" > "$file"
 lines=$(wc -l < "$file")
-echo "file: $lines sentences, $(du -m "$file" | cut -f1) MB"
+echo "file: $lines sentences from $ships ships, $(du -m "$file" | cut -f1) MB"
 
 # One run under /usr/bin/time -v: "seconds maxrss_kb".
 measure() {

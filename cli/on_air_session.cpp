@@ -13,12 +13,17 @@ OnAirSession::OnAirSession() = default;
 OnAirSession::~OnAirSession() { Shutdown(); }
 
 void OnAirSession::OnLineReceived(std::string_view line) {
+    AisMessage decoded;
+    AddReceivedLine(line, decoded);
+}
+
+AisResult OnAirSession::AddReceivedLine(std::string_view line, AisMessage& decoded) {
     CliSession::OnLineReceived(line);
     // When it arrived, not when its read window ended: a report that came with a reply from before
     // the configuration must not pass for one after it.
     const int64_t arrived = MsOf(LineArrival());
     std::lock_guard lock(m_trackerMutex);
-    m_tracker.AddLine(line, arrived);
+    return m_tracker.AddLine(line, arrived, decoded);
 }
 
 bool OnAirSession::Listen(std::chrono::milliseconds duration, const std::function<bool()>& done) {

@@ -19,6 +19,9 @@ public:
     ~OnAirSession() override;
 
     void OnLineReceived(std::string_view line) override;
+    // What OnLineReceived does, giving the decoder's answer and the message it decoded (for
+    // kMessage), for an override that shows each message.
+    AisResult AddReceivedLine(std::string_view line, AisMessage& decoded);
 
     // Receives for `duration`, or until `done` (looked at every few milliseconds) holds, or the
     // port is lost (LostPort says so). True when `done` held.

@@ -38,6 +38,11 @@ std::string Quoted(const std::string& text) { return "\"" + EscapeControls(text)
 
 }  // namespace
 
+std::string StationsText(const OnAirSnapshot& s) {
+    return std::to_string(std::max<uint64_t>(s.stationsHeard, s.vessels.size())) + " stations heard, " +
+           std::to_string(s.vessels.size()) + " listed";
+}
+
 nlohmann::ordered_json ReceptionToJson(const ReceptionReport& r) {
     nlohmann::ordered_json sectors = nlohmann::ordered_json::array();
     for (const ReceptionSector& sector : r.sectors) {
@@ -80,6 +85,7 @@ nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& s) {
         vessels.push_back(std::move(item));
     }
     out["vessels"] = std::move(vessels);
+    out["stations"] = {{"heard", std::max<uint64_t>(s.stationsHeard, s.vessels.size())}, {"listed", s.vessels.size()}};
     nlohmann::ordered_json alarms = nlohmann::ordered_json::array();
     for (const OnAirAlarm& a : s.alarms) alarms.push_back({{"id", a.id}, {"text", a.text}, {"active", a.active}});
     out["alarms"] = std::move(alarms);
@@ -113,7 +119,11 @@ std::string OnAirToText(const OnAirSnapshot& s) {
         }
     }
     out += "gps: " + std::string(GpsStateName(s.gps)) + "\n";
-    out += "vessels heard: " + std::to_string(s.vessels.size()) + "\n";
+    if (s.stationsHeard > s.vessels.size()) {
+        out += "vessels: " + StationsText(s) + "\n";
+    } else {
+        out += "vessels heard: " + std::to_string(s.vessels.size()) + "\n";
+    }
     for (const OnAirVessel& v : s.vessels) {
         const std::string name = v.name.empty() ? "-" : EscapeControls(v.name);
         char head[160];
@@ -150,8 +160,10 @@ std::string LiveStatusText(const OnAirSnapshot& s, bool replay) {
     char clock[48];
     std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
                   static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-    std::string out = std::string(replay ? "played " : "listened ") + clock + ": " + std::to_string(s.vessels.size()) +
-                      (s.vessels.size() == 1 ? " station, " : " stations, ") + std::to_string(s.counts.lines) +
+    const std::string stations = s.stationsHeard > s.vessels.size()
+                                     ? StationsText(s) + ", "
+                                     : std::to_string(s.vessels.size()) + (s.vessels.size() == 1 ? " station, " : " stations, ");
+    std::string out = std::string(replay ? "played " : "listened ") + clock + ": " + stations + std::to_string(s.counts.lines) +
                       (s.counts.lines == 1 ? " line; " : " lines; ");
     if (s.own && s.own->reports > 0) {
         out += "own MMSI " + std::to_string(s.own->mmsi) + " " + PositionText(s.own->lat, s.own->lon) + ", " +

@@ -2,8 +2,12 @@
 //
 //   {"own": {"mmsi": 412345678, "lat": 31.2401, "lon": 121.4902, "sog": 0.2, "cog": 127.5, "reports": 4},
 //    "gps": "fix", "vessels": [{"mmsi": 413000001, "kind": "class-a", "name": "ZHE YU 1234", "lat": 31.34, "lon": 121.49,
-//    "distanceNm": 6.004, "messages": 3}], "alarms": [{"id": "026", "text": "...", "active": true}],
-//    "texts": ["AIS: internal GNSS in use"], "reception": {...}, "lines": 203, "badChecksum": 0}
+//    "distanceNm": 6.004, "messages": 3}], "stations": {"heard": 1, "listed": 1},
+//    "alarms": [{"id": "026", "text": "...", "active": true}], "texts": ["AIS: internal GNSS in use"],
+//    "reception": {...}, "lines": 203, "badChecksum": 0}
+//
+// "stations" says how many were heard within the forgetting time and how many of them "vessels"
+// lists: more are heard than listed once the tracker's table is full.
 //
 // "reception" sums up the session (ReceptionToJson): {"ownPosition": true, "sectors": [{"from": 0,
 // "to": 30, "farthestNm": 18.4, "reports": 7}, ... 12 in all], "farthestNm": 18.4,
@@ -23,6 +27,9 @@
 nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& snapshot);
 nlohmann::ordered_json ReceptionToJson(const ReceptionReport& report);
 std::string OnAirToText(const OnAirSnapshot& snapshot);
+// "2153 stations heard, 1000 listed": what the text says, in place of the plain count, once more
+// stations were heard than the tracker could list.
+std::string StationsText(const OnAirSnapshot& snapshot);
 // monitor's live status line, ASCII: "listened 0:01:23: 12 stations, 3456 lines; own MMSI
 // 412345678 31.24010 N 121.49020 E, 0.4 s ago" ("played" for a replay, on the file's clock), or
 // "...; no own report yet".

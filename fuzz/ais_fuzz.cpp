@@ -26,10 +26,7 @@ namespace {
 }
 #define AIS_REQUIRE(cond) ((cond) ? void() : Violated(#cond, __LINE__))
 
-const AisLayout* LayoutOf(const AisMessage& m) {
-    const int part = m.type == 24 ? static_cast<int>(m.Value(AisField::kPartNumber)) : -1;
-    return FindAisLayout(m.type, part, AisIsAuxiliaryMmsi(m.Mmsi()));
-}
+const AisLayout* LayoutOf(const AisMessage& m) { return FindAisLayout(m); }
 
 bool InAlphabet(char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 95; }
 
@@ -37,23 +34,27 @@ void CheckMessage(const AisMessage& m) {
     const AisLayout* layout = LayoutOf(m);
     AIS_REQUIRE(layout != nullptr);
     AIS_REQUIRE(m.bits >= layout->minBits);
-    uint64_t allowed = 0;
+    AisFieldMask allowed;
     for (const AisFieldRow& row : layout->fields) {
         allowed |= AisMessage::Bit(row.field);
         if (!m.Has(row.field)) continue;
         const auto i = static_cast<size_t>(row.field);
-        if (i < kAisTextFieldCount) {
+        if (row.kind == AisFieldKind::kData) {
+            AIS_REQUIRE(m.dataBits <= row.width);
+            AIS_REQUIRE(m.data.size() == (m.dataBits + 7u) / 8u);
+        } else if (i < kAisTextFieldCount) {
             const std::string_view text = m.Text(row.field);
             AIS_REQUIRE(text.size() <= row.width / 6u);
             for (const char c : text) AIS_REQUIRE(InAlphabet(c));
-            AIS_REQUIRE(text.empty() || (text.back() != '@' && text.back() != ' '));
+            AIS_REQUIRE(text.empty() || text.back() != ' ');
+            AIS_REQUIRE(text.find('@') == std::string_view::npos);  // a text ends at its first '@'
         } else {
             const double limit = std::ldexp(1.0, row.width) / row.scale;
             AIS_REQUIRE(std::fabs(m.Value(row.field)) <= limit);
         }
     }
-    AIS_REQUIRE((m.present & ~allowed) == 0);
-    AIS_REQUIRE((m.missing & ~m.present) == 0);
+    AIS_REQUIRE((m.present & ~allowed).Empty());
+    AIS_REQUIRE((m.missing & ~m.present).Empty());
 }
 
 void CheckRoundTrip(const AisMessage& m) {
@@ -68,7 +69,9 @@ void CheckRoundTrip(const AisMessage& m) {
     for (size_t i = 0; i < kAisFieldCount; ++i) {
         const auto f = static_cast<AisField>(i);
         if (!m.Has(f)) continue;
-        if (i < kAisTextFieldCount) {
+        if (f == AisField::kData) {
+            AIS_REQUIRE(again.dataBits == m.dataBits && again.data == m.data);
+        } else if (i < kAisTextFieldCount) {
             AIS_REQUIRE(again.Text(f) == m.Text(f));
         } else {
             AIS_REQUIRE(again.Value(f) == m.Value(f));

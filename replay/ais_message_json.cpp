@@ -60,16 +60,18 @@ void AppendAisMessageJson(std::string& out, const AisMessage& m) {
         AppendKey(out, "mmsi");
         AppendNumber(out, m.Value(AisField::kMmsi));
     }
-    const int part = m.type == 24 && m.Has(AisField::kPartNumber) ? static_cast<int>(m.Value(AisField::kPartNumber)) : -1;
-    const AisLayout* layout = FindAisLayout(m.type, part, AisIsAuxiliaryMmsi(m.Mmsi()));
+    const AisLayout* layout = FindAisLayout(m);
     if (layout != nullptr) {
         for (const AisFieldRow& row : layout->fields) {
             if (row.field == AisField::kMmsi || !m.Has(row.field)) continue;
             AppendKey(out, row.name);
-            if (row.kind == AisFieldKind::kText || row.kind == AisFieldKind::kTrailingText) {
-                AppendString(out, m.Text(row.field));
-            } else {
-                AppendNumber(out, m.Value(row.field));
+            switch (row.kind) {
+                case AisFieldKind::kText:
+                case AisFieldKind::kTrailingText: AppendString(out, m.Text(row.field)); break;
+                case AisFieldKind::kData: AppendString(out, m.DataText()); break;
+                case AisFieldKind::kUnsigned:
+                case AisFieldKind::kSigned:
+                case AisFieldKind::kUnsignedAtEnd: AppendNumber(out, m.Value(row.field)); break;
             }
         }
     }

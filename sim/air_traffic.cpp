@@ -57,12 +57,17 @@ AirTraffic::AirTraffic(const AirTrafficOptions& options)
     : m_options(options),
       m_rate(std::clamp(options.linesPerSecond, 0.1, kMaxTrafficRate)),
       m_random(0x9E3779B97F4A7C15ull ^ options.seed) {
-    const size_t vessels = std::size(kNames);
+    const size_t named = std::size(kNames);
+    const size_t vessels = std::max(options.ships, named);
     for (size_t i = 0; i < vessels; ++i) {
         Vessel v;
         v.classA = i % 3 != 2;
         v.mmsi = static_cast<uint32_t>((v.classA ? 413000000u : 412700000u) + Random() % 100000u);
-        v.name = kNames[i];
+        v.name = kNames[i % named];
+        if (i >= named) {
+            v.mmsi = static_cast<uint32_t>((v.classA ? 414000000u : 412800000u) + i);
+            v.name += " " + std::to_string(i / named);
+        }
         char callSign[8];
         std::snprintf(callSign, sizeof callSign, "B%c%04u", static_cast<char>('A' + Random() % 26),
                       static_cast<unsigned>(Random() % 10000));

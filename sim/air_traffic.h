@@ -39,6 +39,9 @@ struct AirTrafficOptions {
     // Every so many ships' messages, the ship heard next takes an MMSI never heard before, so that
     // a long run meets ever new vessels (0: the same fleet throughout).
     uint32_t freshMmsiEvery = 0;
+    // Ships in the harbour: 0 for the usual few; more (a busy port's thousands) are named after
+    // them with a number, each with an MMSI of its own.
+    size_t ships = 0;
 };
 // The most lines a second the traffic runs at.
 inline constexpr double kMaxTrafficRate = 5000;

@@ -59,6 +59,7 @@ AirTrafficOptions TrafficOptions(const SimOptions& o) {
     t.ownStaticPeriod = o.ownStaticPeriod;
     t.alarmPeriod = o.alarmPeriod;
     t.freshMmsiEvery = o.freshMmsiEvery;
+    t.ships = o.trafficShips;
     return t;
 }
 

@@ -35,6 +35,7 @@ struct SimOptions {
     // The unit's own traffic under SimFault::kBusy.
     int trafficRate = 20;        // lines a second, all kinds together (at most kMaxTrafficRate)
     uint32_t freshMmsiEvery = 0; // every so many ships' messages, a ship never heard before
+    size_t trafficShips = 0;     // ships in the harbour (AirTrafficOptions::ships)
     uint32_t trafficSeed = 1;    // the same seed gives the same sequence of lines
     bool noGps = false;          // own position, speed and course "not available", and an alarm
     bool farStations = false;    // stations spread farther round, at fixed places (AirTrafficOptions)

@@ -5,7 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "tools/dialog_link.h"
 #include "tools/status_feed.h"
 #include "tools/vessel_plot.h"
+#include "tools/vessel_table_model.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ constexpr int kRefreshMs = 500;
 constexpr int kPlotShare = 38;
 // Ships heard longer ago than this are left out: "in the last minutes".
 constexpr int64_t kVesselShownMs = 10 * 60'000;
+// The nearest this many are rows of the table; the count above it says how many more were heard.
+constexpr size_t kMostShown = 1000;
 
 
-QString Mmsi(uint32_t mmsi) { return QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')); }
 
 QString Position(double lat, double lon) {
     return QStringLiteral("%1 %2 %3 %4")
@@ -54,22 +56,34 @@ void SetValue(QLabel* label, const QString& field, const QString& value) {
 
 QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
 
-// A ship by its name; any other station says what it is too, as the plot's mark does.
-QString NameAndKind(const OnAirVessel& v) {
-    QString text = v.name.empty() ? QString::fromUtf8("-") : QString::fromLatin1(v.name.data(), static_cast<qsizetype>(v.name.size()));
-    if (v.kind != OnAirStationKind::kClassA && v.kind != OnAirStationKind::kClassB && v.kind != OnAirStationKind::kUnknown) {
-        text += QStringLiteral(" (") + VesselPlot::KindText(v.kind) + u')';
+
+// What a text is, before it: an addressed safety text for this unit stands out.
+QString TextKind(const OnAirText& t) {
+    switch (t.messageType) {
+        case 12: return t.toOwn ? QString::fromUtf8("SAFETY TEXT TO THIS UNIT (发给本机的安全信息)") : QString::fromUtf8("Safety text (安全信息)");
+        case 22: return QString::fromUtf8("Channel management (信道管理)");
+        default: return QString::fromUtf8("Text (信息)");
     }
-    return text;
 }
 
 }  // namespace
+
+QString MmsiText(uint32_t mmsi) { return QStringLiteral("%1").arg(mmsi, 9, 10, QLatin1Char('0')); }
 
 QString AgeText(int64_t ms) {
     if (ms < 1000) return QString::fromUtf8("now");
     if (ms < 120'000) return QStringLiteral("%1 s ago").arg(ms / 1000);
     if (ms < 2 * 3'600'000) return QStringLiteral("%1 min ago").arg(ms / 60'000);
     return QStringLiteral("%1 h ago").arg(ms / 3'600'000);
+}
+
+int StatusPanel::VesselRows() const { return m_vesselModel->rowCount(); }
+
+QString StatusPanel::VesselCell(int row, int column) const { return m_vesselModel->Cell(row, column); }
+
+QString StationsShownText(uint64_t heard, size_t shown) {
+    if (heard <= shown) return QString::fromUtf8("%1 heard（共收到 %1）").arg(shown);
+    return QString::fromUtf8("%1 heard, %2 shown（共收到 %1，显示 %2）").arg(heard).arg(shown);
 }
 
 bool SameOnAirName(const QString& recordName, const std::string& sentName) {
@@ -96,6 +110,7 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
     m_recordName = ValueLabel("StatusRecordName", this);
     m_nameMark = ValueLabel("StatusNameMark", this);
     m_rate = ValueLabel("StatusRate", this);
+    m_stations = ValueLabel("StatusStations", this);
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
@@ -118,11 +133,11 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
     grid->addWidget(m_rate, 3, 1, 1, 4);
     grid->setColumnStretch(4, 1);
 
-    m_vessels = new QTableWidget(0, 5, this);
+    m_vesselModel = new VesselTableModel(this);
+    m_vessels = new QTableView(this);
+    m_vessels->setModel(m_vesselModel);
     m_vessels->setObjectName(QStringLiteral("StatusVessels"));
     m_vessels->setAccessibleName(QString::fromUtf8("Ships heard (附近船舶)"));
-    m_vessels->setHorizontalHeaderLabels(
-        {QString::fromUtf8("MMSI"), QString::fromUtf8("Name(船名)"), QString::fromUtf8("nm(海里)"), QString::fromUtf8("Brg(方位)"), QString::fromUtf8("Heard(收到)")});
     m_vessels->verticalHeader()->hide();
     m_vessels->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
     m_vessels->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -136,7 +151,7 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
                                QStringLiteral("59 min ago")};
     for (int column = 0; column < 5; ++column) {
         if (column == 1) continue;
-        const QString title = m_vessels->horizontalHeaderItem(column)->text();
+        const QString title = m_vesselModel->headerData(column, Qt::Horizontal).toString();
         const int width = std::max(fontMetrics().horizontalAdvance(widest[column]), header->fontMetrics().horizontalAdvance(title));
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, width + fontMetrics().averageCharWidth());
@@ -157,6 +172,7 @@ StatusPanel::StatusPanel(DialogLink& dlg, StatusFeed& feed, QWidget* parent) : Q
     // The plot on the left, as tall as the room allows; the table and the alarms beside it.
     auto* lists = new QVBoxLayout;
     lists->setContentsMargins(0, 0, 0, 0);
+    lists->addWidget(m_stations);
     lists->addWidget(m_vessels, 3);
     lists->addWidget(m_alerts, 1);
     auto* lower = new QHBoxLayout;
@@ -228,11 +244,11 @@ void StatusPanel::ShowOwn(const OnAirSnapshot& s) {
     const DeviceConfig record = m_dlg.Record();
     const bool recordKnown = record.mmsi != 0 || !RecordText(record.name).empty();
     const QString recordName = FromCp936(RecordText(record.name));
-    SetValue(m_recordMmsi, QString::fromUtf8("Record MMSI"), recordKnown ? Mmsi(record.mmsi) : QString::fromUtf8("not read"));
+    SetValue(m_recordMmsi, QString::fromUtf8("Record MMSI"), recordKnown ? MmsiText(record.mmsi) : QString::fromUtf8("not read"));
     SetValue(m_recordName, QString::fromUtf8("Record name"), recordKnown ? recordName : QString::fromUtf8("not read"));
 
     if (reported) {
-        SetValue(m_sentMmsi, QString::fromUtf8("MMSI on air"), Mmsi(own->mmsi) + QStringLiteral(", ") + AgeText(s.nowMs - own->lastReportMs));
+        SetValue(m_sentMmsi, QString::fromUtf8("MMSI on air"), MmsiText(own->mmsi) + QStringLiteral(", ") + AgeText(s.nowMs - own->lastReportMs));
     } else {
         SetValue(m_sentMmsi, QString::fromUtf8("MMSI on air"), QString::fromUtf8("not heard"));
     }
@@ -283,25 +299,10 @@ void StatusPanel::ShowVessels(const OnAirSnapshot& s) {
         if (a->fromOwn.has_value() != b->fromOwn.has_value()) return a->fromOwn.has_value();
         return a->fromOwn && a->fromOwn->distanceNm < b->fromOwn->distanceNm;
     });
-    m_vessels->setRowCount(static_cast<int>(shown.size()));
-    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
-        const OnAirVessel& v = *shown[static_cast<size_t>(row)];
-        const QString cells[5] = {
-            Mmsi(v.mmsi),
-            NameAndKind(v),
-            v.fromOwn ? QString::number(v.fromOwn->distanceNm, 'f', 2) : QString::fromUtf8("-"),
-            v.fromOwn ? QStringLiteral("%1°").arg(std::lround(v.fromOwn->bearingDeg) % 360, 3, 10, QLatin1Char('0')) : QString::fromUtf8("-"),
-            AgeText(s.nowMs - v.lastMs),
-        };
-        for (int column = 0; column < 5; ++column) {
-            QTableWidgetItem* item = m_vessels->item(row, column);
-            if (item == nullptr) {
-                item = new QTableWidgetItem;
-                m_vessels->setItem(row, column, item);
-            }
-            if (item->text() != cells[column]) item->setText(cells[column]);
-        }
-    }
+    const uint64_t heard = std::max<uint64_t>(s.stationsHeard, shown.size());
+    if (shown.size() > kMostShown) shown.resize(kMostShown);
+    SetValue(m_stations, QString::fromUtf8("Stations"), StationsShownText(heard, shown.size()));
+    m_vesselModel->Show(shown, s.nowMs);
 }
 
 void StatusPanel::ShowAlerts(const OnAirSnapshot& s) {
@@ -315,8 +316,9 @@ void StatusPanel::ShowAlerts(const OnAirSnapshot& s) {
     if (lines.isEmpty()) lines << QString::fromUtf8("No active alarm (无报警)");
     // Newest text first.
     for (auto t = s.texts.rbegin(); t != s.texts.rend(); ++t) {
-        lines << QStringLiteral("Text (信息): %1, %2")
-                     .arg(QString::fromLatin1(t->text.data(), static_cast<qsizetype>(t->text.size())), AgeText(s.nowMs - t->lastMs));
+        lines << QStringLiteral("%1: %2, %3")
+                     .arg(TextKind(*t), QString::fromLatin1(t->text.data(), static_cast<qsizetype>(t->text.size())),
+                          AgeText(s.nowMs - t->lastMs));
     }
     if (m_alerts->count() != lines.size()) {
         m_alerts->clear();

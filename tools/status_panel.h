@@ -20,7 +20,8 @@
 
 class QLabel;
 class QListWidget;
-class QTableWidget;
+class QTableView;
+class VesselTableModel;
 class StatusFeed;
 class DialogLink;
 class VesselPlot;
@@ -47,8 +48,13 @@ public:
     QLabel* NameMarkLabel() const { return m_nameMark; }
     QLabel* RateLabel() const { return m_rate; }
     QLabel* ReceptionLabel() const { return m_reception; }
+    // "2153 heard, 1000 shown（共收到 2153，显示 1000）" above the table, or "12 heard（共收到 12）".
+    QLabel* StationsLabel() const { return m_stations; }
     VesselPlot* Plot() const { return m_plot; }
-    QTableWidget* Vessels() const { return m_vessels; }
+    QTableView* Vessels() const { return m_vessels; }
+    // The table's rows and a cell's text (column 0 MMSI, 1 name, 2 nm, 3 bearing, 4 heard).
+    int VesselRows() const;
+    QString VesselCell(int row, int column) const;
     QListWidget* Alerts() const { return m_alerts; }
 
 protected:
@@ -73,13 +79,19 @@ private:
     QLabel* m_nameMark = nullptr;
     QLabel* m_rate = nullptr;
     QLabel* m_reception = nullptr;
+    QLabel* m_stations = nullptr;
     VesselPlot* m_plot = nullptr;
-    QTableWidget* m_vessels = nullptr;
+    QTableView* m_vessels = nullptr;
+    VesselTableModel* m_vesselModel = nullptr;
     QListWidget* m_alerts = nullptr;
 };
 
+// An MMSI in its nine digits.
+QString MmsiText(uint32_t mmsi);
 // How long ago, in a few characters: "now", "12 s ago", "3 min ago", "2 h ago".
 QString AgeText(int64_t ms);
 // Whether a name as the record holds it (code page 936) is what AIS transmits for it: six-bit
 // text has capitals only and drops trailing spaces.
 bool SameOnAirName(const QString& recordName, const std::string& sentName);
+// How many stations were heard and how many of them the table shows.
+QString StationsShownText(uint64_t heard, size_t shown);

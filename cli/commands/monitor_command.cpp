@@ -43,13 +43,12 @@ struct MonitorOptions {
 
 namespace {
 
-// --messages: each AIS message a line of JSON as it is decoded, from a decoder of its own (the
-// tracker keeps its decoder to itself). Lines wait in a buffer until Flush, or until it is full.
+// --messages: each AIS message a line of JSON, the very message the tracker took from its line.
+// Lines wait in a buffer until Flush, or until it is full.
 class MessagePrinter {
 public:
-    void Add(std::string_view line) {
-        if (m_decoder.Decode(line, m_message) != AisResult::kMessage) return;
-        AppendAisMessageJson(m_pending, m_message);
+    void Add(const AisMessage& message) {
+        AppendAisMessageJson(m_pending, message);
         if (m_pending.size() >= kFlushBytes) Flush();
     }
     void Flush() {
@@ -60,8 +59,6 @@ public:
 
 private:
     static constexpr size_t kFlushBytes = 256 * 1024;
-    AisDecoder m_decoder;
-    AisMessage m_message;
     std::string m_pending;
 };
 
@@ -72,14 +69,18 @@ public:
     // The receive thread calls the override: it ends before the printer goes.
     ~PrintingSession() override { Shutdown(); }
     void OnLineReceived(std::string_view line) override {
-        OnAirSession::OnLineReceived(line);
-        if (!m_messages) return;
-        m_printer.Add(line);
+        if (!m_messages) {
+            OnAirSession::OnLineReceived(line);
+            return;
+        }
+        if (OnAirSession::AddReceivedLine(line, m_message) != AisResult::kMessage) return;
+        m_printer.Add(m_message);
         m_printer.Flush();
     }
 
 private:
     const bool m_messages;
+    AisMessage m_message;
     MessagePrinter m_printer;
 };
 
@@ -186,6 +187,7 @@ int RunReplay(const MonitorOptions& options, const CliContext& context, TrafficS
     reader.SetCancel(InterruptWatch::Fd());
     OnAirTracker tracker;
     MessagePrinter printer;
+    AisMessage message;
     LiveStatus live(context, true);
     const auto tick = [&] { live.Tick([&] { return tracker.Snapshot(reader.PlayMs()); }); };
     const auto start = std::chrono::steady_clock::now();
@@ -204,8 +206,7 @@ int RunReplay(const MonitorOptions& options, const CliContext& context, TrafficS
             }
         }
         if (InterruptWatch::StopToken().stop_requested()) break;
-        tracker.AddLine(line.bytes, ms);
-        if (options.messages) printer.Add(line.bytes);
+        if (tracker.AddLine(line.bytes, ms, message) == AisResult::kMessage && options.messages) printer.Add(message);
         if (share != nullptr) share->Publish(line.bytes);
     }
     printer.Flush();
@@ -328,6 +329,8 @@ std::shared_ptr<MonitorOptions> AddMonitorOptions(CLI::App& command) {
     AddJsonFlag(command, options->json,
                 "print one object: own {mmsi, lat, lon, sog, cog, reports} or null, gps\n"
                 "(fix, no-fix or unknown), vessels [{mmsi, kind, name, lat, lon, distanceNm, messages}],\n"
+                "stations {heard, listed} (more are heard than listed once the table of " +
+                    std::to_string(OnAirLimits{}.maxVessels) + " is full),\n"
                 "alarms [{id, text, active}], texts [...], reception {ownPosition, sectors [{from, to,\n"
                 "farthestNm, reports}], farthestNm, farthestBearing, reports, channelA, channelB,\n"
                 "withoutOwnPosition, beyondRange, summary}, lines, badChecksum; with --replay also\n"

@@ -33,10 +33,12 @@ std::string RandomText(Rng& rng, size_t maxChars) {
     return text;
 }
 
-// What our decoder must give back for a text we sent: '@' pads, trailing '@' and spaces go.
+// What our decoder must give back for a text we sent: it ends at its first '@', and trailing
+// spaces go.
 std::string Expected(std::string text, size_t maxChars) {
     if (text.size() > maxChars) text.resize(maxChars);
-    while (!text.empty() && (text.back() == '@' || text.back() == ' ')) text.pop_back();
+    if (const size_t at = text.find('@'); at != std::string::npos) text.resize(at);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 
@@ -67,6 +69,9 @@ int64_t RawFor(const AisFieldRow& row, const AisLayout& layout, Rng& rng, size_t
             return v;
         }
         case AisField::kPartNumber: return layout.part;
+        // The flags that choose the table: the table's own.
+        case AisField::kAddressed: return layout.type == 22 ? layout.part : layout.part / 2;
+        case AisField::kStructured: return layout.part % 2;
         // Positions in the row's own unit (1/10000 minute, or 1/10 minute for type 27).
         case AisField::kLat: {
             const auto unit = static_cast<int64_t>(row.scale);
@@ -115,6 +120,14 @@ Built Build(const AisLayout& layout, Rng& rng, size_t index) {
     b.message.type = layout.type;
     for (const AisFieldRow& row : layout.fields) {
         const auto i = static_cast<size_t>(row.field);
+        if (row.kind == AisFieldKind::kData) {
+            // No data, the most the table takes, or any length between; any bits.
+            const size_t bits = index % 5 == 0 ? (index / 5 % 2) * row.width : Below(rng, row.width + 1);
+            std::string bytes((bits + 7) / 8, '\0');
+            for (char& c : bytes) c = static_cast<char>(Below(rng, 256));
+            b.message.SetData(bytes, bits);
+            continue;
+        }
         if (row.kind == AisFieldKind::kText || row.kind == AisFieldKind::kTrailingText) {
             const size_t chars = row.width / 6u;
             const std::string text = index % 3 == 0 ? EdgeText(index / 3 + i, chars) : RandomText(rng, chars);
@@ -152,6 +165,12 @@ size_t Mismatches(const AisLayout& layout, const Built& built, const AisMessage&
             if (row.kind == AisFieldKind::kTrailingText && built.texts[i].empty()) continue;
             std::fprintf(stderr, "type %u: %s missing\n", layout.type, row.name.data());
             ++bad;
+        } else if (row.kind == AisFieldKind::kData) {
+            if (got.DataText() != built.message.DataText()) {
+                std::fprintf(stderr, "type %u: data %s decoded as %s\n", layout.type, built.message.DataText().c_str(),
+                             got.DataText().c_str());
+                ++bad;
+            }
         } else if (i < kAisTextFieldCount) {
             if (got.Text(row.field) != built.texts[i]) {
                 std::fprintf(stderr, "type %u: %s \"%s\" decoded as \"%s\"\n", layout.type, row.name.data(),
@@ -214,7 +233,9 @@ int main(int argc, char** argv) {
                 first = false;
                 JsonString(json, row.name);
                 json += ':';
-                if (static_cast<size_t>(row.field) < kAisTextFieldCount) {
+                if (row.kind == AisFieldKind::kData) {
+                    JsonString(json, got.DataText());
+                } else if (static_cast<size_t>(row.field) < kAisTextFieldCount) {
                     JsonString(json, got.Text(row.field));
                 } else {
                     std::snprintf(number, sizeof number, "%.17g", got.Value(row.field));

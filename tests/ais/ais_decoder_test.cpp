@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ais/ais_decoder.h"
+#include "ais/on_air_tracker.h"
 #include "ais/ais_encoder.h"
 #include "protocol/framing.h"
 
@@ -170,14 +171,16 @@ TEST(AisDecoder, KeepsNotAvailableValuesAsSuch) {
     EXPECT_TRUE(m.Available(F::kMmsi));
 }
 
-TEST(AisDecoder, TextsLoseTrailingPaddingOnly) {
+// '@' fills what a text does not use: the text ends at the first one, whatever follows it, and
+// loses its trailing spaces.
+TEST(AisDecoder, TextsEndAtTheirFirstAtSignAndLoseTrailingSpaces) {
     const struct {
         const char* sent;
         const char* decoded;
     } cases[] = {
         {"SEA STAR", "SEA STAR"}, {"SEA STAR@@@@", "SEA STAR"}, {"AB  @ @", "AB"},
-        {"A@B", "A@B"},           {"", ""},                     {"@@@@@@@@@@@@@@@@@@@@", ""},
-        {"lower case", "LOWER CASE"},
+        {"A@B", "A"},             {"", ""},                     {"@@@@@@@@@@@@@@@@@@@@", ""},
+        {"lower case", "LOWER CASE"}, {"IBC G BUOY@?????????", "IBC G BUOY"}, {" @SEA", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
@@ -192,6 +195,19 @@ TEST(AisDecoder, TextsLoseTrailingPaddingOnly) {
         EXPECT_EQ(m.Text(F::kName), c.decoded);
         EXPECT_EQ(m.Available(F::kName), *c.decoded != '\0');
     }
+    // An aid to navigation's name, as a buoy sends it: what follows the '@' is no part of it.
+    AisMessage buoy;
+    buoy.type = 21;
+    buoy.Set(F::kMmsi, 992351000);
+    buoy.SetText(F::kName, "IBC G BUOY@?????????");
+    AisDecoder decoder;
+    AisMessage m;
+    ASSERT_EQ(DecodeAll(decoder, EncodeAisSentences(buoy), m), AisResult::kMessage);
+    EXPECT_EQ(m.Text(F::kName), "IBC G BUOY");
+    OnAirTracker tracker;
+    for (const std::string& line : EncodeAisSentences(buoy)) tracker.AddLine(line, 0);
+    ASSERT_EQ(tracker.Snapshot(0).vessels.size(), 1u);
+    EXPECT_EQ(tracker.Snapshot(0).vessels[0].name, "IBC G BUOY");
 }
 
 TEST(AisDecoder, EnvelopeAndChecksumCases) {
@@ -220,7 +236,7 @@ TEST(AisDecoder, EnvelopeAndChecksumCases) {
         {Framed("!AIVDM,1,1,,B,,0"), AisResult::kTruncated},
         {Framed("!AIVDM,1,1,,B,1,0"), AisResult::kTruncated},
         {Framed("!AIVDM,1,1,,B,,1"), AisResult::kMalformed},  // fill bits and no payload
-        {Framed("!AIVDM,1,1,,B,8000,0"), AisResult::kUnsupported},
+        {Framed("!AIVDM,1,1,,B,L000,0"), AisResult::kUnsupported},  // type 28: none such
         {"$AIALR,120000.00,026,A,V,AIS: no sensor position in use*7A", AisResult::kNotAis},
         // Half a sentence left by a reset, then a whole one: the whole one counts.
         {"!AIVDO,1,1,,A,B69?UCP00b;2<N" + good, AisResult::kMessage},

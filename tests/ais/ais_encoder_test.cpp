@@ -65,7 +65,7 @@ TEST(AisEncoder, OwnReportIsOneVdoSentenceThatDecodesToWhatWasSet) {
 
 TEST(AisEncoder, RefusesWhatHasNoTable) {
     AisMessage m;
-    m.type = 8;
+    m.type = 28;  // past the last type
     EXPECT_TRUE(EncodeAisSentences(m).empty());
     m.type = 24;
     m.Set(F::kPartNumber, 2);

@@ -9,7 +9,8 @@ of ours is then compared with libais's counterpart, in libais's names and units:
   lon/lat -> x/y (degrees), sog/cog (knots, degrees; libais keeps them as 32-bit floats),
   type 4's date and time -> year, month, ..., type 27's latency -> not gnss,
   turn (the raw rate-of-turn number) -> rot (degrees a minute, +-(raw/4.733)^2) and rot_over_range,
-  radio -> libais's split of the communication state, texts -> libais keeps the '@' padding.
+  radio -> libais's split of the communication state, texts -> libais keeps the '@' padding and
+  what follows it.
 
 Exit status 1 on any disagreement, on a field without a counterpart, or on a message libais
 refuses; the last line reads "N sentences compared, M fields compared, K disagreements".
@@ -50,6 +51,8 @@ SECOND = {4: "second"}
 # Fields whose libais name depends on the type.
 REGIONAL = {18: "spare2", 19: "spare2", 21: "aton_status"}
 ASSIGNED = {9: "assigned_mode", 18: "mode_flag", 19: "assigned_mode", 21: "assigned_mode"}
+# The types compared with libais here.
+LIBAIS_TYPES = {1, 2, 3, 4, 5, 9, 14, 18, 19, 21, 24, 27}
 FLOAT_TOLERANCE = {"sog": 1e-4, "cog": 1e-4, "draught": 1e-4, "lon": 1e-9, "lat": 1e-9}
 
 
@@ -58,7 +61,8 @@ def libais_text(ours):
 
 
 def trimmed(text):
-    return text.rstrip("@ ")
+    """A text ends at its first '@' (the padding), and loses its trailing spaces."""
+    return text.split("@", 1)[0].rstrip(" ")
 
 
 def sotdma(d):
@@ -172,6 +176,9 @@ def main():
     for line in run.stdout.splitlines():
         entry = json.loads(line)
         kind = entry["type"]
+        # The other types are held against gpsd's decoding (gpsd_oracle.py).
+        if kind not in LIBAIS_TYPES:
+            continue
         parts = [s.rstrip("\r\n") for s in entry["sentences"]]
         sentences += len(parts)
         messages += 1

@@ -340,6 +340,107 @@ TEST(OnAirTracker, MemoryStaysBoundedAndOldShipsGo) {
     EXPECT_EQ(s.messagesPerMinute, 0u);
 }
 
+// A busy port: thousands of stations at once are all listed; past the table's size the station
+// heard longest ago makes room, and the count of those heard goes on, as long as they are current.
+TEST(OnAirTracker, ListsThousandsOfStationsAndCountsThoseBeyondItsTable) {
+    OnAirTracker t;
+    for (uint32_t i = 0; i < 2000; ++i) Feed(t, Lines(Position(1, 413000000 + i, 31.0, 121.0)), i);
+    OnAirSnapshot s = t.Snapshot(2000);
+    EXPECT_EQ(s.vessels.size(), 2000u);
+    EXPECT_EQ(s.stationsHeard, 2000u);
+
+    const OnAirLimits limits{.maxVessels = 100, .maxCountedOnly = 150};
+    OnAirTracker small(limits);
+    for (uint32_t i = 0; i < 230; ++i) Feed(small, Lines(Position(1, 413000000 + i, 31.0, 121.0)), i);
+    // The first station heard again: back in the table, counted once, and the next oldest goes.
+    Feed(small, Lines(Position(1, 413000000, 31.0, 121.0)), 230);
+    s = small.Snapshot(231);
+    ASSERT_EQ(s.vessels.size(), 100u);
+    EXPECT_EQ(s.vessels.front().mmsi, 413000000u);
+    EXPECT_EQ(s.vessels[1].mmsi, 413000131u) << "the least recently heard made room";
+    EXPECT_EQ(s.vessels.back().mmsi, 413000229u);
+    EXPECT_EQ(s.stationsHeard, 230u);
+
+    // Past the counted-only cap the oldest of them go uncounted.
+    for (uint32_t i = 230; i < 300; ++i) Feed(small, Lines(Position(1, 413000000 + i, 31.0, 121.0)), i);
+    EXPECT_EQ(small.Snapshot(300).stationsHeard, 250u);
+
+    // Those heard first go out of the count too once they are forgotten.
+    const int64_t later = 150 + limits.vesselMaxAgeMs;
+    Feed(small, Lines(Position(1, 414000000, 31.0, 121.0)), later);
+    s = small.Snapshot(later);
+    EXPECT_EQ(s.vessels.size(), 100u);
+    EXPECT_EQ(s.stationsHeard, 152u) << "heard from 150 to 299 (two at 230), and the one just now";
+    s = small.Snapshot(later + 1000);
+    EXPECT_EQ(s.vessels.size(), 1u);
+    EXPECT_EQ(s.stationsHeard, 1u);
+}
+
+// Addressed safety texts and channel management are kept with the texts; one addressed to the
+// MMSI the unit's own reports carry is marked so.
+TEST(OnAirTracker, KeepsAddressedTextsAndChannelManagement) {
+    OnAirTracker t;
+    Feed(t, Lines(Position(18, 412345678, 31.24, 121.49), AisOrigin::kOwn), 0);
+    const auto addressed = [](uint32_t dest, const char* text) {
+        AisMessage m;
+        m.type = 12;
+        m.Set(F::kMmsi, 413000001);
+        m.Set(F::kDestMmsi, dest);
+        m.SetText(F::kText, text);
+        return m;
+    };
+    Feed(t, Lines(addressed(412345678, "CHECK LIGHTS")), 100);
+    Feed(t, Lines(addressed(413999999, "KEEP CLEAR")), 200);
+    AisMessage area;
+    area.type = 22;
+    area.Set(F::kMmsi, 2413000);
+    area.Set(F::kChannelA, 2087);
+    area.Set(F::kChannelB, 2088);
+    area.Set(F::kNeLat, 31.5);
+    area.Set(F::kNeLon, 121.5);
+    area.Set(F::kSwLat, 31.0);
+    area.Set(F::kSwLon, 121.0);
+    Feed(t, Lines(area), 300);
+    AisMessage pair = area;
+    pair.Set(F::kAddressed, 1);
+    pair.Set(F::kPower, 1);
+    pair.Set(F::kDest1, 412345678);
+    pair.Set(F::kDest2, 413000002);
+    Feed(t, Lines(pair), 400);
+
+    const OnAirSnapshot s = t.Snapshot(500);
+    ASSERT_EQ(s.texts.size(), 4u);
+    EXPECT_EQ(s.texts[0].text, "MMSI 413000001 to this unit (MMSI 412345678): CHECK LIGHTS");
+    EXPECT_TRUE(s.texts[0].toOwn);
+    EXPECT_EQ(s.texts[0].messageType, 12);
+    EXPECT_EQ(s.texts[1].text, "MMSI 413000001 to MMSI 413999999: KEEP CLEAR");
+    EXPECT_FALSE(s.texts[1].toOwn);
+    EXPECT_EQ(s.texts[1].destMmsi, 413999999u);
+    EXPECT_EQ(s.texts[2].text,
+              "channel management from MMSI 2413000: channels 2087 and 2088, tx/rx mode 0, high power, area "
+              "31.0000 N 121.0000 E to 31.5000 N 121.5000 E");
+    EXPECT_EQ(s.texts[2].messageType, 22);
+    EXPECT_EQ(s.texts[3].text,
+              "channel management from MMSI 2413000: channels 2087 and 2088, tx/rx mode 0, low power, for MMSI "
+              "412345678 and 413000002");
+    EXPECT_EQ(s.counts.addressedTexts, 2u);
+    EXPECT_EQ(s.counts.channelManagement, 2u);
+}
+
+// The decoded message comes back to the caller, the same the tracker took.
+TEST(OnAirTracker, GivesTheMessageItDecodedFromTheLine) {
+    OnAirTracker t;
+    AisMessage decoded;
+    const std::vector<std::string> lines = Lines(Static5(413000001, "SEA STAR", "BQAB"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(t.AddLine(lines[0], 0, decoded), AisResult::kPartStored);
+    ASSERT_EQ(t.AddLine(lines[1], 0, decoded), AisResult::kMessage);
+    EXPECT_EQ(decoded.type, 5);
+    EXPECT_EQ(decoded.Text(F::kName), "SEA STAR");
+    EXPECT_EQ(t.Snapshot(0).vessels.at(0).name, "SEA STAR");
+    EXPECT_EQ(t.AddLine(Framed("$AITXT,01,01,01,text"), 0, decoded), AisResult::kNotAis);
+}
+
 TEST(OnAirTracker, EachStationHasTheKindItsMessagesTell) {
     OnAirTracker t;
     const struct {

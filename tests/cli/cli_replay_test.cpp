@@ -73,6 +73,30 @@ TEST(CliReplay, ALiveSessionTracedPlaysBackToTheSameVesselsAndMessages) {
     EXPECT_EQ(summary, heard.summary) << "replayed:\n" << summary.dump(1) << "\nlive:\n" << heard.summary.dump(1);
 }
 
+// A shore station's log of 2,000 vessels: every one of them is listed and counted, and each
+// message printed is the one the summary counts.
+TEST(CliReplay, ALogOfTwoThousandVesselsListsThemAll) {
+    ScratchDir dir("velmor-cli-replay-port");
+    const std::string path = (dir.Path() / "port.nmea").string();
+    {
+        std::ofstream file(path, std::ios::binary);
+        for (int round = 0; round < 2; ++round) {
+            for (uint32_t i = 0; i < 2000; ++i) {
+                for (const std::string& s : EncodeAisSentences(Position(i % 4 == 3 ? 18 : 1, 413000000 + i * 7, 31.0, 121.5))) {
+                    file << s;
+                }
+            }
+        }
+    }
+    const CliRun run = RunCli({"monitor", "--replay", path, "--json", "--messages"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MonitorOutput out = SplitOutput(run);
+    EXPECT_EQ(out.messages.size(), 4000u);
+    EXPECT_EQ(out.summary["vessels"].size(), 2000u);
+    EXPECT_EQ(out.summary["stations"], Json({{"heard", 2000}, {"listed", 2000}}));
+    EXPECT_EQ(out.summary["vessels"][1999]["messages"], 2);
+}
+
 // A recording of three reports a second apart, with a line that is no sentence and one damaged.
 std::string ThreeSecondsOfReports(const ScratchDir& dir) {
     const std::string path = (dir.Path() / "paced.txt").string();

@@ -42,4 +42,20 @@ TEST(OnAirText, TheReceptionLineSaysWhatItCountedOnce) {
     EXPECT_NE(text.find(" (1 reports, 1 on channel A, 0 on B)\n"), std::string::npos) << text;
 }
 
+// Once more stations are heard than the table lists, every summary says how many of each.
+TEST(OnAirText, SaysHowManyStationsWereHeardAndHowManyListed) {
+    OnAirTracker tracker({.maxVessels = 3});
+    for (uint32_t i = 0; i < 3; ++i) Feed(tracker, Position(1, 413000001 + i, 31.25, 121.5), 1000);
+    OnAirSnapshot s = tracker.Snapshot(2000);
+    EXPECT_EQ(OnAirToJson(s)["stations"], nlohmann::ordered_json({{"heard", 3}, {"listed", 3}}));
+    EXPECT_NE(OnAirToText(s).find("\nvessels heard: 3\n"), std::string::npos);
+
+    for (uint32_t i = 3; i < 5; ++i) Feed(tracker, Position(1, 413000001 + i, 31.25, 121.5), 1000);
+    s = tracker.Snapshot(2000);
+    EXPECT_EQ(OnAirToJson(s)["stations"], nlohmann::ordered_json({{"heard", 5}, {"listed", 3}}));
+    EXPECT_EQ(OnAirToJson(s)["vessels"].size(), 3u);
+    EXPECT_NE(OnAirToText(s).find("\nvessels: 5 stations heard, 3 listed\n"), std::string::npos) << OnAirToText(s);
+    EXPECT_EQ(LiveStatusText(s, true), "played 0:00:02: 5 stations heard, 3 listed, 5 lines; no own report yet");
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 // air: a session recorded while the Status panel shows the ships heard plays back, with no unit
 // attached, to the same ships.
 #include <QAction>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <set>
 
@@ -25,8 +25,8 @@ protected:
     std::set<QString> ShipsShown() {
         Tools().Status()->Refresh();
         std::set<QString> ships;
-        QTableWidget* table = Tools().Status()->Vessels();
-        for (int row = 0; row < table->rowCount(); ++row) ships.insert(table->item(row, 0)->text());
+        StatusPanel* panel = Tools().Status();
+        for (int row = 0; row < panel->VesselRows(); ++row) ships.insert(panel->VesselCell(row, 0));
         return ships;
     }
 };
@@ -100,9 +100,8 @@ TEST_F(SessionRecordingTest, OpenLogAgesShipsOnTheLogsClock) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Tools().Replay()->Running(); }, 30000));
     EXPECT_TRUE(Tools().Status()->isVisible());
     EXPECT_EQ(ShipsShown(), std::set<QString>{QStringLiteral("413000002")});
-    QTableWidget* table = Tools().Status()->Vessels();
-    ASSERT_EQ(table->rowCount(), 1);
-    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("5 min ago"));
+    ASSERT_EQ(Tools().Status()->VesselRows(), 1);
+    EXPECT_EQ(Tools().Status()->VesselCell(0, 4), QStringLiteral("5 min ago"));
 }
 
 }  // namespace

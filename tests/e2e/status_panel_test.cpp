@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "e2e_fixture.h"
 #include "tools/dialog_tools.h"
@@ -70,9 +70,9 @@ TEST_F(StatusPanelTest, ShowsWhatTheUnitTransmitsAgainstTheRecordBeforeAndAfterA
     EXPECT_TRUE(m_panel->PositionLabel()->text().startsWith("31.2")) << m_panel->PositionLabel()->text().toStdString();
     EXPECT_TRUE(WaitForName(m_panel->SentNameLabel(), "Name on air: SEA STAR"));
     EXPECT_TRUE(WaitForName(m_panel->NameMarkLabel(), "same"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_panel->Vessels()->rowCount() > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_panel->VesselRows() > 0; }, 10000));
     // Ships with a distance come first, and their distances are within the harbour.
-    const QString nearest = m_panel->Vessels()->item(0, 2)->text();
+    const QString nearest = m_panel->VesselCell(0, 2);
     EXPECT_LT(nearest.toDouble(), 10.0) << nearest.toStdString();
     EXPECT_TRUE(m_panel->RateLabel()->text().contains("a minute"));
 
@@ -111,9 +111,9 @@ TEST_F(StatusPanelTest, AUnitWithoutGpsShowsNoFixAndItsAlarm) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !m_panel->Alerts()->findItems("Alarm 026 ACTIVE", Qt::MatchStartsWith).isEmpty(); }, 10000));
     // No own position: no distances, in the table or on the plot, and the plot says why.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->Vessels()->rowCount() > 0; }, 10000));
-    for (int row = 0; row < m_panel->Vessels()->rowCount(); ++row) {
-        EXPECT_EQ(m_panel->Vessels()->item(row, 2)->text(), QStringLiteral("-"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->VesselRows() > 0; }, 10000));
+    for (int row = 0; row < m_panel->VesselRows(); ++row) {
+        EXPECT_EQ(m_panel->VesselCell(row, 2), QStringLiteral("-"));
     }
     EXPECT_FALSE(m_panel->Plot()->HasOwnPosition());
     EXPECT_TRUE(m_panel->Plot()->Marks().empty());
@@ -124,20 +124,20 @@ TEST_F(StatusPanelTest, ThePlotDrawsTheTablesShipsAtTheirDistanceAndBearingAndNa
     StartOnAir(OnAir());
     VesselPlot* plot = m_panel->Plot();
     ASSERT_TRUE(WaitForName(m_panel->GpsLabel(), "GPS: Fix"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->Vessels()->rowCount() >= 3 && plot->Marks().size() >= 3; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_panel->VesselRows() >= 3 && plot->Marks().size() >= 3; }, 15000));
     m_panel->Refresh();
 
     // The same ships as the table, nearest first, each where its distance and bearing put it.
     const std::vector<VesselPlot::Mark> marks = plot->Marks();
     ASSERT_TRUE(plot->HasOwnPosition());
-    ASSERT_LE(static_cast<int>(marks.size()), m_panel->Vessels()->rowCount());
+    ASSERT_LE(static_cast<int>(marks.size()), m_panel->VesselRows());
     const QPointF centre(plot->width() / 2.0, plot->height() / 2.0);
     double farthest = 0;
     for (size_t i = 0; i < marks.size(); ++i) {
         const int row = static_cast<int>(i);
         SCOPED_TRACE(row);
-        EXPECT_EQ(m_panel->Vessels()->item(row, 0)->text().toUInt(), marks[i].mmsi);
-        EXPECT_EQ(m_panel->Vessels()->item(row, 2)->text(), QString::number(marks[i].distanceNm, 'f', 2));
+        EXPECT_EQ(m_panel->VesselCell(row, 0).toUInt(), marks[i].mmsi);
+        EXPECT_EQ(m_panel->VesselCell(row, 2), QString::number(marks[i].distanceNm, 'f', 2));
         const QPointF at = plot->Place(marks[i].distanceNm, marks[i].bearingDeg) - centre;
         const double bearing = std::fmod(std::atan2(at.x(), -at.y()) * 180 / std::numbers::pi + 360, 360);
         EXPECT_NEAR(std::fmod(bearing - marks[i].bearingDeg + 540, 360) - 180, 0, 0.5) << "north up, clockwise";
@@ -185,6 +185,8 @@ TEST(StatusPanelText, AgesAndNames) {
     EXPECT_TRUE(SameOnAirName(QStringLiteral("Sea Star  "), "SEA STAR"));
     EXPECT_FALSE(SameOnAirName(QStringLiteral("SEA STAR"), "SEA STAB"));
     EXPECT_FALSE(SameOnAirName(QString::fromUtf8("海星"), "??"));
+    EXPECT_EQ(StationsShownText(12, 12), QString::fromUtf8("12 heard（共收到 12）"));
+    EXPECT_EQ(StationsShownText(2153, 1000), QString::fromUtf8("2153 heard, 1000 shown（共收到 2153，显示 1000）"));
 }
 
 }  // namespace

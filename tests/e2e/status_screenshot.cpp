@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 // row: resident memory, the lines the dialog counted, and how late a 50 ms timer on the
 // user-interface thread was at worst.
 //
-//   velmor_long_run [SECONDS [RATE [FRESH_EVERY]]]     (600 s, 2000 lines a second, 11)
+//   velmor_long_run [SECONDS [RATE [FRESH_EVERY [SHIPS]]]]   (600 s, 2000 lines a second, 11, the usual few)
 //
 // Exit 0 only when memory after the first minute grew by at most 2 MiB, the timer was never more
 // than 100 ms late, and every line the unit sent was counted.
@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     const long seconds = Arg(argc, argv, 1, 600);
     const long rate = Arg(argc, argv, 2, 2000);
     const long freshEvery = Arg(argc, argv, 3, 11);
+    const long ships = Arg(argc, argv, 4, 0);
     SetMessageBoxHook([](QWidget*, const MessageBoxCall& call) {
         std::printf("box: %s\n", call.text.toUtf8().constData());
         return IDOK;
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
                   .keepLog = false,
                   .trafficRate = static_cast<int>(rate),
                   .freshMmsiEvery = static_cast<uint32_t>(freshEvery),
+                  .trafficShips = static_cast<size_t>(std::max(ships, 0L)),
                   .ownReportPeriod = std::chrono::milliseconds(1000)});
     if (!unit.Start()) {
         std::fprintf(stderr, "velmor_long_run: %s\n", unit.LastError().c_str());
