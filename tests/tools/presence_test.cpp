@@ -17,6 +17,7 @@
 #include "tools/dialog_tools.h"
 #include "tools/port_list_presence.h"
 #include "support/dialog_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -41,9 +42,14 @@ private:
 
 class PresenceTest : public DialogTest {
 protected:
+    // COM3 is a link to the terminal, as udev's by-id names are: unplugging removes the link, and
+    // no other test's new terminal can take its place (a freed /dev/pts number is given out again
+    // at once while tests run side by side).
     void SetUp() override {
         ASSERT_FALSE(m_pty.Path().empty());
-        setenv("VELMOR_COM3", m_pty.Path().c_str(), 1);
+        ASSERT_FALSE(m_dir.Path().empty());
+        ASSERT_EQ(::symlink(m_pty.Path().c_str(), Link().c_str()), 0) << std::strerror(errno);
+        setenv("VELMOR_COM3", Link().c_str(), 1);
         setenv("VELMOR_COM4", "/dev/velmor-no-such-device", 1);
         DialogTest::SetUp();
     }
@@ -52,11 +58,18 @@ protected:
         unsetenv("VELMOR_COM3");
         unsetenv("VELMOR_COM4");
     }
+    std::string Link() const { return (m_dir.Path() / "unit").string(); }
+    // The adapter goes away: its terminal closes and its link is removed.
+    void Unplug() {
+        m_pty.Close();
+        ::unlink(Link().c_str());
+    }
     QComboBox* Combo() const { return m_dlg->m_comboPort; }
     bool Bold(int index) const { return Combo()->itemData(index, Qt::FontRole).value<QFont>().bold(); }
     bool Greyed(int index) const { return Combo()->itemData(index, Qt::ForegroundRole).isValid(); }
 
     Pty m_pty;
+    ScratchDir m_dir{"velmor-presence"};
 };
 
 TEST_F(PresenceTest, PresentEntriesAreMarkedAbsentOnesGreyedAndStillSelectable) {
@@ -83,7 +96,7 @@ TEST_F(PresenceTest, ARefreshFollowsTheDevicesAndKeepsSelectionAndTypedText) {
     QTest::keyClicks(edit, QStringLiteral("/dev/tty"));
     edit->setCursorPosition(3);
 
-    m_pty.Close();  // the device goes away
+    Unplug();
     m_dlg->Tools()->Presence()->Refresh();
 
     EXPECT_FALSE(Bold(2));
