@@ -7,7 +7,9 @@
 //
 //   velmor_long_run [SECONDS [RATE [FRESH_EVERY [SHIPS]]]]   (600 s, 2000 lines a second, 11, the usual few)
 //
-// Exit 0 only when memory after the first minute grew by at most 2 MiB, the timer was never more
+// Exit 0 only when memory grew by at most 2 MiB once the first minute had passed and the stations
+// heard had stopped growing (the tracker's tables full, or no new station in ten seconds: until
+// then the tracker rightly takes room for each new one, up to its bound), the timer was never more
 // than 100 ms late, and every line the unit sent was counted.
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,6 +46,13 @@ long RssKb() {
 long long CountedLines(const StatusPanel& panel) {
     static const QRegularExpression lines(QStringLiteral("(\\d+) lines"));
     const QRegularExpressionMatch m = lines.match(panel.RateLabel()->text());
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// The stations the Status panel says were heard: "2153 heard, 1000 shown（...）".
+long long StationsHeard(const StatusPanel& panel) {
+    static const QRegularExpression heard(QStringLiteral("(\\d+) heard"));
+    const QRegularExpressionMatch m = heard.match(panel.StationsLabel()->text());
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
@@ -105,14 +114,20 @@ int main(int argc, char** argv) {
     pulse.start();
 
     std::printf("%8s %10s %12s %12s %14s\n", "time s", "RSS KiB", "lines", "lines/s", "timer late ms");
-    long rssAtMinute = 0, rssMax = 0;
-    long long lastLines = 0;
+    long rssAtMinute = 0, rssMax = 0, warmAt = 0;
+    long long lastLines = 0, lastHeard = -1;
     for (long t = 10; t <= seconds; t += 10) {
         QTest::qWait(static_cast<int>(t * 1000 - clock.elapsed()));
         const long rss = RssKb();
         const long long lines = CountedLines(*panel);
-        const bool warm = t >= std::min<long>(60, seconds);
-        if (warm && rssAtMinute == 0) rssAtMinute = rss;
+        const long long heard = StationsHeard(*panel);
+        const bool settled = heard == lastHeard;
+        lastHeard = heard;
+        const bool warm = warmAt != 0 || (t >= std::min<long>(60, seconds) && settled);
+        if (warm && rssAtMinute == 0) {
+            rssAtMinute = rss;
+            warmAt = t;
+        }
         if (warm) rssMax = std::max(rssMax, rss);
         std::printf("%8ld %10ld %12lld %12lld %14lld\n", t, rss, lines, (lines - lastLines) / 10, worstInRow);
         std::fflush(stdout);
@@ -135,10 +150,15 @@ int main(int argc, char** argv) {
     const long growth = rssMax - rssAtMinute;
     std::printf("\nlines sent by the unit %lld (dropped, nobody reading: %llu), counted by the dialog %lld\n", sentLines,
                 static_cast<unsigned long long>(unit.TrafficLinesDropped()), counted);
-    std::printf("resident memory after the first minute %ld KiB, highest after it %ld KiB: grew %ld KiB\n", rssAtMinute,
-                rssMax, growth);
+    if (warmAt == 0) {
+        std::printf("the stations heard grew until the end: memory not judged (run longer)\n");
+    } else {
+        std::printf("resident memory at %ld s (the first minute past, the stations heard settled) %ld KiB, highest "
+                    "after it %ld KiB: grew %ld KiB\n",
+                    warmAt, rssAtMinute, rssMax, growth);
+    }
     std::printf("the 50 ms timer was at worst %lld ms late\n", worst);
-    const bool ok = sentLines == counted && growth <= 2048 && worst <= 100;
+    const bool ok = sentLines == counted && warmAt != 0 && growth <= 2048 && worst <= 100;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }
