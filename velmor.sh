@@ -87,6 +87,9 @@ run_tests() {
             local t=$SECONDS rc=0
             nice -n "$test_niceness" ctest --preset "$p" -j"${VELMOR_TEST_JOBS:-2}" >"$logs/$p.log" 2>&1 || rc=$?
             echo "velmor: $p: build ${built} s, tests $((SECONDS - t)) s$([ $rc -eq 0 ] || echo ', FAILED')" >"$logs/$p.time"
+            # The failed tests' names again in the summary: a long log's tail may be all one sees.
+            sed -n '/The following tests FAILED/,$p' "$logs/$p.log" | grep -E '^[[:space:]]+[0-9]+ - ' \
+                | sed "s/^[[:space:]]*/velmor: $p: failed: /" >>"$logs/$p.time" || true
             exit $rc
         ) &
         running+=($!) running_presets+=("$p")
