@@ -186,6 +186,7 @@ void CvelmorDlg::OnReadClicked() {
     const CycleStart cycle(*this);
     g_nReadTicks = 0;
     g_bWriting.store(0);
+    StartCycleReceipt();
     // A line that takes no output ends the cycle as one that gets no answer, and no later.
     if (SendQueries(Clock::now() + timing::kCycleTimeout) == SendOutcome::kStalled) {
         MessageBox(Text(kReadTimeoutText));
@@ -217,6 +218,7 @@ void CvelmorDlg::OnWriteClicked() {
     m_writeUnverified.store(false);
     g_bWriting.store(1);
     g_nWriteTicks = 0;
+    StartCycleReceipt();
     if (!UpdateData(true)) return;
     // Zeroed, so nothing after the terminator reaches the record.
     DeviceConfig texts;
@@ -291,11 +293,13 @@ void CvelmorDlg::OnTimer(int nIDEvent) {
     if (nIDEvent == kReadTimerId) {
         if (g_nReadTicks++ >= timing::kQuietTicks) {
             KillTimer(kReadTimerId);
+            m_replyAwaited.store(false);
             MessageBox(Text(kReadTimeoutText));
         }
     } else if (nIDEvent == kWriteTimerId) {
         if (g_nWriteTicks++ >= timing::kQuietTicks) {
             KillTimer(kWriteTimerId);
+            m_replyAwaited.store(false);
             if (m_writeUnverified.load()) {
                 if (m_bConnected == 0 && !m_lostPort.empty()) {
                     NoteUnverifiedWrite(m_lostPort + " went away", "设备已断开");
@@ -319,12 +323,20 @@ void CvelmorDlg::OnVoyageData() {
     RunOnUiThread([this] {
         if (m_tools != nullptr && m_tools->Hints() != nullptr) m_tools->Hints()->ClearNote();
     });
-    if (g_bWriting.load() == 0) {
-        const ReadGaps gaps = GapsAfterRead(Receipt());
+    // A reply to a query typed by hand adds to what the last Read or read-back said: the fields
+    // its replies carry take its word, and the rest keep theirs.
+    const bool asked = m_replyAwaited.exchange(false);
+    const BurstReceipt said = CompleteCycleReceipt(asked);
+    const auto keepGaps = [this, asked](const ReadGaps& cycleGaps) {
+        const ReadGaps gaps =
+            asked ? cycleGaps : GapsAfterUnaskedReplies({m_unreadFields.load(), m_voyageUnread.load(), 0}, Receipt());
         m_unreadFields.store(gaps.fields);
         m_voyageUnread.store(gaps.voyage);
+    };
+    if (g_bWriting.load() == 0) {
+        keepGaps(GapsAfterRead(Receipt()));
         KillTimer(kReadTimerId);
-        KeepLastRead(false);
+        KeepLastRead(false, said);
         MessageBox(Text("Successful Reading!"));
         return;
     }
@@ -333,13 +345,11 @@ void CvelmorDlg::OnVoyageData() {
     bool confirmed;
     {
         std::lock_guard lock(m_deviceMutex);
-        confirmed = JudgeReadBack(g_lastWritten, m_device, Receipt()).Confirmed();
+        confirmed = JudgeReadBack(g_lastWritten, m_device, said).Confirmed();
     }
     // What a damaged reply of the read-back stored is on the form now: the next Write may not
     // send it back unseen.
-    const ReadGaps gaps = GapsAfterReadBack(Receipt());
-    m_unreadFields.store(gaps.fields);
-    m_voyageUnread.store(gaps.voyage);
-    KeepLastRead(confirmed);
+    keepGaps(GapsAfterReadBack(Receipt()));
+    KeepLastRead(confirmed, said);
     MessageBox(Text(confirmed ? "Successful Writing!!" : "Fail Writing!!"));
 }

@@ -72,8 +72,8 @@ std::optional<ReadProof> CvelmorDlg::LastRead() const {
     return m_lastRead;
 }
 
-void CvelmorDlg::KeepLastRead(bool writeConfirmed) {
-    ReadProof proof{DeviceSnapshot(), Receipt(), writeConfirmed};
+void CvelmorDlg::KeepLastRead(bool writeConfirmed, const BurstReceipt& receipt) {
+    ReadProof proof{DeviceSnapshot(), receipt, writeConfirmed};
     std::lock_guard lock(m_lastReadMutex);
     if (m_lastRead) proof.writeConfirmed = proof.writeConfirmed || m_lastRead->writeConfirmed;
     m_lastRead = proof;
@@ -83,8 +83,24 @@ void CvelmorDlg::TellConnectionWatchers(const ConnectionChange& change) {
     {
         std::lock_guard lock(m_lastReadMutex);
         m_lastRead.reset();  // a new connection, or none: nothing read on it yet
+        m_cycleReceipt = BurstReceipt{};
     }
+    m_replyAwaited.store(false);
     for (const auto& watcher : m_connectionWatchers) watcher(change);
+}
+
+void CvelmorDlg::StartCycleReceipt() {
+    {
+        std::lock_guard lock(m_lastReadMutex);
+        m_cycleReceipt = BurstReceipt{};
+    }
+    m_replyAwaited.store(true);
+}
+
+BurstReceipt CvelmorDlg::CompleteCycleReceipt(bool asked) {
+    std::lock_guard lock(m_lastReadMutex);
+    m_cycleReceipt = asked ? Receipt() : WithLaterReplies(m_cycleReceipt, Receipt());
+    return m_cycleReceipt;
 }
 
 // A Write holds receiving off from its first sentence to its read-back (HoldListening), so this

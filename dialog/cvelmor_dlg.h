@@ -236,8 +236,18 @@ private:
     // at every change of the connection.
     mutable std::mutex m_lastReadMutex;
     std::optional<ReadProof> m_lastRead;
-    // Keeps what this VSD reply ended, a Read or a Write's read-back.
-    void KeepLastRead(bool writeConfirmed);
+    // Keeps what this VSD reply ended, a Read or a Write's read-back, and what it said.
+    void KeepLastRead(bool writeConfirmed, const BurstReceipt& receipt);
+    // A Read's or a read-back's query burst is out and its VSD reply not yet in. A VSD reply that
+    // comes while this is false answers a query typed by hand.
+    std::atomic<bool> m_replyAwaited{false};
+    // Under m_lastReadMutex: what the last Read or read-back said, with the replies that no Read
+    // asked for since laid over it. Emptied as a Read or a Write starts and as the connection changes.
+    BurstReceipt m_cycleReceipt;
+    void StartCycleReceipt();
+    // What this VSD reply completes: its own burst, or, for replies no Read asked for, the last
+    // cycle's receipt with them laid over it. Kept as the cycle's receipt.
+    BurstReceipt CompleteCycleReceipt(bool asked);
     bool m_writeInPart = false;
     std::string m_lostPort;  // the port let go of last because it went away, as the note named it
     // Last, so it goes first: the receive thread has ended by then (the destructor's Shutdown).

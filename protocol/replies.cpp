@@ -48,15 +48,24 @@ std::optional<StoredBy> ParseForFields(std::string_view line) {
     return StoredBy{*kind, stored};
 }
 
-FieldSet FieldsOfReply(ReplyKind kind) {
+}  // namespace
+
+FieldSet FieldsCarriedBy(ReplySet replies) {
     FieldSet fields = 0;
     for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if (kWritableFields[i].reply == kind) fields |= FieldBit(i);
+        if ((replies & ReplyBit(kWritableFields[i].reply)) != 0) fields |= FieldBit(i);
     }
     return fields;
 }
 
-}  // namespace
+BurstReceipt WithLaterReplies(const BurstReceipt& earlier, const BurstReceipt& later) {
+    const ReplySet came = later.whole | later.damaged;
+    BurstReceipt out = later;
+    out.whole = (earlier.whole & ~came) | later.whole;
+    out.damaged = (earlier.damaged & ~came) | later.damaged;
+    out.confirmed = (earlier.confirmed & ~FieldsCarriedBy(came)) | later.confirmed;
+    return out;
+}
 
 std::string_view ReplyName(ReplyKind kind) {
     const auto k = static_cast<size_t>(kind);
@@ -141,7 +150,7 @@ std::string MissingReplies(const BurstReceipt& receipt, ReplySet needed, FieldSe
     for (int k = 0; k < kReplyKindCount; ++k) {
         const auto kind = static_cast<ReplyKind>(k);
         if ((needed & ReplyBit(kind)) == 0) continue;
-        const FieldSet carried = FieldsOfReply(kind) & fields;
+        const FieldSet carried = FieldsCarriedBy(ReplyBit(kind)) & fields;
         const FieldSet unread = carried & ~receipt.confirmed;
         const bool whole = (receipt.whole & ReplyBit(kind)) != 0;
         if (whole && unread == 0) continue;

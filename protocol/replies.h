@@ -43,6 +43,14 @@ struct BurstReceipt {
     bool VoyageWhole() const { return (whole & ReplyBit(ReplyKind::kVsd)) != 0; }
 };
 
+// The writable fields that `replies` carry.
+FieldSet FieldsCarriedBy(ReplySet replies);
+
+// `earlier` with the replies of a later burst laid over it: each reply that came again counts by
+// its newest copy, the others as they were. For replies no Read asked for (a query typed by hand),
+// which add to what the last Read said rather than start again.
+BurstReceipt WithLaterReplies(const BurstReceipt& earlier, const BurstReceipt& later);
+
 // The replies that carry `fields`.
 ReplySet RepliesCarrying(FieldSet fields);
 

@@ -6,14 +6,6 @@ namespace {
 
 constexpr ReplySet kVsdBit = ReplyBit(ReplyKind::kVsd);
 
-FieldSet FieldsCarriedBy(ReplySet replies) {
-    FieldSet fields = 0;
-    for (size_t i = 0; i < kWritableFields.size(); ++i) {
-        if ((replies & ReplyBit(kWritableFields[i].reply)) != 0) fields |= FieldBit(i);
-    }
-    return fields;
-}
-
 }  // namespace
 
 ReadGaps GapsAfterRead(const BurstReceipt& read) {
@@ -22,6 +14,14 @@ ReadGaps GapsAfterRead(const BurstReceipt& read) {
 
 ReadGaps GapsAfterReadBack(const BurstReceipt& back) {
     return {FieldsCarriedBy(back.damaged) & ~back.confirmed, (back.damaged & kVsdBit) != 0, back.damaged};
+}
+
+ReadGaps GapsAfterUnaskedReplies(const ReadGaps& before, const BurstReceipt& burst) {
+    const ReplySet came = burst.whole | burst.damaged;
+    const FieldSet carried = FieldsCarriedBy(came);
+    const ReadGaps now = GapsAfterRead(burst);
+    return {(before.fields & ~carried) | (now.fields & carried), (came & kVsdBit) != 0 ? now.voyage : before.voyage,
+            (before.replies & ~came) | (now.replies & came)};
 }
 
 SendBackCheck CheckSendBack(const ReadGaps& gaps, FieldSet userSet, const DeviceConfig& record, SendBackProof proof) {

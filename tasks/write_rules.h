@@ -42,6 +42,11 @@ ReadGaps GapsAfterRead(const BurstReceipt& read);
 // leaves the fields as written, which were the user's or the unit's word already.
 ReadGaps GapsAfterReadBack(const BurstReceipt& back);
 
+// After replies that no Read or read-back asked for (a query typed by hand): the fields those
+// replies carry take their word, whole or damaged; every other field keeps what `before` said,
+// a box the user set included.
+ReadGaps GapsAfterUnaskedReplies(const ReadGaps& before, const BurstReceipt& burst);
+
 // What the last read must have said before a field may go back unchanged.
 enum class SendBackProof : uint8_t {
     // The field itself came from a whole reply. The dialog's rule: its boxes are judged one by one

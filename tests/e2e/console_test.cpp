@@ -1,6 +1,7 @@
 // The Traffic panel's console against the simulated unit, by keyboard: a query and its answer,
 // Enter kept from the dialog, the history, the confirmation of a sentence that configures, the
-// line while a cycle runs, and a typed VSD query ending a cycle as the Read's own would.
+// line while a cycle runs, and a typed VSD query ending a cycle as the Read's own would, adding
+// to what that cycle said.
 #include <QApplication>
 
 #include "res/resource.h"
@@ -137,8 +138,12 @@ TEST_F(ConsoleTest, TheLineWaitsForACycleAndATypedVsdQueryEndsOneAsItsOwnReplyWo
     ASSERT_TRUE(WaitForBoxes(1));
     ASSERT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Line().isEnabled(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return RowsWith(QStringLiteral("VER reply")).size() == 2; }));
-    EXPECT_LE(RowsWith(QStringLiteral("VER reply")).filter(QString::fromUtf8("[answer (应答)]")).size(), 1);
+    // The typed query's reply may not be shown at all: a Read's burst starts afresh, and drops what
+    // the unit had begun to send before it. The Read's own reply, the last, is never an answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RowsWith(QStringLiteral("SRT reply")).isEmpty(); }));  // after VER
+    const QStringList ver = RowsWith(QStringLiteral("VER reply"));
+    ASSERT_TRUE(ver.size() == 1 || ver.size() == 2) << ver.join('\n').toStdString();
+    EXPECT_FALSE(ver.back().contains(QString::fromUtf8("[answer (应答)]"))) << ver.join('\n').toStdString();
 
     // After a Read, a typed VSD query's reply shows the Read's box again.
     Line().setFocus();
@@ -146,25 +151,24 @@ TEST_F(ConsoleTest, TheLineWaitsForACycleAndATypedVsdQueryEndsOneAsItsOwnReplyWo
     ASSERT_TRUE(WaitForBoxes(2));
     EXPECT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
 
-    // That reply was a read that brought the VSD sentence alone: a Write now would send boxes no
-    // reply filled, so it is refused until a full Read.
-    Click(IDC_WRITE);
-    ASSERT_TRUE(WaitForBoxes(3));
-    EXPECT_TRUE(LastBox().startsWith(QStringLiteral("Not written: the last Read did not bring these fields whole"))) << LastBox().toStdString();
-    Click(IDC_READ);
-    ASSERT_TRUE(WaitForBoxes(4));
-    ASSERT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
-
-    // After a Write, it judges the read-back again against that Write: a read-back of the VSD
-    // reply alone confirms none of the fields the other replies carry, so it fails.
+    // That reply adds to what the Read said: the boxes the other replies filled may still go back.
     SetText(IDC_GROUPID, QStringLiteral("42"));
     Click(IDC_WRITE);
-    ASSERT_TRUE(WaitForBoxes(5));
+    ASSERT_TRUE(WaitForBoxes(3));
     ASSERT_EQ(LastBox(), QStringLiteral("Successful Writing!!"));
+
+    // After a Write, it judges the read-back again against that Write, with the ship type the VSD
+    // reply carries now: unchanged, the Write stands; changed behind the dialog's back, it fails.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Line().isEnabled(); }));
     Line().setFocus();
     Type("ECAIQ,VSD");
-    ASSERT_TRUE(WaitForBoxes(6));
+    ASSERT_TRUE(WaitForBoxes(4));
+    EXPECT_EQ(LastBox(), QStringLiteral("Successful Writing!!"));
+    DeviceConfig changed = m_unit->Config();
+    changed.shipType = static_cast<uint8_t>(changed.shipType == 70 ? 80 : 70);
+    m_unit->SetConfig(changed);
+    Type("ECAIQ,VSD");
+    ASSERT_TRUE(WaitForBoxes(5));
     EXPECT_EQ(LastBox(), QStringLiteral("Fail Writing!!"));
 }
 

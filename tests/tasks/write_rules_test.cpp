@@ -212,4 +212,52 @@ TEST(WriteRules, WhatAReadBackConfirms) {
     }
 }
 
+// The reply of `kind` alone, as a query typed by hand brings it.
+Faults Alone(ReplyKind kind, Arrival arrival) {
+    Faults faults;
+    for (int k = 0; k < kReplyKindCount; ++k) faults[static_cast<ReplyKind>(k)] = Arrival::kMissing;
+    faults[kind] = arrival;
+    return faults;
+}
+
+TEST(WriteRules, RepliesNoReadAskedForAddToWhatTheLastCycleSaid) {
+    const ReplySet mid = ReplyBit(ReplyKind::kMid), vsd = ReplyBit(ReplyKind::kVsd);
+    const ReadGaps noMid = GapsAfterRead(Receive(DefaultSimConfig(), {{ReplyKind::kMid, Arrival::kMissing}}));
+    const ReadGaps mmsiSetByUser{kMid & ~Bits({kFieldMmsi}), false, mid};
+    const struct {
+        const char* label;
+        ReadGaps before;
+        Faults later;
+        ReadGaps after;
+    } cases[] = {
+        {"a whole VSD after a whole Read", {}, Alone(ReplyKind::kVsd, Arrival::kWhole), {}},
+        {"a whole VSD leaves the gap of a missing MID", noMid, Alone(ReplyKind::kVsd, Arrival::kWhole), noMid},
+        {"a whole MID fills it", noMid, Alone(ReplyKind::kMid, Arrival::kWhole), {}},
+        {"a damaged VSD opens the voyage data's",
+         {},
+         Alone(ReplyKind::kVsd, Arrival::kBadChecksum),
+         {kShipType, true, vsd}},
+        {"a box the user set stays set", mmsiSetByUser, Alone(ReplyKind::kSsd, Arrival::kWhole), mmsiSetByUser},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GapsAfterUnaskedReplies(c.before, Receive(DefaultSimConfig(), c.later)), c.after) << c.label;
+    }
+
+    // A read-back judged again with a later VSD reply laid over it: the other replies still count.
+    const DeviceConfig written = DefaultSimConfig();
+    DeviceConfig record = written;
+    const BurstReceipt back = Receive(written, {});
+    EXPECT_TRUE(JudgeReadBack(written, record,
+                              WithLaterReplies(back, Receive(written, Alone(ReplyKind::kVsd, Arrival::kWhole), record)))
+                    .Confirmed());
+    EXPECT_EQ(
+        JudgeReadBack(written, record,
+                      WithLaterReplies(back, Receive(written, Alone(ReplyKind::kVsd, Arrival::kBadChecksum), record)))
+            .unconfirmed,
+        kShipType);
+    // Without the read-back under it, a VSD reply alone confirms only what it carries.
+    EXPECT_EQ(JudgeReadBack(written, record, Receive(written, Alone(ReplyKind::kVsd, Arrival::kWhole))).unconfirmed,
+              kAllWritableFields & ~kShipType);
+}
+
 }  // namespace
