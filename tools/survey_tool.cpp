@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSaveFile>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,7 +89,11 @@ void SurveyTool::MakeWindow() {
                               QString::fromUtf8("Status (结果)"), QString::fromUtf8("Configured (配置)"),
                               QString::fromUtf8("On air (发射)"), QString::fromUtf8("Note (说明)")});
     m_items->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_items->setMinimumSize(720, 360);
+    // The form's long item names would push the values off the window: the name column has a
+    // width of its own (the user may drag it), elides, and shows the whole name as a tooltip.
+    m_items->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    m_items->setColumnWidth(1, m_items->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 44);
+    m_items->setMinimumSize(560, 300);
     layout->addWidget(m_items, 1);
     auto* buttons = new QHBoxLayout;
     m_read = new QPushButton(QString::fromUtf8("Read (读取)"), m_window);
@@ -105,6 +112,9 @@ void SurveyTool::MakeWindow() {
     });
     connect(save, &QPushButton::clicked, this, &SurveyTool::AskAndSave);
     connect(close, &QPushButton::clicked, m_window, &QDialog::close);
+    // As wide as the values need, within the screen the dialog is on.
+    const QRect screen = m_dlg.Window().screen()->availableGeometry();
+    m_window->resize(std::min(screen.width() - 48, 1120), std::min(screen.height() - 64, 640));
     m_timer = new QTimer(m_window);
     m_timer->setInterval(kRefresh);
     connect(m_timer, &QTimer::timeout, this, &SurveyTool::Refresh);
@@ -157,11 +167,13 @@ void SurveyTool::Refresh() {
         QTreeWidgetItem* item = m_items->topLevelItem(static_cast<int>(i));
         item->setText(0, U(r.row->id));
         item->setText(1, U(r.row->name) + QStringLiteral(" (") + U(r.row->nameZh) + QStringLiteral(")"));
+        item->setToolTip(1, item->text(1));
         item->setText(2, U(SurveyStatusName(r.verdict.status)) + QStringLiteral(" (") +
                              U(SurveyStatusNameZh(r.verdict.status)) + QStringLiteral(")"));
         item->setText(3, U(SurveyValueText(r.verdict.configured)));
         item->setText(4, U(SurveyValueText(r.verdict.onAir)));
         item->setText(5, U(r.verdict.note));
+        item->setToolTip(5, item->text(5));
     }
 }
 
