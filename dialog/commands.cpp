@@ -186,7 +186,7 @@ void CvelmorDlg::OnReadClicked() {
     const CycleStart cycle(*this);
     g_nReadTicks = 0;
     g_bWriting.store(0);
-    StartCycleReceipt();
+    ForgetCycleReceipt();
     // A line that takes no output ends the cycle as one that gets no answer, and no later.
     if (SendQueries(Clock::now() + timing::kCycleTimeout) == SendOutcome::kStalled) {
         MessageBox(Text(kReadTimeoutText));
@@ -218,7 +218,6 @@ void CvelmorDlg::OnWriteClicked() {
     m_writeUnverified.store(false);
     g_bWriting.store(1);
     g_nWriteTicks = 0;
-    StartCycleReceipt();
     if (!UpdateData(true)) return;
     // Zeroed, so nothing after the terminator reaches the record.
     DeviceConfig texts;
@@ -245,6 +244,7 @@ void CvelmorDlg::OnWriteClicked() {
         StoreFormValues(m_device, texts);
         record = m_device;
     }
+    ForgetCycleReceipt();  // from the first sentence on, the last Read's word is no longer the unit's
     const WriteSend send =
         SendWriteSentences(*this, record, Clock::now() + timing::kCycleTimeout,
                            {{}, [this](const DeviceConfig& sent) {
@@ -293,13 +293,11 @@ void CvelmorDlg::OnTimer(int nIDEvent) {
     if (nIDEvent == kReadTimerId) {
         if (g_nReadTicks++ >= timing::kQuietTicks) {
             KillTimer(kReadTimerId);
-            m_replyAwaited.store(false);
             MessageBox(Text(kReadTimeoutText));
         }
     } else if (nIDEvent == kWriteTimerId) {
         if (g_nWriteTicks++ >= timing::kQuietTicks) {
             KillTimer(kWriteTimerId);
-            m_replyAwaited.store(false);
             if (m_writeUnverified.load()) {
                 if (m_bConnected == 0 && !m_lostPort.empty()) {
                     NoteUnverifiedWrite(m_lostPort + " went away", "设备已断开");
@@ -323,18 +321,18 @@ void CvelmorDlg::OnVoyageData() {
     RunOnUiThread([this] {
         if (m_tools != nullptr && m_tools->Hints() != nullptr) m_tools->Hints()->ClearNote();
     });
-    // A reply to a query typed by hand adds to what the last Read or read-back said: the fields
-    // its replies carry take its word, and the rest keep theirs.
-    const bool asked = m_replyAwaited.exchange(false);
-    const BurstReceipt said = CompleteCycleReceipt(asked);
-    const auto keepGaps = [this, asked](const ReadGaps& cycleGaps) {
-        const ReadGaps gaps =
-            asked ? cycleGaps : GapsAfterUnaskedReplies({m_unreadFields.load(), m_voyageUnread.load(), 0}, Receipt());
-        m_unreadFields.store(gaps.fields);
-        m_voyageUnread.store(gaps.voyage);
-    };
+    // The reply of a query typed by hand was laid over the last cycle's word as it came
+    // (TakeUnaskedReply); the reply that ends a Read or a read-back starts that word afresh.
+    const BurstReceipt& burst = Receipt();
+    const bool asked = burst.burst == QueryBurst();
+    BurstReceipt said;
+    {
+        std::lock_guard lock(m_lastReadMutex);
+        if (asked) m_cycleReceipt = burst;
+        said = m_cycleReceipt;
+    }
     if (g_bWriting.load() == 0) {
-        keepGaps(GapsAfterRead(Receipt()));
+        if (asked) StoreGaps(GapsAfterRead(burst));
         KillTimer(kReadTimerId);
         KeepLastRead(false, said);
         MessageBox(Text("Successful Reading!"));
@@ -349,7 +347,7 @@ void CvelmorDlg::OnVoyageData() {
     }
     // What a damaged reply of the read-back stored is on the form now: the next Write may not
     // send it back unseen.
-    keepGaps(GapsAfterReadBack(Receipt()));
+    if (asked) StoreGaps(GapsAfterReadBack(burst));
     KeepLastRead(confirmed, said);
     MessageBox(Text(confirmed ? "Successful Writing!!" : "Fail Writing!!"));
 }

@@ -85,22 +85,25 @@ void CvelmorDlg::TellConnectionWatchers(const ConnectionChange& change) {
         m_lastRead.reset();  // a new connection, or none: nothing read on it yet
         m_cycleReceipt = BurstReceipt{};
     }
-    m_replyAwaited.store(false);
     for (const auto& watcher : m_connectionWatchers) watcher(change);
 }
 
-void CvelmorDlg::StartCycleReceipt() {
-    {
-        std::lock_guard lock(m_lastReadMutex);
-        m_cycleReceipt = BurstReceipt{};
-    }
-    m_replyAwaited.store(true);
+void CvelmorDlg::ForgetCycleReceipt() {
+    std::lock_guard lock(m_lastReadMutex);
+    m_cycleReceipt = BurstReceipt{};
 }
 
-BurstReceipt CvelmorDlg::CompleteCycleReceipt(bool asked) {
-    std::lock_guard lock(m_lastReadMutex);
-    m_cycleReceipt = asked ? Receipt() : WithLaterReplies(m_cycleReceipt, Receipt());
-    return m_cycleReceipt;
+void CvelmorDlg::TakeUnaskedReply() {
+    {
+        std::lock_guard lock(m_lastReadMutex);
+        m_cycleReceipt = WithLaterReplies(m_cycleReceipt, Receipt());
+    }
+    StoreGaps(GapsAfterUnaskedReplies({m_unreadFields.load(), m_voyageUnread.load(), 0}, Receipt()));
+}
+
+void CvelmorDlg::StoreGaps(const ReadGaps& gaps) {
+    m_unreadFields.store(gaps.fields);
+    m_voyageUnread.store(gaps.voyage);
 }
 
 // A Write holds receiving off from its first sentence to its read-back (HoldListening), so this

@@ -28,6 +28,7 @@
 #include "dialog/ui_call.h"
 #include "link/receive_loop.h"
 #include "protocol/writable_fields.h"
+#include "tasks/write_rules.h"
 #include "tools/dialog_link.h"
 
 class QComboBox;
@@ -238,16 +239,15 @@ private:
     std::optional<ReadProof> m_lastRead;
     // Keeps what this VSD reply ended, a Read or a Write's read-back, and what it said.
     void KeepLastRead(bool writeConfirmed, const BurstReceipt& receipt);
-    // A Read's or a read-back's query burst is out and its VSD reply not yet in. A VSD reply that
-    // comes while this is false answers a query typed by hand.
-    std::atomic<bool> m_replyAwaited{false};
-    // Under m_lastReadMutex: what the last Read or read-back said, with the replies that no Read
-    // asked for since laid over it. Emptied as a Read or a Write starts and as the connection changes.
+    // Under m_lastReadMutex: what the last Read or read-back said, with the replies that no query
+    // burst asked for since laid over it. Emptied as a Read's queries or a Write's sentences go
+    // out, and as the connection changes.
     BurstReceipt m_cycleReceipt;
-    void StartCycleReceipt();
-    // What this VSD reply completes: its own burst, or, for replies no Read asked for, the last
-    // cycle's receipt with them laid over it. Kept as the cycle's receipt.
-    BurstReceipt CompleteCycleReceipt(bool asked);
+    void ForgetCycleReceipt();
+    // On the receive thread, for a reply of a burst no Read or read-back started (a query typed
+    // by hand): it adds to what the last cycle said, and the fields it carries take its word.
+    void TakeUnaskedReply();
+    void StoreGaps(const ReadGaps& gaps);
     bool m_writeInPart = false;
     std::string m_lostPort;  // the port let go of last because it went away, as the note named it
     // Last, so it goes first: the receive thread has ended by then (the destructor's Shutdown).

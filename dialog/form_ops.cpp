@@ -130,6 +130,8 @@ void CvelmorDlg::ShowFields(const DeviceConfig& device, FieldSet fields) {
 }
 
 void CvelmorDlg::OnReply(ReplyKind kind, const DeviceConfig& device) {
+    // Before the boxes change, so that a Write pressed meanwhile already finds a damaged reply.
+    if (Receipt().burst != QueryBurst()) TakeUnaskedReply();
     ApplyFormUpdates(FormUpdatesFor(kind, device));
     if (kind == ReplyKind::kVsd) OnVoyageData();
 }

@@ -109,7 +109,7 @@ SendOutcome ReceiveHost::SendSentence(std::string_view sentence, Clock::time_poi
 }
 
 SendOutcome ReceiveHost::SendQueries(Clock::time_point deadline) {
-    EnableReceiving();
+    m_queryBurst.store(EnableReceiving());
     for (std::string_view query : kQueryBurst) {
         if (const SendOutcome sent = SendSentence(query, deadline); sent != SendOutcome::kSent) return sent;
     }

@@ -62,6 +62,9 @@ public:
     // Enables receiving first, so that no early reply waits, then sends the eight queries back
     // to back, all by `deadline`; the first that does not go out ends the burst.
     SendOutcome SendQueries(Clock::time_point deadline);
+    // The number of the burst the last SendQueries started: a reply whose Receipt() is of another
+    // burst answers no query burst (a sentence typed by hand, say).
+    uint32_t QueryBurst() const { return m_queryBurst.load(); }
     // Waits until what was sent has left the port, by `deadline` (or until CancelSends).
     SendOutcome DrainSent(Clock::time_point deadline);
     // Ends the send or drain under way at once, and every later one: for a stop that signals
@@ -206,6 +209,7 @@ private:
     // runs on past them.
     std::atomic<uint32_t> m_lineEpoch{0};
     std::atomic<uint32_t> m_bytesBeforeBurst{0};
+    std::atomic<uint32_t> m_queryBurst{0};
     std::atomic<bool> m_idleStop{true};
     std::atomic<uint32_t> m_attachments{0};  // ports attached so far
     std::atomic<bool> m_lossReported{false};  // for the port attached last

@@ -4,6 +4,7 @@
 // to what that cycle said.
 #include <QApplication>
 
+#include "protocol/record_text.h"
 #include "res/resource.h"
 #include "tools/console_line.h"
 #include "tools/traffic_panel.h"
@@ -170,6 +171,29 @@ TEST_F(ConsoleTest, TheLineWaitsForACycleAndATypedVsdQueryEndsOneAsItsOwnReplyWo
     Type("ECAIQ,VSD");
     ASSERT_TRUE(WaitForBoxes(5));
     EXPECT_EQ(LastBox(), QStringLiteral("Fail Writing!!"));
+}
+
+TEST_F(ConsoleTest, ADamagedAnswerToATypedQueryKeepsWhatItStoredFromTheNextWrite) {
+    OpenAndConnect();
+    Click(IDC_READ);
+    ASSERT_TRUE(WaitForBoxes(1));
+    ASSERT_EQ(LastBox(), QStringLiteral("Successful Reading!"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Line().isEnabled(); }));
+
+    // The SSD reply to a typed query comes with a wrong checksum: its name is on the form, and a
+    // Write may not send it back as if the unit had said it.
+    DeviceConfig renamed = m_unit->Config();
+    StoreRecordText(renamed.name, "OTHER NAME");
+    m_unit->SetConfig(renamed);
+    m_unit->SetFault(SimFault::kBadChecksum);
+    Line().setFocus();
+    Type("ECAIQ,SSD");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text(IDC_NAME) == QStringLiteral("OTHER NAME"); }));
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(2));
+    EXPECT_TRUE(LastBox().startsWith(
+        QStringLiteral("Not written: the last Read did not bring these fields whole: dimA, dimB, dimC, dimD, name, callSign.")))
+        << LastBox().toStdString();
 }
 
 }  // namespace
