@@ -37,6 +37,9 @@ constexpr FarStation kFarStations[] = {
     {413654321, 1, 20.0, 250.0, nullptr},                // a ship whose position is wrong
 };
 
+// The own boat's heading at its berth when it has no course to go by.
+constexpr double kBerthHeading = 62;
+
 // Positions as the messages carry them: 1/10000 minute, or 1/10 minute for type 27.
 double Quantised(double degrees, double perDegree) { return std::round(degrees * perDegree) / perDegree; }
 
@@ -143,6 +146,10 @@ std::string AirTraffic::OwnPositionLine(Duration, const DeviceConfig& own, doubl
         m.Set(F::kCog, static_cast<double>(Random() % 3600) / 10.0);
         m.Set(F::kAccuracy, m_ownFaults.lowAccuracy ? 0 : 1);
         m.Set(F::kSecond, m_ownFaults.noUtc ? 60 : static_cast<int>(utcSeconds) % 60);
+    }
+    // The heading sensor does not need the fix: without one the boat lies along its quay.
+    if (!m_ownFaults.noHeading) {
+        m.Set(F::kHeading, m.Available(F::kCog) ? std::fmod(std::round(m.Value(F::kCog)), 360) : kBerthHeading);
     }
     const std::pair<AisField, double> flags[] = {{F::kCsUnit, 1}, {F::kDsc, 1}, {F::kBand, 1}, {F::kMsg22, 1},
                                                  {F::kRadio, (1 << 19) | 393222}};

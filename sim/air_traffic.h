@@ -69,6 +69,7 @@ public:
     struct OwnFaults {
         bool noUtc = false;        // time stamp 60
         bool lowAccuracy = false;  // accuracy 0 and no RAIM
+        bool noHeading = false;    // heading 511: no heading sensor connected
     };
     void SetOwnFaults(const OwnFaults& faults) { m_ownFaults = faults; }
     // The own static report goes out next, as after a Write.

@@ -25,6 +25,7 @@ enum class SimFault : uint32_t {
     kNoUtc = 1u << 16,         // own position reports carry time stamp 60: UTC not available
     kLowAccuracy = 1u << 17,   // own position reports say low accuracy and no RAIM
     kStaleName = 1u << 18,     // after a Write the own static report keeps the old name a while
+    kNoHeading = 1u << 19,     // own position reports carry heading 511: no heading sensor
 };
 
 struct SimFaultName {
@@ -43,6 +44,7 @@ inline constexpr SimFaultName kSimFaultNames[] = {
     {SimFault::kBadChecksum, "bad-checksum"}, {SimFault::kMuteAfterConfig, "mute-after-config"},
     {SimFault::kEarlyReport, "early-report"}, {SimFault::kNoUtc, "no-utc"},
     {SimFault::kLowAccuracy, "low-accuracy"}, {SimFault::kStaleName, "stale-name"},
+    {SimFault::kNoHeading, "no-heading"},
 };
 
 inline std::optional<SimFault> SimFaultByName(std::string_view name) {

@@ -356,7 +356,9 @@ void SimUnit::EmitDueTraffic() {
         m_staticAfterWrite = {};
         m_traffic.SendStaticNow(TrafficTime());
     }
-    m_traffic.SetOwnFaults({.noUtc = HasFault(SimFault::kNoUtc), .lowAccuracy = HasFault(SimFault::kLowAccuracy)});
+    m_traffic.SetOwnFaults({.noUtc = HasFault(SimFault::kNoUtc),
+                            .lowAccuracy = HasFault(SimFault::kLowAccuracy),
+                            .noHeading = HasFault(SimFault::kNoHeading)});
     for (int i = 0; i < kTrafficBurst && m_line >= 0 && m_traffic.NextDue() <= TrafficTime(); ++i) {
         const std::string line = m_traffic.Take(TrafficTime(), OnAirConfig(), UtcSeconds());
         if (!line.empty() && !EmitTrafficLine(line)) return;

@@ -62,7 +62,7 @@ TEST_F(SurveyDialogTest, JudgesTheLastReadAndWhatIsHeardAsTheCommandDoes) {
     EXPECT_EQ(shown["2.1"], "pass");
     EXPECT_EQ(shown["2.4"], "pass");
     EXPECT_EQ(shown["3.2"], "warn");
-    EXPECT_EQ(shown["3.5"], "warn");
+    EXPECT_EQ(shown["3.5"], "pass");
     EXPECT_EQ(shown["5.4"], "pass");
     EXPECT_EQ(shown["5.5"], "warn") << "no Write on this connection";
     EXPECT_EQ(m_unit->ReceivedLines().size(), kQueryBurst.size()) << "listening sends nothing";

@@ -146,11 +146,16 @@ TEST(AirTraffic, OwnReportFaultsAndTheStaticReportAfterAWrite) {
     ASSERT_EQ(decoder.Decode(traffic.OwnPositionLine(0s, DefaultSimConfig(), 43200.0), m), AisResult::kMessage);
     EXPECT_EQ(m.Value(F::kSecond), 0);
     EXPECT_EQ(m.Value(F::kAccuracy), 1);
-    traffic.SetOwnFaults({.noUtc = true, .lowAccuracy = true});
+    // A heading sensor is connected: the heading goes with the course, in whole degrees.
+    ASSERT_TRUE(m.Available(F::kHeading));
+    EXPECT_EQ(m.Value(F::kHeading), std::fmod(std::round(m.Value(F::kCog)), 360));
+    traffic.SetOwnFaults({.noUtc = true, .lowAccuracy = true, .noHeading = true});
     ASSERT_EQ(decoder.Decode(traffic.OwnPositionLine(0s, DefaultSimConfig(), 43200.0), m), AisResult::kMessage);
     EXPECT_EQ(m.Value(F::kSecond), 60);
     EXPECT_EQ(m.Value(F::kAccuracy), 0);
     EXPECT_EQ(m.Value(F::kRaim), 0);
+    EXPECT_FALSE(m.Available(F::kHeading));
+    EXPECT_EQ(m.Value(F::kHeading), kAisHeadingNotAvailable);
 
     // Past the first static report, long before the next is due.
     AirTraffic::Duration now = 0s;
@@ -176,6 +181,7 @@ TEST(AirTraffic, WithoutGpsThePositionIsNotAvailableAndAnAlarmSaysSo) {
         EXPECT_EQ(d.message.Value(F::kLon), 181);
         EXPECT_FALSE(d.message.Available(F::kSog));
         EXPECT_FALSE(d.message.Available(F::kCog));
+        EXPECT_TRUE(d.message.Available(F::kHeading)) << "the heading sensor does not need the fix";
     }
     EXPECT_GT(own, 0u);
     size_t active = 0;

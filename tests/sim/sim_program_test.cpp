@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ais/ais_decoder.h"
+#include "sim/sim_fault.h"
 #include "tool_side.h"
 
 namespace {
@@ -160,6 +161,18 @@ TEST(SimProgram, RefusesWhatItDoesNotKnow) {
         EXPECT_EQ(ExitCode(sim.pid), c.code);
         close(sim.out);
     }
+}
+
+// What --fault takes, the help names.
+TEST(SimProgram, TheHelpNamesEveryFault) {
+    Spawned sim = Spawn({"--help"});
+    ASSERT_GT(sim.pid, 0);
+    std::string help;
+    char buf[4096];
+    for (ssize_t n; (n = read(sim.out, buf, sizeof buf)) > 0;) help.append(buf, static_cast<size_t>(n));
+    close(sim.out);
+    EXPECT_EQ(ExitCode(sim.pid), 0);
+    for (const SimFaultName& f : kSimFaultNames) EXPECT_NE(help.find(f.name), std::string::npos) << f.name;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ Json Parsed(const CliRun& run) {
 }
 
 TEST(CliSurvey, TheUnitOfTheAnnualTestFailsOnItsName) {
-    SurveyUnit unit(Quick(), {SimFault::kNoUtc, SimFault::kStaleName});
+    SurveyUnit unit(Quick(), {SimFault::kNoHeading, SimFault::kNoUtc, SimFault::kStaleName});
     ASSERT_TRUE(unit.Started()) << unit->LastError();
     const ScratchDir dir("velmor-survey");
     // The name is changed; the unit's own static report keeps the old one on the air.
@@ -109,7 +109,7 @@ TEST(CliSurvey, AHealthyUnitWithItsWriteCheckedFailsNothing) {
     for (const char* id : {"1.1", "2.1", "2.3", "2.4", "2.5", "2.6", "2.7", "3.1", "3.2", "5.4", "5.5", "6.1"}) {
         EXPECT_EQ(status[id], "pass") << id << "\n" << run.out;
     }
-    EXPECT_EQ(status["3.5"], "warn") << "the simulated Class B has no heading sensor";
+    EXPECT_EQ(status["3.5"], "pass") << "a heading sensor is connected";
     EXPECT_EQ(status["5.1"], "needs-instrument");
     EXPECT_EQ(status["6.2"], "for-inspector");
     EXPECT_TRUE(Has(j["items"][0]["note"].get<std::string>(), "Acme X1")) << j["items"][0];
