@@ -113,19 +113,30 @@ bool AnswersSentence(std::string_view sent, std::string_view received) {
     return asked.size() == 3 && Formatter(received) == asked;
 }
 
+void ConsoleAnswers::RetireEnded(Clock::time_point at) {
+    while (m_firstOpen < m_sent.size() && m_sent[m_firstOpen].until < at) ++m_firstOpen;
+    if (m_keep == Keep::kOpenOnly && m_firstOpen > 0) {
+        m_sent.erase(m_sent.begin(), m_sent.begin() + static_cast<std::ptrdiff_t>(m_firstOpen));
+        m_base += m_firstOpen;
+        m_firstOpen = 0;
+    }
+}
+
 size_t ConsoleAnswers::Sent(std::string_view line, Clock::time_point at) {
     std::lock_guard lock(m_mutex);
+    RetireEnded(at);
     m_sent.push_back({std::string(line), at + cycle_timing::kCycleTimeout, false});
-    return m_sent.size() - 1;
+    return m_base + m_sent.size() - 1;
 }
 
 std::optional<size_t> ConsoleAnswers::Answer(std::string_view received, Clock::time_point at) {
+    if (received.empty() || received[0] != '$') return std::nullopt;
     std::lock_guard lock(m_mutex);
-    for (size_t i = m_sent.size(); i-- > 0;) {
+    for (size_t i = m_sent.size(); i-- > m_firstOpen;) {
         Entry& e = m_sent[i];
         if (at <= e.until && AnswersSentence(e.line, received)) {
             e.answered = true;
-            return i;
+            return m_base + i;
         }
     }
     return std::nullopt;
@@ -133,18 +144,23 @@ std::optional<size_t> ConsoleAnswers::Answer(std::string_view received, Clock::t
 
 bool ConsoleAnswers::Answered(size_t index) const {
     std::lock_guard lock(m_mutex);
-    return index < m_sent.size() && m_sent[index].answered;
+    return index >= m_base && index - m_base < m_sent.size() && m_sent[index - m_base].answered;
+}
+
+size_t ConsoleAnswers::Held() const {
+    std::lock_guard lock(m_mutex);
+    return m_sent.size();
 }
 
 bool ConsoleAnswers::Open(Clock::time_point at) const {
     std::lock_guard lock(m_mutex);
-    for (const Entry& e : m_sent) {
-        if (at <= e.until) return true;
+    for (size_t i = m_firstOpen; i < m_sent.size(); ++i) {
+        if (at <= m_sent[i].until) return true;
     }
     return false;
 }
 
 void ConsoleAnswers::EndWindow() {
     std::lock_guard lock(m_mutex);
-    for (Entry& e : m_sent) e.until = Clock::time_point::min();
+    m_firstOpen = m_sent.size();
 }

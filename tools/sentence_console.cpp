@@ -40,8 +40,8 @@ SentenceConsole::SentenceConsole(DialogLink& dlg, ConsoleLine& line) : m_dlg(dlg
     UpdateState();
 }
 
-bool SentenceConsole::Answers(std::string_view received) {
-    return m_answers.Answer(received, std::chrono::steady_clock::now()).has_value();
+bool SentenceConsole::Answers(std::string_view received, std::chrono::steady_clock::time_point arrived) {
+    return m_answers.Answer(received, arrived).has_value();
 }
 
 void SentenceConsole::UpdateState() {
