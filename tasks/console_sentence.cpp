@@ -1,19 +1,12 @@
 #include "tasks/console_sentence.h"
 
-#include <cstdio>
-
 #include "protocol/cycle_timing.h"
 #include "protocol/framing.h"
+#include "protocol/wire_text.h"
 #include "text/cp936.h"
 #include "text/escaped_text.h"
 
 namespace {
-
-std::string Hex2(unsigned value) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", value & 0xFFu);
-    return digits;
-}
 
 ConsoleSentence Refused(std::string why) {
     ConsoleSentence s;
@@ -63,7 +56,7 @@ ConsoleSentence CompleteSentence(std::string_view utf8) {
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 32 || byte == 127) {
-            return Refused("control character 0x" + Hex2(byte) + " cannot be sent");
+            return Refused(UnsendableName(c) + " cannot be sent");
         }
     }
     if (FirstInvalidUtf8(utf8) != std::string_view::npos) return Refused("the text is not UTF-8: " + EscapeControls(utf8));
@@ -75,22 +68,21 @@ ConsoleSentence CompleteSentence(std::string_view utf8) {
     const size_t star = text.rfind('*');
     const std::string body = text.substr(0, star);
     if (body.size() < 2) return Refused("nothing to send");
-    const std::string right = Hex2(NmeaChecksum(body));
-    const size_t chars = body.size() + 3;
+    const std::string line = Framed(body, "\n");
+    const size_t chars = line.size() - 1;
     if (chars > kMaxSentenceChars) {
         return Refused("too long: " + std::to_string(chars) + " characters before the line end, at most " +
                        std::to_string(kMaxSentenceChars));
     }
     if (star != std::string::npos && star + 1 < text.size()) {
-        const std::string typed = text.substr(star + 1);
-        const bool same = typed.size() == 2 && HexDigit(typed[0]) >= 0 && HexDigit(typed[1]) >= 0 &&
-                          HexDigit(typed[0]) * 16 + HexDigit(typed[1]) == NmeaChecksum(body);
-        if (!same) {
-            return Refused("wrong checksum *" + EscapeControls(typed) + ": the sentence's checksum is *" + right);
+        if (LineChecksum(text) != ChecksumState::kGood) {
+            const std::string_view right = std::string_view(line).substr(body.size() + 1, 2);
+            return Refused("wrong checksum *" + EscapeControls(text.substr(star + 1)) + ": the sentence's checksum is *" +
+                           std::string(right));
         }
     }
     ConsoleSentence s;
-    s.line = body + "*" + right + "\n";
+    s.line = line;
     s.risk = RiskOf(body);
     return s;
 }
