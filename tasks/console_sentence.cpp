@@ -144,14 +144,6 @@ size_t ConsoleAnswers::Held() const {
     return m_sent.size();
 }
 
-bool ConsoleAnswers::Open(Clock::time_point at) const {
-    std::lock_guard lock(m_mutex);
-    for (size_t i = m_firstOpen; i < m_sent.size(); ++i) {
-        if (at <= m_sent[i].until) return true;
-    }
-    return false;
-}
-
 void ConsoleAnswers::EndWindow() {
     std::lock_guard lock(m_mutex);
     m_firstOpen = m_sent.size();

@@ -74,8 +74,6 @@ public:
     bool Answered(size_t index) const;
     // How many sentences it holds.
     size_t Held() const;
-    // Whether any sentence still waits within its window, at `at`.
-    bool Open(Clock::time_point at) const;
     void EndWindow();
 
 private:

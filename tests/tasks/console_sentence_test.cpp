@@ -102,7 +102,6 @@ TEST(ConsoleSentence, AnswersCountWithinTheWindowAndGoToTheLatestSentence) {
     using Clock = ConsoleAnswers::Clock;
     const Clock::time_point t0{};
     ConsoleAnswers answers;
-    EXPECT_FALSE(answers.Open(t0));
     EXPECT_EQ(answers.Sent("$PAMC,Q,VER,0,*3F\n", t0), 0u);
     EXPECT_EQ(answers.Sent("$ECAIQ,SSD*37\n", t0 + 100ms), 1u);
     EXPECT_EQ(answers.Sent("$PAMC,Q,VER,0,*3F\n", t0 + 200ms), 2u);
@@ -114,12 +113,9 @@ TEST(ConsoleSentence, AnswersCountWithinTheWindowAndGoToTheLatestSentence) {
     EXPECT_EQ(answers.Answer("$PAMC,R,VER,0140,*1D", t0 + 2600ms), std::optional<size_t>(2));
     EXPECT_FALSE(answers.Answer("$PAMC,R,VER,0140,*1D", t0 + 2701ms));
     EXPECT_EQ(answers.Answer("$AISSD,BX123,SEA,1,2,3,4,0,AI*00", t0 + 2600ms), std::optional<size_t>(1));
-    EXPECT_TRUE(answers.Open(t0 + 2700ms));
-    EXPECT_FALSE(answers.Open(t0 + 2701ms));
     // A Read or a Write ends every window at once.
     answers.Sent("$PAMC,Q,VER,0,*3F\n", t0 + 3000ms);
     answers.EndWindow();
-    EXPECT_FALSE(answers.Open(t0 + 3001ms));
     EXPECT_FALSE(answers.Answer("$PAMC,R,VER,0140,*1D", t0 + 3001ms));
 }
 
