@@ -144,6 +144,11 @@ size_t ConsoleAnswers::Held() const {
     return m_sent.size();
 }
 
+void ConsoleAnswers::NotSent(size_t index) {
+    std::lock_guard lock(m_mutex);
+    if (index >= m_base && index - m_base < m_sent.size()) m_sent[index - m_base].until = Clock::time_point::min();
+}
+
 void ConsoleAnswers::EndWindow() {
     std::lock_guard lock(m_mutex);
     m_firstOpen = m_sent.size();

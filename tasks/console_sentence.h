@@ -75,6 +75,8 @@ public:
     // How many sentences it holds.
     size_t Held() const;
     void EndWindow();
+    // Sentence `index` did not go out after all: no line is its answer.
+    void NotSent(size_t index);
 
 private:
     struct Entry {

@@ -205,4 +205,16 @@ TEST_F(ConsoleTest, ADamagedAnswerToATypedQueryKeepsWhatItStoredFromTheNextWrite
         << LastBox().toStdString();
 }
 
+// A sentence that did not go out has no answer: a line of its type that comes is only traffic.
+TEST_F(ConsoleTest, ASentenceThatDidNotGoOutHasNoAnswer) {
+    OpenAndConnect();
+    m_unit->Stop();  // the line hangs up: the next write fails at once
+    Type("PAMC,Q,VER,0,");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(LastBox().contains(QStringLiteral("The sentence did not go out")));
+    Tools().LineReceived("$PAMC,R,VER,0140,*1D");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RowsWith(QStringLiteral("VER reply")).isEmpty(); }));
+    EXPECT_FALSE(RowsWith(QStringLiteral("VER reply")).back().contains(QString::fromUtf8("[answer (应答)]")));
+}
+
 }  // namespace
