@@ -47,6 +47,15 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// Runs a real box as plain text, counted among the open boxes while it runs; what exec gave.
+int Exec(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    OpenBoxes().emplace_back(&box);
+    const int result = box.exec();
+    std::erase_if(OpenBoxes(), [&box](const QPointer<QMessageBox>& open) { return open == &box || open.isNull(); });
+    return result;
+}
+
 }  // namespace
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return std::exchange(Hook(), std::move(hook)); }
@@ -56,10 +65,7 @@ int ShowMessageBox(QWidget* owner, const QString& text, MsgIcon icon) {
     const MessageBoxCall call{text, ApplicationName(), icon};
     if (Hook()) return Hook()(owner, call);
     QMessageBox box(ToQt(icon), call.caption, call.text, QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText);
-    OpenBoxes().emplace_back(&box);
-    box.exec();
-    std::erase_if(OpenBoxes(), [&box](const QPointer<QMessageBox>& open) { return open == &box || open.isNull(); });
+    Exec(box);
     return IDOK;
 }
 
@@ -68,13 +74,9 @@ int AskYesNo(QWidget* owner, const QString& text) {
     const MessageBoxCall call{text, ApplicationName(), MsgIcon::Question, true};
     if (Hook()) return Hook()(owner, call) == IDYES ? IDYES : IDNO;
     QMessageBox box(QMessageBox::Question, call.caption, call.text, QMessageBox::Yes | QMessageBox::No, owner);
-    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    OpenBoxes().emplace_back(&box);
-    const int answer = box.exec();
-    std::erase_if(OpenBoxes(), [&box](const QPointer<QMessageBox>& open) { return open == &box || open.isNull(); });
-    return answer == QMessageBox::Yes ? IDYES : IDNO;
+    return Exec(box) == QMessageBox::Yes ? IDYES : IDNO;
 }
 
 void AnswerMessageBoxesFromNowOn() {

@@ -1,19 +1,12 @@
 #include "tasks/console_sentence.h"
 
-#include <cstdio>
-
 #include "protocol/cycle_timing.h"
 #include "protocol/framing.h"
+#include "protocol/wire_text.h"
 #include "text/cp936.h"
 #include "text/escaped_text.h"
 
 namespace {
-
-std::string Hex2(unsigned value) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", value & 0xFFu);
-    return digits;
-}
 
 ConsoleSentence Refused(std::string why) {
     ConsoleSentence s;
@@ -63,7 +56,7 @@ ConsoleSentence CompleteSentence(std::string_view utf8) {
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 32 || byte == 127) {
-            return Refused("control character 0x" + Hex2(byte) + " cannot be sent");
+            return Refused(UnsendableName(c) + " cannot be sent");
         }
     }
     if (FirstInvalidUtf8(utf8) != std::string_view::npos) return Refused("the text is not UTF-8: " + EscapeControls(utf8));
@@ -75,22 +68,21 @@ ConsoleSentence CompleteSentence(std::string_view utf8) {
     const size_t star = text.rfind('*');
     const std::string body = text.substr(0, star);
     if (body.size() < 2) return Refused("nothing to send");
-    const std::string right = Hex2(NmeaChecksum(body));
-    const size_t chars = body.size() + 3;
+    const std::string line = Framed(body, "\n");
+    const size_t chars = line.size() - 1;
     if (chars > kMaxSentenceChars) {
         return Refused("too long: " + std::to_string(chars) + " characters before the line end, at most " +
                        std::to_string(kMaxSentenceChars));
     }
     if (star != std::string::npos && star + 1 < text.size()) {
-        const std::string typed = text.substr(star + 1);
-        const bool same = typed.size() == 2 && HexDigit(typed[0]) >= 0 && HexDigit(typed[1]) >= 0 &&
-                          HexDigit(typed[0]) * 16 + HexDigit(typed[1]) == NmeaChecksum(body);
-        if (!same) {
-            return Refused("wrong checksum *" + EscapeControls(typed) + ": the sentence's checksum is *" + right);
+        if (LineChecksum(text) != ChecksumState::kGood) {
+            const std::string_view right = std::string_view(line).substr(body.size() + 1, 2);
+            return Refused("wrong checksum *" + EscapeControls(text.substr(star + 1)) + ": the sentence's checksum is *" +
+                           std::string(right));
         }
     }
     ConsoleSentence s;
-    s.line = body + "*" + right + "\n";
+    s.line = line;
     s.risk = RiskOf(body);
     return s;
 }
@@ -113,19 +105,30 @@ bool AnswersSentence(std::string_view sent, std::string_view received) {
     return asked.size() == 3 && Formatter(received) == asked;
 }
 
+void ConsoleAnswers::RetireEnded(Clock::time_point at) {
+    while (m_firstOpen < m_sent.size() && m_sent[m_firstOpen].until < at) ++m_firstOpen;
+    if (m_keep == Keep::kOpenOnly && m_firstOpen > 0) {
+        m_sent.erase(m_sent.begin(), m_sent.begin() + static_cast<std::ptrdiff_t>(m_firstOpen));
+        m_base += m_firstOpen;
+        m_firstOpen = 0;
+    }
+}
+
 size_t ConsoleAnswers::Sent(std::string_view line, Clock::time_point at) {
     std::lock_guard lock(m_mutex);
+    RetireEnded(at);
     m_sent.push_back({std::string(line), at + cycle_timing::kCycleTimeout, false});
-    return m_sent.size() - 1;
+    return m_base + m_sent.size() - 1;
 }
 
 std::optional<size_t> ConsoleAnswers::Answer(std::string_view received, Clock::time_point at) {
+    if (received.empty() || received[0] != '$') return std::nullopt;
     std::lock_guard lock(m_mutex);
-    for (size_t i = m_sent.size(); i-- > 0;) {
+    for (size_t i = m_sent.size(); i-- > m_firstOpen;) {
         Entry& e = m_sent[i];
         if (at <= e.until && AnswersSentence(e.line, received)) {
             e.answered = true;
-            return i;
+            return m_base + i;
         }
     }
     return std::nullopt;
@@ -133,18 +136,20 @@ std::optional<size_t> ConsoleAnswers::Answer(std::string_view received, Clock::t
 
 bool ConsoleAnswers::Answered(size_t index) const {
     std::lock_guard lock(m_mutex);
-    return index < m_sent.size() && m_sent[index].answered;
+    return index >= m_base && index - m_base < m_sent.size() && m_sent[index - m_base].answered;
 }
 
-bool ConsoleAnswers::Open(Clock::time_point at) const {
+size_t ConsoleAnswers::Held() const {
     std::lock_guard lock(m_mutex);
-    for (const Entry& e : m_sent) {
-        if (at <= e.until) return true;
-    }
-    return false;
+    return m_sent.size();
+}
+
+void ConsoleAnswers::NotSent(size_t index) {
+    std::lock_guard lock(m_mutex);
+    if (index >= m_base && index - m_base < m_sent.size()) m_sent[index - m_base].until = Clock::time_point::min();
 }
 
 void ConsoleAnswers::EndWindow() {
     std::lock_guard lock(m_mutex);
-    for (Entry& e : m_sent) e.until = Clock::time_point::min();
+    m_firstOpen = m_sent.size();
 }

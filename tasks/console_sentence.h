@@ -57,16 +57,26 @@ bool AnswersSentence(std::string_view sent, std::string_view received);
 class ConsoleAnswers {
 public:
     using Clock = std::chrono::steady_clock;
+    // What it holds of the sentences whose window has passed: all of them, for a caller that asks
+    // Answered of each at the end (velmor-cli send), or nothing, for one that runs for hours and
+    // asks only whether a line is an answer (the dialog).
+    enum class Keep : uint8_t { kAll, kOpenOnly };
+
+    explicit ConsoleAnswers(Keep keep = Keep::kAll) : m_keep(keep) {}
 
     // `line` as CompleteSentence made it; its index is the number of sentences sent before it.
     size_t Sent(std::string_view line, Clock::time_point at);
     // The index of the sentence `received` answers (the latest one it answers, still open), or
-    // nothing; it then counts as answered.
+    // nothing; it then counts as answered. A line that is no "$" sentence answers nothing and
+    // costs no lock: the unit's own AIS traffic comes through here line by line.
     std::optional<size_t> Answer(std::string_view received, Clock::time_point at);
+    // False too for a sentence no longer held (Keep::kOpenOnly).
     bool Answered(size_t index) const;
-    // Whether any sentence still waits within its window, at `at`.
-    bool Open(Clock::time_point at) const;
+    // How many sentences it holds.
+    size_t Held() const;
     void EndWindow();
+    // Sentence `index` did not go out after all: no line is its answer.
+    void NotSent(size_t index);
 
 private:
     struct Entry {
@@ -74,6 +84,12 @@ private:
         Clock::time_point until;
         bool answered = false;
     };
+    // Windows are as long for every sentence, so they end in the order the sentences went.
+    void RetireEnded(Clock::time_point at);
+
+    const Keep m_keep;
     mutable std::mutex m_mutex;
     std::vector<Entry> m_sent;
+    size_t m_base = 0;       // the index of m_sent[0]: how many were dropped before it
+    size_t m_firstOpen = 0;  // in m_sent: those before it have ended
 };

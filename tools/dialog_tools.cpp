@@ -274,8 +274,8 @@ void DialogTools::LineSent(std::string_view sentence) {
     AddLine(TrafficDirection::kSent, sentence);
 }
 
-void DialogTools::LineReceived(std::string_view line) {
-    AddLine(TrafficDirection::kReceived, line, m_console != nullptr && m_console->Answers(line));
+void DialogTools::LineReceived(std::string_view line, std::chrono::steady_clock::time_point arrived) {
+    AddLine(TrafficDirection::kReceived, line, m_console != nullptr && m_console->Answers(line, arrived));
     m_statusFeed.Add(line);
     m_survey->LineReceived(line);
     m_share.Publish(line);  // nothing while not sharing

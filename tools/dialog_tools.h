@@ -17,6 +17,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,7 +53,10 @@ public:
     ~DialogTools() override;
 
     // Traffic, from the receive thread and the sending thread: never waits for the dialog.
-    void LineReceived(std::string_view line);
+    // `arrived`: when the line's first byte came (the receive loop's LineArrival()); a caller
+    // without it stamps the line as it hands it on.
+    void LineReceived(std::string_view line,
+                      std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now());
     void LineSent(std::string_view sentence);
 
     // The tools' actions (the tool table runs them).

@@ -40,8 +40,8 @@ SentenceConsole::SentenceConsole(DialogLink& dlg, ConsoleLine& line) : m_dlg(dlg
     UpdateState();
 }
 
-bool SentenceConsole::Answers(std::string_view received) {
-    return m_answers.Answer(received, std::chrono::steady_clock::now()).has_value();
+bool SentenceConsole::Answers(std::string_view received, std::chrono::steady_clock::time_point arrived) {
+    return m_answers.Answer(received, arrived).has_value();
 }
 
 void SentenceConsole::UpdateState() {
@@ -75,8 +75,9 @@ void SentenceConsole::Submit(const QString& typed) {
     }
     m_line.Remember(typed);
     // Counted as sent before it goes: an answer may come before the send returns.
-    m_answers.Sent(s.line, std::chrono::steady_clock::now());
+    const size_t sent = m_answers.Sent(s.line, std::chrono::steady_clock::now());
     if (!m_dlg.SendConsoleSentence(s.line)) {
+        m_answers.NotSent(sent);
         ShowMessageBox(owner, Text("The sentence did not go out: the port took no output (语句未发出)"), MsgIcon::Exclamation);
         return;
     }

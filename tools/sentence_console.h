@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,8 +26,9 @@ class SentenceConsole : public QObject {
 public:
     SentenceConsole(DialogLink& dlg, ConsoleLine& line);
 
-    // From the receive thread: whether `received` answers a sentence sent here (it is then one).
-    bool Answers(std::string_view received);
+    // From the receive thread: whether `received`, which began to arrive at `arrived`, answers a
+    // sentence sent here (it is then one).
+    bool Answers(std::string_view received, std::chrono::steady_clock::time_point arrived);
     // Enter in the line.
     void Submit(const QString& text);
 
@@ -35,6 +37,6 @@ private:
 
     DialogLink& m_dlg;
     ConsoleLine& m_line;
-    ConsoleAnswers m_answers;
+    ConsoleAnswers m_answers{ConsoleAnswers::Keep::kOpenOnly};  // a run may last for hours
     std::set<std::string> m_confirmed;  // proprietary sentences confirmed once in this run
 };

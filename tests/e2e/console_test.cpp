@@ -46,6 +46,11 @@ protected:
             return false;
         });
     }
+    // Whether the unit's next line after the `before` it had heard is `line`, and no other came.
+    bool UnitHeardNext(size_t before, const std::string& line) {
+        return QTest::qWaitFor([&] { return m_unit->ReceivedLines().size() > before; }) &&
+               m_unit->ReceivedLines().size() == before + 1 && m_unit->ReceivedLines().back() == line;
+    }
     QStringList RowsWith(const QString& part) const {
         QStringList out;
         const TrafficModel& model = Tools().Traffic()->Model();
@@ -122,10 +127,14 @@ TEST_F(ConsoleTest, ASentenceThatConfiguresGoesOnlyOnceConfirmed) {
     Type("PXYZ,RESET");
     ASSERT_EQ(m_boxes.size(), 3u);
     ASSERT_TRUE(UnitHeard("$PXYZ,RESET*72"));
+    size_t heard = m_unit->ReceivedLines().size();
     Type("PXYZ,RESET");
     EXPECT_EQ(m_boxes.size(), 3u);
+    EXPECT_TRUE(UnitHeardNext(heard, "$PXYZ,RESET*72")) << "sent again without asking";
+    heard = m_unit->ReceivedLines().size();
     Type("PAMC,C,NET,005,");
     EXPECT_EQ(m_boxes.size(), 4u);
+    EXPECT_TRUE(UnitHeardNext(heard, "$PAMC,C,NET,005,*36")) << "sent again after Yes";
 }
 
 TEST_F(ConsoleTest, TheLineWaitsForACycleAndATypedVsdQueryEndsOneAsItsOwnReplyWould) {
@@ -194,6 +203,18 @@ TEST_F(ConsoleTest, ADamagedAnswerToATypedQueryKeepsWhatItStoredFromTheNextWrite
     EXPECT_TRUE(LastBox().startsWith(
         QStringLiteral("Not written: the last Read did not bring these fields whole: dimA, dimB, dimC, dimD, name, callSign.")))
         << LastBox().toStdString();
+}
+
+// A sentence that did not go out has no answer: a line of its type that comes is only traffic.
+TEST_F(ConsoleTest, ASentenceThatDidNotGoOutHasNoAnswer) {
+    OpenAndConnect();
+    m_unit->Stop();  // the line hangs up: the next write fails at once
+    Type("PAMC,Q,VER,0,");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(LastBox().contains(QStringLiteral("The sentence did not go out")));
+    Tools().LineReceived("$PAMC,R,VER,0140,*1D");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RowsWith(QStringLiteral("VER reply")).isEmpty(); }));
+    EXPECT_FALSE(RowsWith(QStringLiteral("VER reply")).back().contains(QString::fromUtf8("[answer (应答)]")));
 }
 
 }  // namespace

@@ -102,7 +102,6 @@ TEST(ConsoleSentence, AnswersCountWithinTheWindowAndGoToTheLatestSentence) {
     using Clock = ConsoleAnswers::Clock;
     const Clock::time_point t0{};
     ConsoleAnswers answers;
-    EXPECT_FALSE(answers.Open(t0));
     EXPECT_EQ(answers.Sent("$PAMC,Q,VER,0,*3F\n", t0), 0u);
     EXPECT_EQ(answers.Sent("$ECAIQ,SSD*37\n", t0 + 100ms), 1u);
     EXPECT_EQ(answers.Sent("$PAMC,Q,VER,0,*3F\n", t0 + 200ms), 2u);
@@ -114,13 +113,39 @@ TEST(ConsoleSentence, AnswersCountWithinTheWindowAndGoToTheLatestSentence) {
     EXPECT_EQ(answers.Answer("$PAMC,R,VER,0140,*1D", t0 + 2600ms), std::optional<size_t>(2));
     EXPECT_FALSE(answers.Answer("$PAMC,R,VER,0140,*1D", t0 + 2701ms));
     EXPECT_EQ(answers.Answer("$AISSD,BX123,SEA,1,2,3,4,0,AI*00", t0 + 2600ms), std::optional<size_t>(1));
-    EXPECT_TRUE(answers.Open(t0 + 2700ms));
-    EXPECT_FALSE(answers.Open(t0 + 2701ms));
     // A Read or a Write ends every window at once.
     answers.Sent("$PAMC,Q,VER,0,*3F\n", t0 + 3000ms);
     answers.EndWindow();
-    EXPECT_FALSE(answers.Open(t0 + 3001ms));
     EXPECT_FALSE(answers.Answer("$PAMC,R,VER,0140,*1D", t0 + 3001ms));
+}
+
+// The dialog's console runs for hours beside thousands of stations: it holds only the sentences
+// still in their window, while velmor-cli's keeps every one for its verdict at the end.
+TEST(ConsoleSentence, AnswersHoldOnlyOpenWindowsWhereAskedTo) {
+    using Clock = ConsoleAnswers::Clock;
+    const Clock::time_point t0{};
+    ConsoleAnswers dialog(ConsoleAnswers::Keep::kOpenOnly);
+    ConsoleAnswers cli;
+    for (ConsoleAnswers* answers : {&dialog, &cli}) {
+        EXPECT_EQ(answers->Sent("$PAMC,Q,VER,0,*3F\n", t0), 0u);
+        EXPECT_EQ(answers->Answer("$PAMC,R,VER,0140,*1D", t0 + 10ms), std::optional<size_t>(0));
+        for (size_t i = 1; i < 100; ++i) {
+            EXPECT_EQ(answers->Sent("$ECAIQ,SSD*37\n", t0 + std::chrono::seconds(i)), i);
+        }
+        // Still numbered as sent, and the latest open one answers.
+        EXPECT_EQ(answers->Answer("$AISSD,BX123,SEA,1,2,3,4,0,AI*00", t0 + 99s + 100ms), std::optional<size_t>(99));
+        EXPECT_FALSE(answers->Answer("$PAMC,R,VER,0140,*1D", t0 + 99s + 100ms));
+        answers->EndWindow();
+        EXPECT_EQ(answers->Sent("$PAMC,Q,VER,0,*3F\n", t0 + 100s), 100u);
+        EXPECT_FALSE(answers->Answer("$AISSD,BX123,SEA,1,2,3,4,0,AI*00", t0 + 100s + 10ms)) << "its window was ended";
+        EXPECT_EQ(answers->Answer("$PAMC,R,VER,0140,*1D", t0 + 100s + 10ms), std::optional<size_t>(100));
+    }
+    EXPECT_EQ(dialog.Held(), 1u) << "only the last sentence's window is open";
+    EXPECT_EQ(cli.Held(), 101u);
+    EXPECT_TRUE(cli.Answered(0));
+    EXPECT_TRUE(cli.Answered(99));
+    EXPECT_FALSE(cli.Answered(50));
+    EXPECT_TRUE(dialog.Answered(100));
 }
 
 }  // namespace
