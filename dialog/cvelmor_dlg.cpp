@@ -49,7 +49,7 @@ CvelmorDlg::~CvelmorDlg() {
 int CvelmorDlg::DoModal() { return exec(); }
 
 void CvelmorDlg::OnLineReceived(std::string_view line) {
-    if (m_tools) m_tools->LineReceived(line);
+    if (m_tools) m_tools->LineReceived(line, LineArrival());
 }
 
 void CvelmorDlg::OnLineSent(std::string_view sentence) {
