@@ -180,6 +180,12 @@ struct OnAirSnapshot {
 class OnAirTracker {
 public:
     explicit OnAirTracker(const OnAirLimits& limits = {});
+    // The index holds iterators into the tracker's own lists: a copy would point into another's.
+    // A move keeps the nodes, so the iterators stay good.
+    OnAirTracker(const OnAirTracker&) = delete;
+    OnAirTracker& operator=(const OnAirTracker&) = delete;
+    OnAirTracker(OnAirTracker&&) = default;
+    OnAirTracker& operator=(OnAirTracker&&) = default;
 
     // One received line, with or without its line end, at `nowMs`.
     void AddLine(std::string_view line, int64_t nowMs);

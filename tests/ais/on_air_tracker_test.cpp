@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ais/ais_encoder.h"
@@ -374,6 +375,26 @@ TEST(OnAirTracker, ListsThousandsOfStationsAndCountsThoseBeyondItsTable) {
     s = small.Snapshot(later + 1000);
     EXPECT_EQ(s.vessels.size(), 1u);
     EXPECT_EQ(s.stationsHeard, 1u);
+}
+
+// The station index points into the tracker's own list: a copy would share it, a move keeps it.
+TEST(OnAirTracker, MovesButCannotBeCopied) {
+    static_assert(!std::is_copy_constructible_v<OnAirTracker> && !std::is_copy_assignable_v<OnAirTracker>);
+    static_assert(std::is_move_constructible_v<OnAirTracker> && std::is_move_assignable_v<OnAirTracker>);
+    OnAirTracker moved;
+    {
+        OnAirTracker first(OnAirLimits{.maxVessels = 2});
+        for (uint32_t i = 0; i < 3; ++i) Feed(first, Lines(Position(1, 413000000 + i, 31.0, 121.0)), i);
+        moved = std::move(first);
+    }
+    // Found through the index, moved to the back, and the oldest making room: all in the moved list.
+    Feed(moved, Lines(Position(1, 413000001, 31.0, 121.0)), 10);
+    Feed(moved, Lines(Position(1, 413000009, 31.0, 121.0)), 11);
+    const OnAirSnapshot s = moved.Snapshot(12);
+    ASSERT_EQ(s.vessels.size(), 2u);
+    EXPECT_EQ(s.vessels[0].mmsi, 413000001u);
+    EXPECT_EQ(s.vessels[1].mmsi, 413000009u);
+    EXPECT_EQ(s.stationsHeard, 4u);
 }
 
 // Addressed safety texts and channel management are kept with the texts; one addressed to the
