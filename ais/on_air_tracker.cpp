@@ -110,6 +110,10 @@ size_t OnAirSnapshot::ActiveAlarms() const {
     return static_cast<size_t>(std::count_if(alarms.begin(), alarms.end(), [](const OnAirAlarm& a) { return a.active; }));
 }
 
+std::string OnAirSnapshot::StationsHeardText() const {
+    return std::to_string(stationsHeard) + (heardAtLeast ? "+" : "");
+}
+
 OnAirTracker::OnAirTracker(const OnAirLimits& limits) : m_limits(limits) {}
 
 void OnAirTracker::AddLine(std::string_view line, int64_t nowMs) {

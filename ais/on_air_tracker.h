@@ -176,6 +176,10 @@ struct OnAirSnapshot {
 
     // The alarms whose last report said active.
     size_t ActiveAlarms() const;
+    // More stations were heard than `vessels` lists.
+    bool MoreHeardThanListed() const { return heardAtLeast || stationsHeard > vessels.size(); }
+    // How every summary writes the count: "2153", or "30000+" for a lower bound.
+    std::string StationsHeardText() const;
 };
 
 class OnAirTracker {

@@ -81,9 +81,9 @@ int StatusPanel::VesselRows() const { return m_vesselModel->rowCount(); }
 
 QString StatusPanel::VesselCell(int row, int column) const { return m_vesselModel->Cell(row, column); }
 
-QString StationsShownText(uint64_t heard, size_t shown) {
-    if (heard <= shown) return QString::fromUtf8("%1 heard（共收到 %1）").arg(shown);
-    return QString::fromUtf8("%1 heard, %2 shown（共收到 %1，显示 %2）").arg(heard).arg(shown);
+QString StationsShownText(const OnAirSnapshot& s, size_t shown) {
+    if (!s.heardAtLeast && s.stationsHeard <= shown) return QString::fromUtf8("%1 heard（共收到 %1）").arg(shown);
+    return QString::fromUtf8("%1 heard, %2 shown（共收到 %1，显示 %2）").arg(QString::fromStdString(s.StationsHeardText())).arg(shown);
 }
 
 bool SameOnAirName(const QString& recordName, const std::string& sentName) {
@@ -299,9 +299,8 @@ void StatusPanel::ShowVessels(const OnAirSnapshot& s) {
         if (a->fromOwn.has_value() != b->fromOwn.has_value()) return a->fromOwn.has_value();
         return a->fromOwn && a->fromOwn->distanceNm < b->fromOwn->distanceNm;
     });
-    const uint64_t heard = std::max<uint64_t>(s.stationsHeard, shown.size());
     if (shown.size() > kMostShown) shown.resize(kMostShown);
-    SetValue(m_stations, QString::fromUtf8("Stations"), StationsShownText(heard, shown.size()));
+    SetValue(m_stations, QString::fromUtf8("Stations"), StationsShownText(s, shown.size()));
     m_vesselModel->Show(shown, s.nowMs);
 }
 

@@ -94,4 +94,4 @@ QString AgeText(int64_t ms);
 // text has capitals only and drops trailing spaces.
 bool SameOnAirName(const QString& recordName, const std::string& sentName);
 // How many stations were heard and how many of them the table shows.
-QString StationsShownText(uint64_t heard, size_t shown);
+QString StationsShownText(const OnAirSnapshot& snapshot, size_t shown);
