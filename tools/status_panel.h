@@ -63,7 +63,8 @@ protected:
 private:
     void Tick();
     void ShowOwn(const OnAirSnapshot& s);
-    void ShowVessels(const OnAirSnapshot& s);
+    // Fills the table and returns the stations it lists, nearest first.
+    std::vector<const OnAirVessel*> ShowVessels(const OnAirSnapshot& s);
     void ShowAlerts(const OnAirSnapshot& s);
 
     DialogLink& m_dlg;
