@@ -110,6 +110,10 @@ size_t OnAirSnapshot::ActiveAlarms() const {
     return static_cast<size_t>(std::count_if(alarms.begin(), alarms.end(), [](const OnAirAlarm& a) { return a.active; }));
 }
 
+std::string OnAirSnapshot::StationsHeardText() const {
+    return std::to_string(stationsHeard) + (heardAtLeast ? "+" : "");
+}
+
 OnAirTracker::OnAirTracker(const OnAirLimits& limits) : m_limits(limits) {}
 
 void OnAirTracker::AddLine(std::string_view line, int64_t nowMs) {
@@ -214,12 +218,15 @@ OnAirVessel& OnAirTracker::VesselFor(uint32_t mmsi, int64_t nowMs) {
         m_vessels.splice(m_vessels.end(), m_vessels, found->second);
         return *found->second;
     }
-    m_countedOnly.erase(mmsi);
+    if (const auto counted = m_countedIndex.find(mmsi); counted != m_countedIndex.end()) {
+        m_countedOnly.erase(counted->second);
+        m_countedIndex.erase(counted);
+    }
     if (m_vessels.size() >= m_limits.maxVessels) {
         // A full table: the least recently heard makes room, its node reused (the table never grows).
         const auto oldest = m_vessels.begin();
         m_vesselIndex.erase(oldest->mmsi);
-        CountOnly(oldest->mmsi, oldest->lastMs);
+        CountOnly(oldest->mmsi, oldest->lastMs, nowMs);
         *oldest = OnAirVessel{};
         m_vessels.splice(m_vessels.end(), m_vessels, oldest);
     } else {
@@ -233,24 +240,27 @@ OnAirVessel& OnAirTracker::VesselFor(uint32_t mmsi, int64_t nowMs) {
     return *it;
 }
 
-void OnAirTracker::CountOnly(uint32_t mmsi, int64_t lastMs) {
-    if (m_limits.maxCountedOnly == 0) return;
-    m_countedOnly[mmsi] = lastMs;
-    m_countedOrder.emplace_back(mmsi, lastMs);
-    // The oldest go first; places left behind by stations heard again count against the cap too.
-    while (m_countedOnly.size() > m_limits.maxCountedOnly || m_countedOrder.size() > 2 * m_limits.maxCountedOnly) {
-        const auto [oldMmsi, oldMs] = m_countedOrder.front();
-        m_countedOrder.pop_front();
-        if (const auto it = m_countedOnly.find(oldMmsi); it != m_countedOnly.end() && it->second == oldMs) m_countedOnly.erase(it);
+void OnAirTracker::CountOnly(uint32_t mmsi, int64_t lastMs, int64_t nowMs) {
+    m_countedOnly.push_back({mmsi, lastMs});
+    m_countedIndex.emplace(mmsi, std::prev(m_countedOnly.end()));
+    while (m_countedOnly.size() > m_limits.maxCountedOnly) {
+        const CountedStation& oldest = m_countedOnly.front();
+        if (!Older(oldest.lastMs, nowMs, m_limits.vesselMaxAgeMs) && (!m_droppedCurrent || oldest.lastMs > m_droppedLastMs)) {
+            m_droppedCurrent = true;
+            m_droppedLastMs = oldest.lastMs;
+        }
+        m_countedIndex.erase(oldest.mmsi);
+        m_countedOnly.pop_front();
     }
 }
 
 uint64_t OnAirTracker::CountedOnly(int64_t nowMs) const {
-    uint64_t n = 0;
-    for (const auto& [mmsi, lastMs] : m_countedOnly) {
-        if (!Older(lastMs, nowMs, m_limits.vesselMaxAgeMs)) ++n;
+    // Oldest first: those forgotten since the last line are at the front.
+    uint64_t forgotten = 0;
+    for (auto it = m_countedOnly.begin(); it != m_countedOnly.end() && Older(it->lastMs, nowMs, m_limits.vesselMaxAgeMs); ++it) {
+        ++forgotten;
     }
-    return n;
+    return m_countedOnly.size() - forgotten;
 }
 
 void OnAirTracker::AddHeard(const AisMessage& m, int64_t nowMs) {
@@ -410,10 +420,9 @@ void OnAirTracker::Prune(int64_t nowMs) {
         m_vesselIndex.erase(m_vessels.front().mmsi);
         m_vessels.pop_front();
     }
-    while (!m_countedOrder.empty() && Older(m_countedOrder.front().second, nowMs, m_limits.vesselMaxAgeMs)) {
-        const auto [mmsi, lastMs] = m_countedOrder.front();
-        m_countedOrder.pop_front();
-        if (const auto it = m_countedOnly.find(mmsi); it != m_countedOnly.end() && it->second == lastMs) m_countedOnly.erase(it);
+    while (!m_countedOnly.empty() && Older(m_countedOnly.front().lastMs, nowMs, m_limits.vesselMaxAgeMs)) {
+        m_countedIndex.erase(m_countedOnly.front().mmsi);
+        m_countedOnly.pop_front();
     }
     std::erase_if(m_alarms, [&](const OnAirAlarm& a) { return Older(a.lastMs, nowMs, m_limits.alarmMaxAgeMs); });
     std::erase_if(m_texts, [&](const OnAirText& t) { return Older(t.lastMs, nowMs, m_limits.textMaxAgeMs); });
@@ -445,6 +454,7 @@ OnAirSnapshot OnAirTracker::Snapshot(int64_t nowMs) const {
     }
     std::sort(s.vessels.begin(), s.vessels.end(), [](const OnAirVessel& a, const OnAirVessel& b) { return a.mmsi < b.mmsi; });
     s.stationsHeard = s.vessels.size() + CountedOnly(nowMs);
+    s.heardAtLeast = m_droppedCurrent && !Older(m_droppedLastMs, nowMs, m_limits.vesselMaxAgeMs);
 
     for (const OnAirAlarm& a : m_alarms) {
         if (!Older(a.lastMs, nowMs, m_limits.alarmMaxAgeMs)) s.alarms.push_back(a);

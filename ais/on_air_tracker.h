@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <optional>
 #include <string>
@@ -172,14 +171,26 @@ struct OnAirSnapshot {
     // Stations heard within the forgetting time: those in `vessels` and those that made room for
     // newer ones since (up to OnAirLimits::maxCountedOnly of them). Never fewer than vessels.size().
     uint64_t stationsHeard = 0;
+    // Stations still current went uncounted for the cap: more than stationsHeard were heard.
+    bool heardAtLeast = false;
 
     // The alarms whose last report said active.
     size_t ActiveAlarms() const;
+    // More stations were heard than `vessels` lists.
+    bool MoreHeardThanListed() const { return heardAtLeast || stationsHeard > vessels.size(); }
+    // How every summary writes the count: "2153", or "30000+" for a lower bound.
+    std::string StationsHeardText() const;
 };
 
 class OnAirTracker {
 public:
     explicit OnAirTracker(const OnAirLimits& limits = {});
+    // The index holds iterators into the tracker's own lists: a copy would point into another's.
+    // A move keeps the nodes, so the iterators stay good.
+    OnAirTracker(const OnAirTracker&) = delete;
+    OnAirTracker& operator=(const OnAirTracker&) = delete;
+    OnAirTracker(OnAirTracker&&) = default;
+    OnAirTracker& operator=(OnAirTracker&&) = default;
 
     // One received line, with or without its line end, at `nowMs`.
     void AddLine(std::string_view line, int64_t nowMs);
@@ -222,7 +233,7 @@ private:
     // An own position to measure from: the last own report had one, and it is current.
     bool OwnFixCurrent(int64_t nowMs) const { return OwnCurrent(nowMs) && m_own.lastHadFix; }
 
-    void CountOnly(uint32_t mmsi, int64_t lastMs);
+    void CountOnly(uint32_t mmsi, int64_t lastMs, int64_t nowMs);
     uint64_t CountedOnly(int64_t nowMs) const;
 
     OnAirLimits m_limits;
@@ -235,10 +246,18 @@ private:
     // moving it to the back, making room and forgetting the oldest each take constant time.
     std::list<OnAirVessel> m_vessels;
     std::unordered_map<uint32_t, std::list<OnAirVessel>::iterator> m_vesselIndex;
-    // Those that made room: MMSI and last heard, in the order they went (a station heard again
-    // leaves the map; its old place in the queue is skipped when it comes up).
-    std::unordered_map<uint32_t, int64_t> m_countedOnly;
-    std::deque<std::pair<uint32_t, int64_t>> m_countedOrder;
+    // Those that made room: MMSI and last heard, in the order they went, the same way (one heard
+    // again leaves in constant time; the cap and forgetting take them from the front).
+    struct CountedStation {
+        uint32_t mmsi = 0;
+        int64_t lastMs = 0;
+    };
+    std::list<CountedStation> m_countedOnly;
+    std::unordered_map<uint32_t, std::list<CountedStation>::iterator> m_countedIndex;
+    // The last heard of the stations dropped for the cap while still current: until it too is
+    // forgotten, the count is a lower bound.
+    bool m_droppedCurrent = false;
+    int64_t m_droppedLastMs = 0;
     std::vector<OnAirAlarm> m_alarms;
     std::vector<OnAirText> m_texts;
     PendingText m_pendingText;

@@ -38,9 +38,14 @@ std::string Quoted(const std::string& text) { return "\"" + EscapeControls(text)
 
 }  // namespace
 
-std::string StationsText(const OnAirSnapshot& s) {
-    return std::to_string(std::max<uint64_t>(s.stationsHeard, s.vessels.size())) + " stations heard, " +
-           std::to_string(s.vessels.size()) + " listed";
+std::string StationsText(const OnAirSnapshot& s, StationsWording wording) {
+    const std::string listed = std::to_string(s.vessels.size());
+    if (s.MoreHeardThanListed()) {
+        const std::string both = s.StationsHeardText() + " stations heard, " + listed + " listed";
+        return wording == StationsWording::kSummaryLine ? "vessels: " + both : both;
+    }
+    if (wording == StationsWording::kSummaryLine) return "vessels heard: " + listed;
+    return listed + (s.vessels.size() == 1 ? " station" : " stations");
 }
 
 nlohmann::ordered_json ReceptionToJson(const ReceptionReport& r) {
@@ -85,7 +90,8 @@ nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& s) {
         vessels.push_back(std::move(item));
     }
     out["vessels"] = std::move(vessels);
-    out["stations"] = {{"heard", std::max<uint64_t>(s.stationsHeard, s.vessels.size())}, {"listed", s.vessels.size()}};
+    out["stations"] = {{"heard", s.stationsHeard}, {"listed", s.vessels.size()}};
+    if (s.heardAtLeast) out["stations"]["heardAtLeast"] = true;
     nlohmann::ordered_json alarms = nlohmann::ordered_json::array();
     for (const OnAirAlarm& a : s.alarms) alarms.push_back({{"id", a.id}, {"text", a.text}, {"active", a.active}});
     out["alarms"] = std::move(alarms);
@@ -119,11 +125,7 @@ std::string OnAirToText(const OnAirSnapshot& s) {
         }
     }
     out += "gps: " + std::string(GpsStateName(s.gps)) + "\n";
-    if (s.stationsHeard > s.vessels.size()) {
-        out += "vessels: " + StationsText(s) + "\n";
-    } else {
-        out += "vessels heard: " + std::to_string(s.vessels.size()) + "\n";
-    }
+    out += StationsText(s, StationsWording::kSummaryLine) + "\n";
     for (const OnAirVessel& v : s.vessels) {
         const std::string name = v.name.empty() ? "-" : EscapeControls(v.name);
         char head[160];
@@ -160,10 +162,8 @@ std::string LiveStatusText(const OnAirSnapshot& s, bool replay) {
     char clock[48];
     std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
                   static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-    const std::string stations = s.stationsHeard > s.vessels.size()
-                                     ? StationsText(s) + ", "
-                                     : std::to_string(s.vessels.size()) + (s.vessels.size() == 1 ? " station, " : " stations, ");
-    std::string out = std::string(replay ? "played " : "listened ") + clock + ": " + stations + std::to_string(s.counts.lines) +
+    std::string out = std::string(replay ? "played " : "listened ") + clock + ": " +
+                      StationsText(s, StationsWording::kStatusLine) + ", " + std::to_string(s.counts.lines) +
                       (s.counts.lines == 1 ? " line; " : " lines; ");
     if (s.own && s.own->reports > 0) {
         out += "own MMSI " + std::to_string(s.own->mmsi) + " " + PositionText(s.own->lat, s.own->lon) + ", " +

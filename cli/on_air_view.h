@@ -7,7 +7,8 @@
 //    "reception": {...}, "lines": 203, "badChecksum": 0}
 //
 // "stations" says how many were heard within the forgetting time and how many of them "vessels"
-// lists: more are heard than listed once the tracker's table is full.
+// lists: more are heard than listed once the tracker's table is full. With "heardAtLeast": true
+// (there only then) "heard" is a lower bound: stations still current went uncounted for its cap.
 //
 // "reception" sums up the session (ReceptionToJson): {"ownPosition": true, "sectors": [{"from": 0,
 // "to": 30, "farthestNm": 18.4, "reports": 7}, ... 12 in all], "farthestNm": 18.4,
@@ -27,9 +28,12 @@
 nlohmann::ordered_json OnAirToJson(const OnAirSnapshot& snapshot);
 nlohmann::ordered_json ReceptionToJson(const ReceptionReport& report);
 std::string OnAirToText(const OnAirSnapshot& snapshot);
-// "2153 stations heard, 1000 listed": what the text says, in place of the plain count, once more
-// stations were heard than the tracker could list.
-std::string StationsText(const OnAirSnapshot& snapshot);
+// How many stations were heard, and how many listed once more were heard than the tracker could
+// list ("30000+" once its cap made the count a lower bound):
+//   kSummaryLine  "vessels heard: 12", or "vessels: 2153 stations heard, 1000 listed"
+//   kStatusLine   "12 stations" ("1 station"), or "2153 stations heard, 1000 listed"
+enum class StationsWording : uint8_t { kSummaryLine, kStatusLine };
+std::string StationsText(const OnAirSnapshot& snapshot, StationsWording wording);
 // monitor's live status line, ASCII: "listened 0:01:23: 12 stations, 3456 lines; own MMSI
 // 412345678 31.24010 N 121.49020 E, 0.4 s ago" ("played" for a replay, on the file's clock), or
 // "...; no own report yet".

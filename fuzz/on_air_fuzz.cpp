@@ -2,8 +2,9 @@
 // line copied to the end of its own heap block (a read past it is an AddressSanitizer report) and
 // fed to the on-air tracker, which runs the AIS decoder, the $--ALR and $--TXT readers and the
 // checksum check, with a clock that moves on by the line's first byte.
-// Properties: the counts add up; a snapshot stays within its caps; every text kept for showing
-// (names, alarms, texts) is printable ASCII; the GPS state follows the own report's position.
+// Properties: the counts add up; a snapshot stays within its caps, its stations distinct and
+// counted no fewer than listed; every text kept for showing (names, alarms, texts) is printable
+// ASCII; the GPS state follows the own report's position.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +28,7 @@ void RequirePrintable(const std::string& text) {
 }
 
 // Small caps, so that an input can reach them.
-constexpr OnAirLimits kLimits{.maxVessels = 4, .maxAlarms = 3, .maxTexts = 2, .maxOwnMmsis = 2,
+constexpr OnAirLimits kLimits{.maxVessels = 4, .maxCountedOnly = 3, .maxAlarms = 3, .maxTexts = 2, .maxOwnMmsis = 2,
                               .vesselMaxAgeMs = 60'000, .ownMaxAgeMs = 20'000, .alarmMaxAgeMs = 30'000,
                               .textMaxAgeMs = 40'000};
 
@@ -38,6 +39,10 @@ void Check(const OnAirTracker& tracker, int64_t now) {
     ON_AIR_REQUIRE(c.ownMessages + c.heardMessages == c.aisMessages);
     ON_AIR_REQUIRE(c.alarms + c.texts + c.otherSentences + c.badChecksum <= c.lines);
     ON_AIR_REQUIRE(s.vessels.size() <= kLimits.maxVessels);
+    ON_AIR_REQUIRE(s.stationsHeard >= s.vessels.size());
+    ON_AIR_REQUIRE(s.stationsHeard <= kLimits.maxVessels + kLimits.maxCountedOnly);
+    ON_AIR_REQUIRE(!s.heardAtLeast || s.MoreHeardThanListed());
+    for (size_t i = 1; i < s.vessels.size(); ++i) ON_AIR_REQUIRE(s.vessels[i - 1].mmsi < s.vessels[i].mmsi);  // distinct
     ON_AIR_REQUIRE(s.alarms.size() <= kLimits.maxAlarms);
     ON_AIR_REQUIRE(s.texts.size() <= kLimits.maxTexts);
     ON_AIR_REQUIRE(s.ownMmsis.size() <= kLimits.maxOwnMmsis);

@@ -81,9 +81,9 @@ int StatusPanel::VesselRows() const { return m_vesselModel->rowCount(); }
 
 QString StatusPanel::VesselCell(int row, int column) const { return m_vesselModel->Cell(row, column); }
 
-QString StationsShownText(uint64_t heard, size_t shown) {
-    if (heard <= shown) return QString::fromUtf8("%1 heard（共收到 %1）").arg(shown);
-    return QString::fromUtf8("%1 heard, %2 shown（共收到 %1，显示 %2）").arg(heard).arg(shown);
+QString StationsShownText(const OnAirSnapshot& s, size_t shown) {
+    if (!s.heardAtLeast && s.stationsHeard <= shown) return QString::fromUtf8("%1 heard（共收到 %1）").arg(shown);
+    return QString::fromUtf8("%1 heard, %2 shown（共收到 %1，显示 %2）").arg(QString::fromStdString(s.StationsHeardText())).arg(shown);
 }
 
 bool SameOnAirName(const QString& recordName, const std::string& sentName) {
@@ -217,9 +217,10 @@ void StatusPanel::Tick() {
 void StatusPanel::Refresh() {
     const OnAirSnapshot s = m_feed.Snapshot();
     ShowOwn(s);
-    ShowVessels(s);
+    // The plot draws the table's stations, in its order.
+    const std::vector<const OnAirVessel*> shown = ShowVessels(s);
     ShowAlerts(s);
-    m_plot->Show(s, kVesselShownMs);
+    m_plot->Show(s, shown);
     SetValue(m_reception, QString::fromUtf8("Reception"),
              QString::fromUtf8("Reception(接收): ") + QString::fromStdString(ReceptionSummary(s.reception)));
 }
@@ -289,20 +290,24 @@ void StatusPanel::ShowOwn(const OnAirSnapshot& s) {
                  .arg(s.counts.badChecksum));
 }
 
-void StatusPanel::ShowVessels(const OnAirSnapshot& s) {
+std::vector<const OnAirVessel*> StatusPanel::ShowVessels(const OnAirSnapshot& s) {
     std::vector<const OnAirVessel*> shown;
     for (const OnAirVessel& v : s.vessels) {
         if (s.nowMs - v.lastMs <= kVesselShownMs) shown.push_back(&v);
     }
-    // Nearest first; those without a distance after them, by MMSI.
-    std::stable_sort(shown.begin(), shown.end(), [](const OnAirVessel* a, const OnAirVessel* b) {
+    // Nearest first; those without a distance after them; the same distance by MMSI. Only the
+    // nearest kMostShown are put in order: the rest are not shown.
+    const auto nearer = [](const OnAirVessel* a, const OnAirVessel* b) {
         if (a->fromOwn.has_value() != b->fromOwn.has_value()) return a->fromOwn.has_value();
-        return a->fromOwn && a->fromOwn->distanceNm < b->fromOwn->distanceNm;
-    });
-    const uint64_t heard = std::max<uint64_t>(s.stationsHeard, shown.size());
-    if (shown.size() > kMostShown) shown.resize(kMostShown);
-    SetValue(m_stations, QString::fromUtf8("Stations"), StationsShownText(heard, shown.size()));
+        if (a->fromOwn && a->fromOwn->distanceNm != b->fromOwn->distanceNm) return a->fromOwn->distanceNm < b->fromOwn->distanceNm;
+        return a->mmsi < b->mmsi;
+    };
+    const size_t kept = std::min(shown.size(), kMostShown);
+    std::partial_sort(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(kept), shown.end(), nearer);
+    shown.resize(kept);
+    SetValue(m_stations, QString::fromUtf8("Stations"), StationsShownText(s, shown.size()));
     m_vesselModel->Show(shown, s.nowMs);
+    return shown;
 }
 
 void StatusPanel::ShowAlerts(const OnAirSnapshot& s) {

@@ -63,7 +63,8 @@ protected:
 private:
     void Tick();
     void ShowOwn(const OnAirSnapshot& s);
-    void ShowVessels(const OnAirSnapshot& s);
+    // Fills the table and returns the stations it lists, nearest first.
+    std::vector<const OnAirVessel*> ShowVessels(const OnAirSnapshot& s);
     void ShowAlerts(const OnAirSnapshot& s);
 
     DialogLink& m_dlg;
@@ -94,4 +95,4 @@ QString AgeText(int64_t ms);
 // text has capitals only and drops trailing spaces.
 bool SameOnAirName(const QString& recordName, const std::string& sentName);
 // How many stations were heard and how many of them the table shows.
-QString StationsShownText(uint64_t heard, size_t shown);
+QString StationsShownText(const OnAirSnapshot& snapshot, size_t shown);

@@ -129,19 +129,17 @@ QString VesselPlot::Describe(const Mark& mark) {
     return text + AgeText(mark.ageMs);
 }
 
-void VesselPlot::Show(const OnAirSnapshot& snapshot, int64_t shownMs) {
+void VesselPlot::Show(const OnAirSnapshot& snapshot, const std::vector<const OnAirVessel*>& stations) {
     m_hasOwn = snapshot.own && snapshot.own->hasFix && snapshot.gps == GpsState::kFix;
     m_reception = snapshot.reception;
     m_marks.clear();
-    for (const OnAirVessel& v : snapshot.vessels) {
+    for (const OnAirVessel* v : stations) {
         // A position farther than any VHF reaches is a wrong one: the table lists it, the plot
         // and its scale leave it out, as the reception check does.
-        if (!v.fromOwn || snapshot.nowMs - v.lastMs > shownMs || v.fromOwn->distanceNm > kReceptionMaxNm) continue;
-        m_marks.push_back({v.mmsi, v.name, v.kind, v.fromOwn->distanceNm, v.fromOwn->bearingDeg, v.cog, v.sog,
-                           snapshot.nowMs - v.lastMs});
+        if (!m_hasOwn || !v->fromOwn || v->fromOwn->distanceNm > kReceptionMaxNm) continue;
+        m_marks.push_back({v->mmsi, v->name, v->kind, v->fromOwn->distanceNm, v->fromOwn->bearingDeg, v->cog, v->sog,
+                           snapshot.nowMs - v->lastMs});
     }
-    if (!m_hasOwn) m_marks.clear();
-    std::stable_sort(m_marks.begin(), m_marks.end(), [](const Mark& a, const Mark& b) { return a.distanceNm < b.distanceNm; });
     if (m_auto) m_rangeNm = FitRange(m_marks.empty() ? 0.0 : m_marks.back().distanceNm);
     Announce();
     update();

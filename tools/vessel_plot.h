@@ -35,8 +35,9 @@ public:
 
     explicit VesselPlot(QWidget* parent = nullptr);
 
-    // The stations heard within `shownMs` that have a distance from the own position.
-    void Show(const OnAirSnapshot& snapshot, int64_t shownMs);
+    // Of `stations` (the table's, nearest first, from `snapshot`), those that have a distance from
+    // the own position, in their order.
+    void Show(const OnAirSnapshot& snapshot, const std::vector<const OnAirVessel*>& stations);
 
     // What is drawn, for tests and the accessibility bus alike.
     bool HasOwnPosition() const { return m_hasOwn; }

@@ -14,8 +14,8 @@ compares each field of ours with gpsd's of the same name, in gpsd's units:
 
 Fields gpsd does not print (the acknowledgements' sequence numbers, type 23's txrx) or prints
 as 0 whatever they hold (type 26's radio) are counted apart, never as agreeing. gpsd refuses a type 26 longer than 1004 bits (M.1371 allows 1064): such messages are
-counted apart too. Exit status 1 on any disagreement or a message gpsd leaves out otherwise; the
-last line reads "N messages compared, M fields compared, K disagreements".
+counted apart too. Exit status 1 on any disagreement, a message gpsd leaves out otherwise, or a
+type the corpus has no message of; the last line reads "N messages compared, M fields compared, K disagreements".
 """
 import json
 import shutil
@@ -121,6 +121,11 @@ def main():
                 disagreements += 1
                 print("DISAGREE type %d %s: ours %r, gpsd %r in %s" % (kind, name, ours, other,
                                                                      entry["sentences"][0].strip()))
+    # A type the corpus lost would otherwise go unchecked without a word.
+    missing = TYPES - {e["type"] for e in entries}
+    if missing:
+        disagreements += 1
+        print("DISAGREE the corpus has no message of type %s" % ", ".join(str(t) for t in sorted(missing)))
     print("types %s; %d type 26 messages longer than gpsd takes; %d fields gpsd does not print" %
           (", ".join(str(t) for t in sorted(types)), too_long, not_printed))
     print("%d messages compared, %d fields compared, %d disagreements" % (len(entries), fields, disagreements))

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ais/ais_encoder.h"
@@ -374,6 +375,69 @@ TEST(OnAirTracker, ListsThousandsOfStationsAndCountsThoseBeyondItsTable) {
     s = small.Snapshot(later + 1000);
     EXPECT_EQ(s.vessels.size(), 1u);
     EXPECT_EQ(s.stationsHeard, 1u);
+}
+
+// Past both caps the count is a floor, and says so until the station it dropped would have
+// been forgotten anyway; one heard again after making room is counted once.
+TEST(OnAirTracker, ACountCappedWhileStationsAreCurrentIsALowerBound) {
+    const OnAirLimits limits{.maxVessels = 3, .maxCountedOnly = 2};
+    OnAirTracker t(limits);
+    const auto hear = [&](uint32_t station, int64_t ms) { Feed(t, Lines(Position(1, 413000000 + station, 31.0, 121.0)), ms); };
+    for (uint32_t i = 0; i < 5; ++i) hear(i, i);
+    OnAirSnapshot s = t.Snapshot(4);
+    EXPECT_EQ(s.stationsHeard, 5u);
+    EXPECT_FALSE(s.heardAtLeast);
+    hear(0, 5);  // from the counted-only back to the table, station 2 making room
+    s = t.Snapshot(5);
+    EXPECT_EQ(s.stationsHeard, 5u);
+    EXPECT_FALSE(s.heardAtLeast);
+    hear(5, 6);  // station 3 makes room, and station 1 (heard at 1 ms) goes uncounted
+    s = t.Snapshot(6);
+    EXPECT_EQ(s.vessels.size(), 3u);
+    EXPECT_EQ(s.stationsHeard, 5u);
+    EXPECT_TRUE(s.heardAtLeast);
+    EXPECT_TRUE(t.Snapshot(1 + limits.vesselMaxAgeMs).heardAtLeast);
+    s = t.Snapshot(2 + limits.vesselMaxAgeMs);
+    EXPECT_EQ(s.stationsHeard, 5u) << "stations 2 to 5 and 0, all heard within the limit";
+    EXPECT_FALSE(s.heardAtLeast) << "the one dropped is forgotten by now";
+
+    // More distinct stations than both caps within the forgetting time, as a replay gives them.
+    OnAirTracker busy(OnAirLimits{.maxVessels = 100, .maxCountedOnly = 200});
+    for (uint32_t i = 0; i < 1000; ++i) Feed(busy, Lines(Position(1, 413000000 + i, 31.0, 121.0)), 1000 + i / 10);
+    s = busy.Snapshot(1100);
+    EXPECT_EQ(s.vessels.size(), 100u);
+    EXPECT_EQ(s.stationsHeard, 300u);
+    EXPECT_TRUE(s.heardAtLeast);
+}
+
+// A replay's lines share one millisecond: two stations taking turns in a table of one each
+// make room for the other again and again, and both stay counted.
+TEST(OnAirTracker, StationsMakingRoomTwiceInOneMillisecondStayCounted) {
+    OnAirTracker t(OnAirLimits{.maxVessels = 1, .maxCountedOnly = 2});
+    for (int i = 0; i < 8; ++i) Feed(t, Lines(Position(1, 413000000 + static_cast<uint32_t>(i % 2), 31.0, 121.0)), 10);
+    const OnAirSnapshot s = t.Snapshot(10);
+    ASSERT_EQ(s.vessels.size(), 1u);
+    EXPECT_EQ(s.stationsHeard, 2u);
+}
+
+// The station index points into the tracker's own list: a copy would share it, a move keeps it.
+TEST(OnAirTracker, MovesButCannotBeCopied) {
+    static_assert(!std::is_copy_constructible_v<OnAirTracker> && !std::is_copy_assignable_v<OnAirTracker>);
+    static_assert(std::is_move_constructible_v<OnAirTracker> && std::is_move_assignable_v<OnAirTracker>);
+    OnAirTracker moved;
+    {
+        OnAirTracker first(OnAirLimits{.maxVessels = 2});
+        for (uint32_t i = 0; i < 3; ++i) Feed(first, Lines(Position(1, 413000000 + i, 31.0, 121.0)), i);
+        moved = std::move(first);
+    }
+    // Found through the index, moved to the back, and the oldest making room: all in the moved list.
+    Feed(moved, Lines(Position(1, 413000001, 31.0, 121.0)), 10);
+    Feed(moved, Lines(Position(1, 413000009, 31.0, 121.0)), 11);
+    const OnAirSnapshot s = moved.Snapshot(12);
+    ASSERT_EQ(s.vessels.size(), 2u);
+    EXPECT_EQ(s.vessels[0].mmsi, 413000001u);
+    EXPECT_EQ(s.vessels[1].mmsi, 413000009u);
+    EXPECT_EQ(s.stationsHeard, 4u);
 }
 
 // Addressed safety texts and channel management are kept with the texts; one addressed to the

@@ -56,6 +56,14 @@ TEST(OnAirText, SaysHowManyStationsWereHeardAndHowManyListed) {
     EXPECT_EQ(OnAirToJson(s)["vessels"].size(), 3u);
     EXPECT_NE(OnAirToText(s).find("\nvessels: 5 stations heard, 3 listed\n"), std::string::npos) << OnAirToText(s);
     EXPECT_EQ(LiveStatusText(s, true), "played 0:00:02: 5 stations heard, 3 listed, 5 lines; no own report yet");
+
+    // Past the counted-only cap too, with all of them current: the count is a floor, and says so.
+    OnAirTracker capped({.maxVessels = 3, .maxCountedOnly = 1});
+    for (uint32_t i = 0; i < 6; ++i) Feed(capped, Position(1, 413000001 + i, 31.25, 121.5), 1000);
+    s = capped.Snapshot(2000);
+    EXPECT_EQ(OnAirToJson(s)["stations"], nlohmann::ordered_json({{"heard", 4}, {"listed", 3}, {"heardAtLeast", true}}));
+    EXPECT_NE(OnAirToText(s).find("\nvessels: 4+ stations heard, 3 listed\n"), std::string::npos) << OnAirToText(s);
+    EXPECT_EQ(LiveStatusText(s, true), "played 0:00:02: 4+ stations heard, 3 listed, 6 lines; no own report yet");
 }
 
 }  // namespace

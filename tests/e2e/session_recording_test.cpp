@@ -12,6 +12,7 @@
 #include "support/ais_test_messages.h"
 #include "tools/log_replay.h"
 #include "tools/status_panel.h"
+#include "tools/vessel_plot.h"
 #include "tools_e2e_fixture.h"
 
 namespace {
@@ -102,6 +103,34 @@ TEST_F(SessionRecordingTest, OpenLogAgesShipsOnTheLogsClock) {
     EXPECT_EQ(ShipsShown(), std::set<QString>{QStringLiteral("413000002")});
     ASSERT_EQ(Tools().Status()->VesselRows(), 1);
     EXPECT_EQ(Tools().Status()->VesselCell(0, 4), QStringLiteral("5 min ago"));
+}
+
+// A log of more ships than the Status panel's table shows: the plot draws the table's ships, the
+// nearest, and none of those beyond it.
+TEST_F(SessionRecordingTest, WithMoreShipsThanTheTableShowsThePlotDrawsOnlyTheTables) {
+    ToolsEndToEndTest::SetUp();
+    std::string file;
+    const auto add = [&file](const AisMessage& m, AisOrigin origin) {
+        for (const std::string& s : EncodeAisSentences(m, {.origin = origin})) file += "2023-12-17T08:00:00Z " + s;
+    };
+    add(Position(1, 412345678, 31.0, 121.0), AisOrigin::kOwn);
+    // 1,200 ships a little farther each, in an order that is not their distance.
+    for (uint32_t i = 0; i < 1200; ++i) {
+        const uint32_t step = (i * 7) % 1200;
+        add(Position(1, 413000000 + step, 31.0 + 0.0002 * (step + 1), 121.0), AisOrigin::kHeard);
+    }
+    m_answer = PathIn("busy.nmea");
+    ASSERT_TRUE(WriteAll(m_answer, QByteArray::fromStdString(file)));
+    Tools().Action(Tool::kOpenLog)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Tools().Replay()->Running(); }, 30000));
+    const std::set<QString> listed = ShipsShown();
+    ASSERT_EQ(listed.size(), 1000u);
+    EXPECT_EQ(Tools().Status()->VesselCell(0, 0), QStringLiteral("413000000"));
+    const std::vector<VesselPlot::Mark>& marks = Tools().Status()->Plot()->Marks();
+    ASSERT_EQ(marks.size(), 1000u);
+    for (size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(QString::number(marks[i].mmsi), Tools().Status()->VesselCell(static_cast<int>(i), 0)) << i;
+    }
 }
 
 }  // namespace

@@ -185,8 +185,15 @@ TEST(StatusPanelText, AgesAndNames) {
     EXPECT_TRUE(SameOnAirName(QStringLiteral("Sea Star  "), "SEA STAR"));
     EXPECT_FALSE(SameOnAirName(QStringLiteral("SEA STAR"), "SEA STAB"));
     EXPECT_FALSE(SameOnAirName(QString::fromUtf8("海星"), "??"));
-    EXPECT_EQ(StationsShownText(12, 12), QString::fromUtf8("12 heard（共收到 12）"));
-    EXPECT_EQ(StationsShownText(2153, 1000), QString::fromUtf8("2153 heard, 1000 shown（共收到 2153，显示 1000）"));
+    const auto heard = [](uint64_t n, bool atLeast) {
+        OnAirSnapshot s;
+        s.stationsHeard = n;
+        s.heardAtLeast = atLeast;
+        return s;
+    };
+    EXPECT_EQ(StationsShownText(heard(12, false), 12), QString::fromUtf8("12 heard（共收到 12）"));
+    EXPECT_EQ(StationsShownText(heard(2153, false), 1000), QString::fromUtf8("2153 heard, 1000 shown（共收到 2153，显示 1000）"));
+    EXPECT_EQ(StationsShownText(heard(30000, true), 1000), QString::fromUtf8("30000+ heard, 1000 shown（共收到 30000+，显示 1000）"));
 }
 
 }  // namespace

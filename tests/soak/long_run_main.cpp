@@ -49,9 +49,10 @@ long long CountedLines(const StatusPanel& panel) {
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
-// The stations the Status panel says were heard: "2153 heard, 1000 shown（...）".
+// The stations the Status panel says were heard: "2153 heard, 1000 shown（...）", or "30000+ heard"
+// once the count is a lower bound (settled too: the tracker's tables are full).
 long long StationsHeard(const StatusPanel& panel) {
-    static const QRegularExpression heard(QStringLiteral("(\\d+) heard"));
+    static const QRegularExpression heard(QStringLiteral("(\\d+)\\+? heard"));
     const QRegularExpressionMatch m = heard.match(panel.StationsLabel()->text());
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
