@@ -150,33 +150,30 @@ private:
     std::chrono::steady_clock::time_point m_last{};
 };
 
-// The report's module, loaded once, beside this program.
-SurveyReportEntry ReportEntry(std::string& error) {
-    static SurveyReportEntry entry = nullptr;
-    static std::string problem;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string folder = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-        folder = folder.substr(0, folder.rfind('/') + 1);
-        for (const char* relative : kSurveyReportModulePaths) {
-            const std::string path = folder + relative;
-            if (::access(path.c_str(), F_OK) != 0) continue;
-            void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (module == nullptr) {
-                const char* why = ::dlerror();
-                problem = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
-                break;
-            }
-            entry = reinterpret_cast<SurveyReportEntry>(::dlsym(module, kSurveyReportEntryName));
-            if (entry == nullptr) problem = path + " has no report in it";
-            break;
-        }
-        if (entry == nullptr && problem.empty()) problem = "the report's module velmor-report.so is not installed";
+// The report's module, from the one folder this program's own location gives. Without that
+// location it loads nothing: a path relative to the working folder would run whatever is there.
+SurveyReportEntry LoadReportModule(std::string& error) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof self || self[0] != '/') {
+        error = "cannot write the report: velmor-cli cannot tell its own folder from /proc/self/exe, so it "
+                "loads no report module";
+        return nullptr;
     }
-    error = "cannot write the report: " + problem;
+    std::string path(self, static_cast<size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + VELMOR_REPORT_MODULE_DIR + "/" + kSurveyReportModuleName;
+    if (::access(path.c_str(), F_OK) != 0) {
+        error = "cannot write the report: the report's module " + path + " is not installed";
+        return nullptr;
+    }
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* why = ::dlerror();
+        error = "cannot write the report: cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<SurveyReportEntry>(::dlsym(module, kSurveyReportEntryName));
+    if (entry == nullptr) error = "cannot write the report: " + path + " has no report in it";
     return entry;
 }
 
@@ -238,7 +235,7 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
     PrintOut(options.json ? JsonLine(RunJson(run)) : RunText(run));
     if (!options.report.empty()) {
         std::string pdf, error;
-        const SurveyReportEntry report = ReportEntry(error);
+        const SurveyReportEntry report = LoadReportModule(error);
         if (report == nullptr || !report(run, pdf, error) || !reportFile.Commit(pdf, error)) {
             Report({kExitOutputFailed, error});
             if (InterruptWatch::StopDue()) return InterruptWatch::ExitStatus();
