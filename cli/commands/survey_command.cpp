@@ -182,11 +182,15 @@ SurveyReportEntry LoadReportModule(std::string& error) {
 int RunSurvey(const SurveyOptions& options, const CliContext& context) {
     const int64_t started =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    // The report's file is made before the unit is touched: one that cannot be written stops here.
+    // The report's file is made, and its module loaded, before the unit is touched: a report that
+    // cannot be written stops here.
     ProvisionReport reportFile;
+    SurveyReportEntry report = nullptr;
     if (!options.report.empty()) {
         std::string error;
         if (!reportFile.Create(options.report, error)) return Fail({kExitUsage, error});
+        report = LoadReportModule(error);
+        if (report == nullptr) return Fail({kExitOutputFailed, error});
     }
     SurveySession session;
     session.SetTrace(context.trace);
@@ -233,10 +237,9 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
     // What was heard until now is reported, also after a stop.
     const SurveyRun run = MakeSurveyRun(std::move(evidence), options.port.text, started);
     PrintOut(options.json ? JsonLine(RunJson(run)) : RunText(run));
-    if (!options.report.empty()) {
+    if (report != nullptr) {
         std::string pdf, error;
-        const SurveyReportEntry report = LoadReportModule(error);
-        if (report == nullptr || !report(run, pdf, error) || !reportFile.Commit(pdf, error)) {
+        if (!report(run, pdf, error) || !reportFile.Commit(pdf, error)) {
             Report({kExitOutputFailed, error});
             if (InterruptWatch::StopDue()) return InterruptWatch::ExitStatus();
             return kExitOutputFailed;

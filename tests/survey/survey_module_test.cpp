@@ -66,4 +66,35 @@ TEST(CliSurveyModule, ADecoyBesideTheWorkingFolderIsNeverLoaded) {
     EXPECT_FALSE(fs::exists(folder.Work() / "R.pdf"));
 }
 
+// A copy of velmor-cli whose module is missing or broken stops before the unit is asked anything.
+TEST(CliSurveyModule, AMissingOrBrokenModuleStopsItBeforeTheUnit) {
+    const struct {
+        const char* label;
+        const char* module;  // the module's file as it is installed; nullptr: none
+        const char* said;
+    } cases[] = {
+        {"missing", nullptr, "is not installed"},
+        {"broken", "not a shared object", "cannot load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SimUnit unit({.trafficRate = 20, .trafficSeed = 3, .ownReportPeriod = 500ms, .ownStaticPeriod = 2s});
+        ASSERT_TRUE(unit.Start()) << unit.LastError();
+        const ScratchDir dir("velmor-module");
+        fs::create_directories(dir.Path() / "bin");
+        fs::copy_file(VELMOR_CLI_PATH, dir.Path() / "bin" / "velmor-cli");
+        if (c.module != nullptr) {
+            fs::create_directories(dir.Path() / "bin" / VELMOR_REPORT_MODULE_DIR);
+            std::ofstream(dir.Path() / "bin" / VELMOR_REPORT_MODULE_DIR / "velmor-report.so") << c.module;
+        }
+        const std::string report = (dir.Path() / "R.pdf").string();
+        const CliRun run = RunProgram({(dir.Path() / "bin" / "velmor-cli").string(), "survey", "--port",
+                                       unit.TerminalPath(), "--seconds", "30", "--report", report});
+        EXPECT_EQ(run.status, 74) << run.err;
+        EXPECT_TRUE(Has(run.err, c.said)) << run.err;
+        EXPECT_TRUE(unit.ReceivedLines().empty()) << "the unit was not asked";
+        EXPECT_FALSE(fs::exists(report));
+    }
+}
+
 }  // namespace
