@@ -38,7 +38,10 @@ QString U(std::string_view text) {
 
 }  // namespace
 
-SurveyTool::SurveyTool(DialogLink& dlg, StatusFeed& feed) : m_dlg(dlg), m_feed(feed) {}
+SurveyTool::SurveyTool(DialogLink& dlg, StatusFeed& feed) : m_dlg(dlg), m_feed(feed) {
+    // Another connection may be another unit: what the last one said on the air is not its evidence.
+    m_dlg.WatchConnection([this](const ConnectionChange&) { StartListening(); });
+}
 
 SurveyTool::~SurveyTool() = default;
 
@@ -49,6 +52,15 @@ void SurveyTool::LineReceived(std::string_view line) {
 
 void SurveyTool::Open() {
     if (m_window == nullptr) MakeWindow();
+    StartListening();
+    m_window->show();
+    m_window->raise();
+    Refresh();
+    m_timer->start();
+    emit opened();
+}
+
+void SurveyTool::StartListening() {
     {
         std::lock_guard lock(m_ownMutex);
         m_own = SurveyOwnReports{};
@@ -56,11 +68,6 @@ void SurveyTool::Open() {
     m_opened = std::chrono::steady_clock::now();
     m_openedUnix =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    m_window->show();
-    m_window->raise();
-    Refresh();
-    m_timer->start();
-    emit opened();
 }
 
 void SurveyTool::MakeWindow() {

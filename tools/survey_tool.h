@@ -46,6 +46,8 @@ signals:
     void opened();
 
 private:
+    // Forgets the own reports heard and starts the listening time anew.
+    void StartListening();
     void MakeWindow();
     void Refresh();
     void AskAndSave();
