@@ -105,19 +105,19 @@ void SurveyTool::MakeWindow() {
     auto* buttons = new QHBoxLayout;
     m_read = new QPushButton(QString::fromUtf8("Read (读取)"), m_window);
     m_read->setObjectName(QStringLiteral("SurveyRead"));
-    auto* save = new QPushButton(QString::fromUtf8("Save report...(保存报告)"), m_window);
-    save->setObjectName(QStringLiteral("SurveySave"));
+    m_save = new QPushButton(QString::fromUtf8("Save report...(保存报告)"), m_window);
+    m_save->setObjectName(QStringLiteral("SurveySave"));
     auto* close = new QPushButton(QString::fromUtf8("Close (关闭)"), m_window);
     buttons->addWidget(m_read);
     buttons->addStretch(1);
-    buttons->addWidget(save);
+    buttons->addWidget(m_save);
     buttons->addWidget(close);
     layout->addLayout(buttons);
     // The dialog's own Read: the tool sends nothing of its own.
     connect(m_read, &QPushButton::clicked, this, [this] {
         if (auto* read = qobject_cast<QAbstractButton*>(m_dlg.Control(IDC_READ))) read->click();
     });
-    connect(save, &QPushButton::clicked, this, &SurveyTool::AskAndSave);
+    connect(m_save, &QPushButton::clicked, this, &SurveyTool::AskAndSave);
     connect(close, &QPushButton::clicked, m_window, &QDialog::close);
     // As wide as the values need, within the screen the dialog is on.
     const QRect screen = m_dlg.Window().screen()->availableGeometry();
@@ -165,6 +165,8 @@ void SurveyTool::Refresh() {
     }
     m_state->setText(state);
     m_read->setEnabled(m_dlg.Connection().has_value());
+    // A report of a unit never read would judge nothing but "not read".
+    m_save->setEnabled(run.evidence.read.has_value());
     if (m_items->topLevelItemCount() != static_cast<int>(run.items.size())) {
         m_items->clear();
         for (size_t i = 0; i < run.items.size(); ++i) new QTreeWidgetItem(m_items);

@@ -64,5 +64,6 @@ private:
     QLabel* m_state = nullptr;
     QTreeWidget* m_items = nullptr;
     QPushButton* m_read = nullptr;
+    QPushButton* m_save = nullptr;
     QTimer* m_timer = nullptr;
 };

@@ -55,6 +55,8 @@ TEST_F(SurveyDialogTest, JudgesTheLastReadAndWhatIsHeardAsTheCommandDoes) {
     EXPECT_TRUE(State().contains(QStringLiteral("No Read of this connection"))) << State().toStdString();
     EXPECT_TRUE(m_unit->ReceivedLines().empty());
     EXPECT_EQ(Shown()["2.1"], "fail");
+    QPushButton* save = Survey().Window()->findChild<QPushButton*>(QStringLiteral("SurveySave"));
+    EXPECT_FALSE(save->isEnabled()) << "no report of a unit never read";
 
     // Its Read button is the dialog's Read.
     const size_t boxes = m_boxes.size();
@@ -66,6 +68,7 @@ TEST_F(SurveyDialogTest, JudgesTheLastReadAndWhatIsHeardAsTheCommandDoes) {
         << State().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Shown()["6.1"] == "pass"; }, 20000));
     std::map<std::string, std::string> shown = Shown();
+    EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(shown["2.1"], "pass");
     EXPECT_EQ(shown["2.4"], "pass");
     EXPECT_EQ(shown["3.2"], "warn");
