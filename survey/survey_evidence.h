@@ -4,7 +4,7 @@
 //
 //   SurveyOwnReports own;
 //   own.AddLine(line);                       // every received line
-//   if (own.OnAirComplete()) stop listening;  // a position report and a whole static report
+//   if (own.OnAirComplete(snapshot.reception)) stop listening;
 #pragma once
 
 #include <optional>
@@ -31,8 +31,11 @@ public:
     bool ClassB() const;
     // The own static report is whole: type 5, or both parts of type 24.
     bool StaticHeard() const { return m_voyage.has_value() || (m_staticA.has_value() && m_staticB.has_value()); }
-    // Every item judged on the air has its report: no need to listen longer.
-    bool OnAirComplete() const { return m_position.has_value() && StaticHeard(); }
+    // Every item judged on the air has its reports: an own position and a whole static report,
+    // and reports of other stations for the reception (6.1). No need to listen longer.
+    bool OnAirComplete(const ReceptionReport& reception) const {
+        return m_position.has_value() && StaticHeard() && reception.reports > 0;
+    }
 
 private:
     AisDecoder m_decoder;

@@ -559,9 +559,10 @@ bool AnySurveyFail(const std::vector<SurveyItemResult>& results) {
                        [](const SurveyItemResult& r) { return r.verdict.status == S::kFail; });
 }
 
-std::vector<std::string> SurveyWaitingFor(const SurveyOwnReports& own) {
+std::vector<std::string> SurveyWaitingFor(const SurveyOwnReports& own, const ReceptionReport& reception) {
     std::vector<std::string> waiting;
     if (!own.Position()) waiting.emplace_back("own position report (3.1-3.7, 6.1)");
     if (!own.StaticHeard()) waiting.emplace_back("own static report (2.1-2.7, 4.1-4.3)");
+    if (reception.reports == 0) waiting.emplace_back("reports of other stations (6.1)");
     return waiting;
 }

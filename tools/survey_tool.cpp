@@ -158,7 +158,7 @@ void SurveyTool::Refresh() {
         state = QString::fromUtf8("No Read of this connection yet: press Read (本次连接尚未读取)");
     } else {
         std::string waiting;
-        for (const std::string& w : SurveyWaitingFor(run.evidence.own)) waiting += (waiting.empty() ? "" : ", ") + w;
+        for (const std::string& w : SurveyWaitingFor(run.evidence.own, run.evidence.air.reception)) waiting += (waiting.empty() ? "" : ", ") + w;
         state = QStringLiteral("Listened %1 s; ").arg(static_cast<int>(run.evidence.listenedSeconds)) +
                 (waiting.empty() ? QString::fromUtf8("every on-air item heard (空中项目均已收到)")
                                  : QString::fromUtf8("waiting for (等待): ") + U(waiting));

@@ -128,14 +128,14 @@ public:
     explicit Progress(const CliContext& context)
         : m_on(::isatty(STDERR_FILENO) != 0 && (context.trace == nullptr || !context.trace->OnStandardError())) {}
     ~Progress() { Clear(); }
-    void Tick(const SurveyOwnReports& own, double seconds) {
+    void Tick(const SurveyOwnReports& own, const ReceptionReport& reception, double seconds) {
         if (!m_on) return;
         const auto now = std::chrono::steady_clock::now();
         if (m_drawn && now - m_last < std::chrono::seconds(1)) return;
         m_drawn = true;
         m_last = now;
         std::string waiting;
-        for (const std::string& w : SurveyWaitingFor(own)) waiting += (waiting.empty() ? "" : ", ") + w;
+        for (const std::string& w : SurveyWaitingFor(own, reception)) waiting += (waiting.empty() ? "" : ", ") + w;
         ShowStatusLine("survey: listened " + std::to_string(static_cast<int>(seconds)) + " s; waiting for " +
                        (waiting.empty() ? std::string("nothing") : waiting));
     }
@@ -225,8 +225,9 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
     Progress progress(context);
     session.Listen(std::chrono::seconds(options.seconds), [&] {
         const SurveyOwnReports own = session.Own();
-        progress.Tick(own, seconds());
-        return own.OnAirComplete();
+        const ReceptionReport reception = session.Snapshot().reception;
+        progress.Tick(own, reception, seconds());
+        return own.OnAirComplete(reception);
     });
     evidence.listenedSeconds = seconds();
     session.Shutdown();
