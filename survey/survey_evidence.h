@@ -45,10 +45,20 @@ private:
 // A Read whose every reply came whole with a good checksum (item 5.4).
 bool SurveyReadWhole(const BurstReceipt& receipt);
 
+// A Write of this survey (velmor-cli survey --write-check) that its read-back did not confirm.
+struct SurveyWriteShortfall {
+    bool differs = false;  // the unit read back other values than were sent
+    bool sent = false;     // the configuration went out
+    std::string detail;    // the fields that differ, or what was missing
+};
+// One line for both the warning and item 5.5: "nothing was sent: ...", ...
+std::string SurveyWriteShortfallText(const SurveyWriteShortfall& shortfall);
+
 struct SurveyEvidence {
     std::optional<DeviceConfig> read;  // the last Read; none when there was none
     bool readWhole = false;            // every reply of that Read came whole with a good checksum
     bool writeConfirmed = false;       // a Write of this connection was confirmed by its read-back
+    std::optional<SurveyWriteShortfall> writeShortfall;  // or how the survey's own Write fell short
     std::string maker, model;          // as the surveyor gives them (UTF-8), empty when not given
     SurveyOwnReports own;
     OnAirSnapshot air;

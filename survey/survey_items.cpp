@@ -402,6 +402,10 @@ SurveyVerdict JudgeSendData(const SurveyEvidence& e) {
     if (e.writeConfirmed)
         return Verdict(S::kPass, V::None(), V::None(),
                        "a Write was confirmed by its read-back; over the configuration port");
+    // A unit that stores other values than it was sent is what this item is for.
+    if (e.writeShortfall)
+        return Verdict(e.writeShortfall->differs ? S::kFail : S::kWarn, V::None(), V::None(),
+                       SurveyWriteShortfallText(*e.writeShortfall) + "; over the configuration port");
     return Verdict(S::kWarn, V::None(), V::None(), "no confirmed Write in this survey; over the configuration port");
 }
 

@@ -23,6 +23,7 @@
 #include "cli/write_flow.h"
 #include "protocol/record_text.h"
 #include "protocol/replies.h"
+#include "protocol/writable_fields.h"
 #include "survey/report_entry.h"
 #include "survey/survey_run.h"
 #include "tasks/write_rules.h"
@@ -122,6 +123,22 @@ std::string RunText(const SurveyRun& run) {
     return out;
 }
 
+// How --write-check's Write fell short: read back otherwise, or not confirmed, and whether it was sent.
+SurveyWriteShortfall WriteShortfall(const WriteFlowOutcome& o) {
+    SurveyWriteShortfall s{.differs = o.result == WriteResult::kDiffers, .sent = o.sent, .detail = {}};
+    if (s.differs) {
+        s.detail = FieldKeys(o.differing);
+    } else if (!o.missing.empty()) {
+        s.detail = o.unconfirmed != 0 ? FieldKeys(o.unconfirmed) + ": " + o.missing : o.missing;
+    } else if (o.unconfirmed != 0) {
+        s.detail = FieldKeys(o.unconfirmed);
+    } else {
+        s.detail = o.timeoutMessage.empty() ? std::string("no read-back") : o.timeoutMessage;
+    }
+    while (!s.detail.empty() && s.detail.back() == '\n') s.detail.pop_back();
+    return s;
+}
+
 // The progress line for a person at a terminal: which items still wait for the air.
 class Progress {
 public:
@@ -210,7 +227,10 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
         }
         evidence.writeConfirmed = outcome.result == WriteResult::kOk;
         if (outcome.device) evidence.read = *outcome.device;
-        if (!evidence.writeConfirmed) Warn("--write-check: the Write was not confirmed by its read-back");
+        if (!evidence.writeConfirmed) {
+            evidence.writeShortfall = WriteShortfall(outcome);
+            Warn("--write-check: " + SurveyWriteShortfallText(*evidence.writeShortfall));
+        }
     } else if (std::optional<CliFailure> f = session.Read(timeout)) {
         return Fail(*f);
     }

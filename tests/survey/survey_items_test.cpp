@@ -86,6 +86,8 @@ struct Case {
     std::function<void(DeviceConfig&, Air&)> change;
     const char* item;
     S status;
+    std::function<void(SurveyEvidence&)> also = nullptr;  // beyond the Read and the air
+    const char* noteHas = "";                               // the note says this
 };
 
 SurveyEvidence Evidence(const Case& c) {
@@ -97,6 +99,7 @@ SurveyEvidence Evidence(const Case& c) {
     e.readWhole = true;
     if (air.sendPosition) Hear(e, air.position);
     if (air.sendVoyage) Hear(e, air.voyage);
+    if (c.also) c.also(e);
     return e;
 }
 
@@ -201,6 +204,19 @@ const Case kCases[] = {
     // 5, 6.
     {"read whole", nullptr, "5.4", S::kPass},
     {"no Write", nullptr, "5.5", S::kWarn},
+    {"Write confirmed", nullptr, "5.5", S::kPass, [](SurveyEvidence& e) { e.writeConfirmed = true; }},
+    {"Write read back otherwise", nullptr, "5.5", S::kFail,
+     [](SurveyEvidence& e) { e.writeShortfall = {.differs = true, .sent = true, .detail = "name, callSign"}; },
+     "other values than were sent: name, callSign"},
+    {"Write sent, read-back not whole", nullptr, "5.5", S::kWarn,
+     [](SurveyEvidence& e) { e.writeShortfall = {.differs = false, .sent = true, .detail = "name: $AIMID\n$AISSD"}; },
+     "sent, but its read-back did not confirm it: name: $AIMID; $AISSD"},
+    {"Write not sent, first read lacking", nullptr, "5.5", S::kWarn,
+     [](SurveyEvidence& e) { e.writeShortfall = {.differs = false, .sent = false, .detail = "$AIVSD"}; },
+     "nothing was sent: $AIVSD"},
+    {"Write not sent, a text cannot go back", nullptr, "5.5", S::kWarn,
+     [](SurveyEvidence& e) { e.writeShortfall = {.differs = false, .sent = false, .detail = "name"}; },
+     "nothing was sent: name"},
     {"instrument", nullptr, "5.1", S::kNeedsInstrument},
     {"inspector", nullptr, "1.2", S::kForInspector},
     {"another station", nullptr, "6.2", S::kForInspector},
@@ -217,6 +233,7 @@ TEST(SurveyItems, EachStatusFromCraftedReports) {
             found = true;
             EXPECT_EQ(SurveyStatusName(r.verdict.status), SurveyStatusName(c.status)) << r.verdict.note;
             EXPECT_FALSE(r.verdict.note.empty());
+            EXPECT_NE(r.verdict.note.find(c.noteHas), std::string::npos) << r.verdict.note;
         }
         EXPECT_TRUE(found);
     }
