@@ -10,5 +10,5 @@
 // As SurveyReportPdf (report/survey_pdf.h): the whole PDF, or false with `error` set.
 using SurveyReportEntry = bool (*)(const SurveyRun& run, std::string& pdf, std::string& error);
 inline constexpr const char* kSurveyReportEntryName = "velmor_survey_report_pdf";
-// The module's file, beside velmor-cli's folder: installed, then in the build tree.
-inline constexpr const char* kSurveyReportModulePaths[] = {"../libexec/velmor/velmor-report.so", "../report/velmor-report.so"};
+// The module's file name; velmor-cli looks for it in one folder only, given by its own location.
+inline constexpr const char* kSurveyReportModuleName = "velmor-report.so";

@@ -21,6 +21,15 @@ void SurveyOwnReports::AddLine(std::string_view line) {
     }
 }
 
+std::string SurveyWriteShortfallText(const SurveyWriteShortfall& shortfall) {
+    std::string detail;  // on one line
+    for (const char c : shortfall.detail) detail += c == '\n' ? std::string("; ") : std::string(1, c);
+    const char* what = shortfall.differs ? "the unit read back other values than were sent: "
+                       : shortfall.sent  ? "sent, but its read-back did not confirm it: "
+                                         : "nothing was sent: ";
+    return what + detail;
+}
+
 bool SurveyReadWhole(const BurstReceipt& receipt) {
     return MissingReplies(receipt, kAllReplies, kAllWritableFields).empty();
 }

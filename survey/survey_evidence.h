@@ -4,7 +4,7 @@
 //
 //   SurveyOwnReports own;
 //   own.AddLine(line);                       // every received line
-//   if (own.OnAirComplete()) stop listening;  // a position report and a whole static report
+//   if (own.OnAirComplete(snapshot.reception)) stop listening;
 #pragma once
 
 #include <optional>
@@ -31,8 +31,11 @@ public:
     bool ClassB() const;
     // The own static report is whole: type 5, or both parts of type 24.
     bool StaticHeard() const { return m_voyage.has_value() || (m_staticA.has_value() && m_staticB.has_value()); }
-    // Every item judged on the air has its report: no need to listen longer.
-    bool OnAirComplete() const { return m_position.has_value() && StaticHeard(); }
+    // Every item judged on the air has its reports: an own position and a whole static report,
+    // and reports of other stations for the reception (6.1). No need to listen longer.
+    bool OnAirComplete(const ReceptionReport& reception) const {
+        return m_position.has_value() && StaticHeard() && reception.reports > 0;
+    }
 
 private:
     AisDecoder m_decoder;
@@ -42,10 +45,20 @@ private:
 // A Read whose every reply came whole with a good checksum (item 5.4).
 bool SurveyReadWhole(const BurstReceipt& receipt);
 
+// A Write of this survey (velmor-cli survey --write-check) that its read-back did not confirm.
+struct SurveyWriteShortfall {
+    bool differs = false;  // the unit read back other values than were sent
+    bool sent = false;     // the configuration went out
+    std::string detail;    // the fields that differ, or what was missing
+};
+// One line for both the warning and item 5.5: "nothing was sent: ...", ...
+std::string SurveyWriteShortfallText(const SurveyWriteShortfall& shortfall);
+
 struct SurveyEvidence {
     std::optional<DeviceConfig> read;  // the last Read; none when there was none
     bool readWhole = false;            // every reply of that Read came whole with a good checksum
     bool writeConfirmed = false;       // a Write of this connection was confirmed by its read-back
+    std::optional<SurveyWriteShortfall> writeShortfall;  // or how the survey's own Write fell short
     std::string maker, model;          // as the surveyor gives them (UTF-8), empty when not given
     SurveyOwnReports own;
     OnAirSnapshot air;

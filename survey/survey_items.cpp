@@ -402,6 +402,10 @@ SurveyVerdict JudgeSendData(const SurveyEvidence& e) {
     if (e.writeConfirmed)
         return Verdict(S::kPass, V::None(), V::None(),
                        "a Write was confirmed by its read-back; over the configuration port");
+    // A unit that stores other values than it was sent is what this item is for.
+    if (e.writeShortfall)
+        return Verdict(e.writeShortfall->differs ? S::kFail : S::kWarn, V::None(), V::None(),
+                       SurveyWriteShortfallText(*e.writeShortfall) + "; over the configuration port");
     return Verdict(S::kWarn, V::None(), V::None(), "no confirmed Write in this survey; over the configuration port");
 }
 
@@ -559,9 +563,10 @@ bool AnySurveyFail(const std::vector<SurveyItemResult>& results) {
                        [](const SurveyItemResult& r) { return r.verdict.status == S::kFail; });
 }
 
-std::vector<std::string> SurveyWaitingFor(const SurveyOwnReports& own) {
+std::vector<std::string> SurveyWaitingFor(const SurveyOwnReports& own, const ReceptionReport& reception) {
     std::vector<std::string> waiting;
     if (!own.Position()) waiting.emplace_back("own position report (3.1-3.7, 6.1)");
     if (!own.StaticHeard()) waiting.emplace_back("own static report (2.1-2.7, 4.1-4.3)");
+    if (reception.reports == 0) waiting.emplace_back("reports of other stations (6.1)");
     return waiting;
 }

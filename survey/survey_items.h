@@ -86,5 +86,5 @@ struct SurveyItemResult {
 // Every item judged, in the table's order.
 std::vector<SurveyItemResult> JudgeSurvey(const SurveyEvidence& evidence);
 bool AnySurveyFail(const std::vector<SurveyItemResult>& results);
-// The on-air items still waiting for their reports: "own position report (3.1-3.7)", ...
-std::vector<std::string> SurveyWaitingFor(const SurveyOwnReports& own);
+// The on-air items still waiting for their reports: "own position report (3.1-3.7, 6.1)", ...
+std::vector<std::string> SurveyWaitingFor(const SurveyOwnReports& own, const ReceptionReport& reception);

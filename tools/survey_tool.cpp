@@ -38,7 +38,10 @@ QString U(std::string_view text) {
 
 }  // namespace
 
-SurveyTool::SurveyTool(DialogLink& dlg, StatusFeed& feed) : m_dlg(dlg), m_feed(feed) {}
+SurveyTool::SurveyTool(DialogLink& dlg, StatusFeed& feed) : m_dlg(dlg), m_feed(feed) {
+    // Another connection may be another unit: what the last one said on the air is not its evidence.
+    m_dlg.WatchConnection([this](const ConnectionChange&) { StartListening(); });
+}
 
 SurveyTool::~SurveyTool() = default;
 
@@ -49,6 +52,15 @@ void SurveyTool::LineReceived(std::string_view line) {
 
 void SurveyTool::Open() {
     if (m_window == nullptr) MakeWindow();
+    StartListening();
+    m_window->show();
+    m_window->raise();
+    Refresh();
+    m_timer->start();
+    emit opened();
+}
+
+void SurveyTool::StartListening() {
     {
         std::lock_guard lock(m_ownMutex);
         m_own = SurveyOwnReports{};
@@ -56,11 +68,6 @@ void SurveyTool::Open() {
     m_opened = std::chrono::steady_clock::now();
     m_openedUnix =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    m_window->show();
-    m_window->raise();
-    Refresh();
-    m_timer->start();
-    emit opened();
 }
 
 void SurveyTool::MakeWindow() {
@@ -98,19 +105,19 @@ void SurveyTool::MakeWindow() {
     auto* buttons = new QHBoxLayout;
     m_read = new QPushButton(QString::fromUtf8("Read (读取)"), m_window);
     m_read->setObjectName(QStringLiteral("SurveyRead"));
-    auto* save = new QPushButton(QString::fromUtf8("Save report...(保存报告)"), m_window);
-    save->setObjectName(QStringLiteral("SurveySave"));
+    m_save = new QPushButton(QString::fromUtf8("Save report...(保存报告)"), m_window);
+    m_save->setObjectName(QStringLiteral("SurveySave"));
     auto* close = new QPushButton(QString::fromUtf8("Close (关闭)"), m_window);
     buttons->addWidget(m_read);
     buttons->addStretch(1);
-    buttons->addWidget(save);
+    buttons->addWidget(m_save);
     buttons->addWidget(close);
     layout->addLayout(buttons);
     // The dialog's own Read: the tool sends nothing of its own.
     connect(m_read, &QPushButton::clicked, this, [this] {
         if (auto* read = qobject_cast<QAbstractButton*>(m_dlg.Control(IDC_READ))) read->click();
     });
-    connect(save, &QPushButton::clicked, this, &SurveyTool::AskAndSave);
+    connect(m_save, &QPushButton::clicked, this, &SurveyTool::AskAndSave);
     connect(close, &QPushButton::clicked, m_window, &QDialog::close);
     // As wide as the values need, within the screen the dialog is on.
     const QRect screen = m_dlg.Window().screen()->availableGeometry();
@@ -151,13 +158,15 @@ void SurveyTool::Refresh() {
         state = QString::fromUtf8("No Read of this connection yet: press Read (本次连接尚未读取)");
     } else {
         std::string waiting;
-        for (const std::string& w : SurveyWaitingFor(run.evidence.own)) waiting += (waiting.empty() ? "" : ", ") + w;
+        for (const std::string& w : SurveyWaitingFor(run.evidence.own, run.evidence.air.reception)) waiting += (waiting.empty() ? "" : ", ") + w;
         state = QStringLiteral("Listened %1 s; ").arg(static_cast<int>(run.evidence.listenedSeconds)) +
                 (waiting.empty() ? QString::fromUtf8("every on-air item heard (空中项目均已收到)")
                                  : QString::fromUtf8("waiting for (等待): ") + U(waiting));
     }
     m_state->setText(state);
     m_read->setEnabled(m_dlg.Connection().has_value());
+    // A report of a unit never read would judge nothing but "not read".
+    m_save->setEnabled(run.evidence.read.has_value());
     if (m_items->topLevelItemCount() != static_cast<int>(run.items.size())) {
         m_items->clear();
         for (size_t i = 0; i < run.items.size(); ++i) new QTreeWidgetItem(m_items);

@@ -46,6 +46,8 @@ signals:
     void opened();
 
 private:
+    // Forgets the own reports heard and starts the listening time anew.
+    void StartListening();
     void MakeWindow();
     void Refresh();
     void AskAndSave();
@@ -62,5 +64,6 @@ private:
     QLabel* m_state = nullptr;
     QTreeWidget* m_items = nullptr;
     QPushButton* m_read = nullptr;
+    QPushButton* m_save = nullptr;
     QTimer* m_timer = nullptr;
 };

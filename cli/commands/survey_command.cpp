@@ -23,6 +23,7 @@
 #include "cli/write_flow.h"
 #include "protocol/record_text.h"
 #include "protocol/replies.h"
+#include "protocol/writable_fields.h"
 #include "survey/report_entry.h"
 #include "survey/survey_run.h"
 #include "tasks/write_rules.h"
@@ -122,20 +123,36 @@ std::string RunText(const SurveyRun& run) {
     return out;
 }
 
+// How --write-check's Write fell short: read back otherwise, or not confirmed, and whether it was sent.
+SurveyWriteShortfall WriteShortfall(const WriteFlowOutcome& o) {
+    SurveyWriteShortfall s{.differs = o.result == WriteResult::kDiffers, .sent = o.sent, .detail = {}};
+    if (s.differs) {
+        s.detail = FieldKeys(o.differing);
+    } else if (!o.missing.empty()) {
+        s.detail = o.unconfirmed != 0 ? FieldKeys(o.unconfirmed) + ": " + o.missing : o.missing;
+    } else if (o.unconfirmed != 0) {
+        s.detail = FieldKeys(o.unconfirmed);
+    } else {
+        s.detail = o.timeoutMessage.empty() ? std::string("no read-back") : o.timeoutMessage;
+    }
+    while (!s.detail.empty() && s.detail.back() == '\n') s.detail.pop_back();
+    return s;
+}
+
 // The progress line for a person at a terminal: which items still wait for the air.
 class Progress {
 public:
     explicit Progress(const CliContext& context)
         : m_on(::isatty(STDERR_FILENO) != 0 && (context.trace == nullptr || !context.trace->OnStandardError())) {}
     ~Progress() { Clear(); }
-    void Tick(const SurveyOwnReports& own, double seconds) {
+    void Tick(const SurveyOwnReports& own, const ReceptionReport& reception, double seconds) {
         if (!m_on) return;
         const auto now = std::chrono::steady_clock::now();
         if (m_drawn && now - m_last < std::chrono::seconds(1)) return;
         m_drawn = true;
         m_last = now;
         std::string waiting;
-        for (const std::string& w : SurveyWaitingFor(own)) waiting += (waiting.empty() ? "" : ", ") + w;
+        for (const std::string& w : SurveyWaitingFor(own, reception)) waiting += (waiting.empty() ? "" : ", ") + w;
         ShowStatusLine("survey: listened " + std::to_string(static_cast<int>(seconds)) + " s; waiting for " +
                        (waiting.empty() ? std::string("nothing") : waiting));
     }
@@ -150,33 +167,30 @@ private:
     std::chrono::steady_clock::time_point m_last{};
 };
 
-// The report's module, loaded once, beside this program.
-SurveyReportEntry ReportEntry(std::string& error) {
-    static SurveyReportEntry entry = nullptr;
-    static std::string problem;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        char self[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string folder = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-        folder = folder.substr(0, folder.rfind('/') + 1);
-        for (const char* relative : kSurveyReportModulePaths) {
-            const std::string path = folder + relative;
-            if (::access(path.c_str(), F_OK) != 0) continue;
-            void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (module == nullptr) {
-                const char* why = ::dlerror();
-                problem = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
-                break;
-            }
-            entry = reinterpret_cast<SurveyReportEntry>(::dlsym(module, kSurveyReportEntryName));
-            if (entry == nullptr) problem = path + " has no report in it";
-            break;
-        }
-        if (entry == nullptr && problem.empty()) problem = "the report's module velmor-report.so is not installed";
+// The report's module, from the one folder this program's own location gives. Without that
+// location it loads nothing: a path relative to the working folder would run whatever is there.
+SurveyReportEntry LoadReportModule(std::string& error) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof self || self[0] != '/') {
+        error = "cannot write the report: velmor-cli cannot tell its own folder from /proc/self/exe, so it "
+                "loads no report module";
+        return nullptr;
     }
-    error = "cannot write the report: " + problem;
+    std::string path(self, static_cast<size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + VELMOR_REPORT_MODULE_DIR + "/" + kSurveyReportModuleName;
+    if (::access(path.c_str(), F_OK) != 0) {
+        error = "cannot write the report: the report's module " + path + " is not installed";
+        return nullptr;
+    }
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* why = ::dlerror();
+        error = "cannot write the report: cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<SurveyReportEntry>(::dlsym(module, kSurveyReportEntryName));
+    if (entry == nullptr) error = "cannot write the report: " + path + " has no report in it";
     return entry;
 }
 
@@ -185,11 +199,15 @@ SurveyReportEntry ReportEntry(std::string& error) {
 int RunSurvey(const SurveyOptions& options, const CliContext& context) {
     const int64_t started =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    // The report's file is made before the unit is touched: one that cannot be written stops here.
+    // The report's file is made, and its module loaded, before the unit is touched: a report that
+    // cannot be written stops here.
     ProvisionReport reportFile;
+    SurveyReportEntry report = nullptr;
     if (!options.report.empty()) {
         std::string error;
         if (!reportFile.Create(options.report, error)) return Fail({kExitUsage, error});
+        report = LoadReportModule(error);
+        if (report == nullptr) return Fail({kExitOutputFailed, error});
     }
     SurveySession session;
     session.SetTrace(context.trace);
@@ -209,7 +227,10 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
         }
         evidence.writeConfirmed = outcome.result == WriteResult::kOk;
         if (outcome.device) evidence.read = *outcome.device;
-        if (!evidence.writeConfirmed) Warn("--write-check: the Write was not confirmed by its read-back");
+        if (!evidence.writeConfirmed) {
+            evidence.writeShortfall = WriteShortfall(outcome);
+            Warn("--write-check: " + SurveyWriteShortfallText(*evidence.writeShortfall));
+        }
     } else if (std::optional<CliFailure> f = session.Read(timeout)) {
         return Fail(*f);
     }
@@ -224,8 +245,9 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
     Progress progress(context);
     session.Listen(std::chrono::seconds(options.seconds), [&] {
         const SurveyOwnReports own = session.Own();
-        progress.Tick(own, seconds());
-        return own.OnAirComplete();
+        const ReceptionReport reception = session.Snapshot().reception;
+        progress.Tick(own, reception, seconds());
+        return own.OnAirComplete(reception);
     });
     evidence.listenedSeconds = seconds();
     session.Shutdown();
@@ -236,10 +258,9 @@ int RunSurvey(const SurveyOptions& options, const CliContext& context) {
     // What was heard until now is reported, also after a stop.
     const SurveyRun run = MakeSurveyRun(std::move(evidence), options.port.text, started);
     PrintOut(options.json ? JsonLine(RunJson(run)) : RunText(run));
-    if (!options.report.empty()) {
+    if (report != nullptr) {
         std::string pdf, error;
-        const SurveyReportEntry report = ReportEntry(error);
-        if (report == nullptr || !report(run, pdf, error) || !reportFile.Commit(pdf, error)) {
+        if (!report(run, pdf, error) || !reportFile.Commit(pdf, error)) {
             Report({kExitOutputFailed, error});
             if (InterruptWatch::StopDue()) return InterruptWatch::ExitStatus();
             return kExitOutputFailed;

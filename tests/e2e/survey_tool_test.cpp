@@ -28,6 +28,13 @@ protected:
     }
     SurveyTool& Survey() { return *m_dlg->Tools()->Surveyor(); }
     QString State() { return Survey().Window()->findChild<QLabel*>(QStringLiteral("SurveyState"))->text(); }
+    // An item's status as the survey judges it now.
+    std::string Judged(std::string_view id) {
+        for (const SurveyItemResult& r : Survey().Current().items) {
+            if (r.row->id == id) return std::string(SurveyStatusName(r.verdict.status));
+        }
+        return {};
+    }
     std::map<std::string, std::string> Shown() {
         std::map<std::string, std::string> out;
         QTreeWidget* items = Survey().Items();
@@ -48,6 +55,8 @@ TEST_F(SurveyDialogTest, JudgesTheLastReadAndWhatIsHeardAsTheCommandDoes) {
     EXPECT_TRUE(State().contains(QStringLiteral("No Read of this connection"))) << State().toStdString();
     EXPECT_TRUE(m_unit->ReceivedLines().empty());
     EXPECT_EQ(Shown()["2.1"], "fail");
+    QPushButton* save = Survey().Window()->findChild<QPushButton*>(QStringLiteral("SurveySave"));
+    EXPECT_FALSE(save->isEnabled()) << "no report of a unit never read";
 
     // Its Read button is the dialog's Read.
     const size_t boxes = m_boxes.size();
@@ -59,6 +68,7 @@ TEST_F(SurveyDialogTest, JudgesTheLastReadAndWhatIsHeardAsTheCommandDoes) {
         << State().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Shown()["6.1"] == "pass"; }, 20000));
     std::map<std::string, std::string> shown = Shown();
+    EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(shown["2.1"], "pass");
     EXPECT_EQ(shown["2.4"], "pass");
     EXPECT_EQ(shown["3.2"], "warn");
@@ -103,6 +113,33 @@ TEST_F(SurveyDialogTest, AConfirmedWriteOfThisConnectionPassesSendData) {
     QTest::keyClick(m_dlg.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(Shown()["5.5"], "warn");
     EXPECT_EQ(Shown()["5.4"], "fail") << "no Read of this connection";
+}
+
+// Left open across a reconnect, the window forgets what it heard: another connection may be
+// another unit, whose Read must not be judged against the last one's reports.
+TEST_F(SurveyDialogTest, LeftOpenAcrossAReconnectItForgetsTheOwnReportsHeard) {
+    // The own static report once a minute: it comes after the Write, then not again in this test.
+    StartDialog(
+        {.trafficRate = 20, .trafficSeed = 3, .ownReportPeriod = 500ms, .ownStaticPeriod = 60s, .alarmPeriod = 1s},
+        static_cast<uint32_t>(SimFault::kBusy));
+    Connect();
+    ReadUnit();
+    QTest::keyClick(m_dlg.get(), Qt::Key_P, Qt::ControlModifier);
+    const size_t boxes = m_boxes.size();
+    Click(IDC_WRITE);
+    ASSERT_TRUE(WaitForBoxes(boxes + 1));
+    ASSERT_EQ(LastBox(), QStringLiteral("Successful Writing!!"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Judged("2.4") == "pass"; }, 20000)) << Judged("2.4");
+
+    const auto reconnected = std::chrono::steady_clock::now();
+    Click(IDC_CONNECT);
+    Connect();
+    ReadUnit();
+    ASSERT_TRUE(Survey().Window()->isVisible());
+    EXPECT_EQ(Judged("2.4"), "not-heard");
+    EXPECT_LE(Survey().Current().evidence.listenedSeconds,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - reconnected).count())
+        << "listening starts anew";
 }
 
 }  // namespace

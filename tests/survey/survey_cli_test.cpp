@@ -115,6 +115,20 @@ TEST(CliSurvey, AHealthyUnitWithItsWriteCheckedFailsNothing) {
     EXPECT_TRUE(Has(j["items"][0]["note"].get<std::string>(), "Acme X1")) << j["items"][0];
 }
 
+// A unit that stores another value than it was sent fails 5.5, naming the field.
+TEST(CliSurvey, AWriteReadBackOtherwiseFailsSendData) {
+    SurveyUnit unit(Quick(), {SimFault::kCorruptWrite});
+    ASSERT_TRUE(unit.Started()) << unit->LastError();
+    const CliRun run = RunCli({"survey", "--port", unit->TerminalPath(), "--json", "--write-check", "--seconds", "20"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(Has(run.err, "--write-check: the unit read back other values than were sent: mmsi")) << run.err;
+    for (const Json& item : Parsed(run)["items"]) {
+        if (item["id"] != "5.5") continue;
+        EXPECT_EQ(item["status"], "fail");
+        EXPECT_TRUE(Has(item["note"].get<std::string>(), "mmsi")) << item;
+    }
+}
+
 struct FaultCase {
     const char* label;
     bool noGps;

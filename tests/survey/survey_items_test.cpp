@@ -86,6 +86,8 @@ struct Case {
     std::function<void(DeviceConfig&, Air&)> change;
     const char* item;
     S status;
+    std::function<void(SurveyEvidence&)> also = nullptr;  // beyond the Read and the air
+    const char* noteHas = "";                               // the note says this
 };
 
 SurveyEvidence Evidence(const Case& c) {
@@ -97,6 +99,7 @@ SurveyEvidence Evidence(const Case& c) {
     e.readWhole = true;
     if (air.sendPosition) Hear(e, air.position);
     if (air.sendVoyage) Hear(e, air.voyage);
+    if (c.also) c.also(e);
     return e;
 }
 
@@ -201,6 +204,19 @@ const Case kCases[] = {
     // 5, 6.
     {"read whole", nullptr, "5.4", S::kPass},
     {"no Write", nullptr, "5.5", S::kWarn},
+    {"Write confirmed", nullptr, "5.5", S::kPass, [](SurveyEvidence& e) { e.writeConfirmed = true; }},
+    {"Write read back otherwise", nullptr, "5.5", S::kFail,
+     [](SurveyEvidence& e) { e.writeShortfall = {.differs = true, .sent = true, .detail = "name, callSign"}; },
+     "other values than were sent: name, callSign"},
+    {"Write sent, read-back not whole", nullptr, "5.5", S::kWarn,
+     [](SurveyEvidence& e) { e.writeShortfall = {.differs = false, .sent = true, .detail = "name: $AIMID\n$AISSD"}; },
+     "sent, but its read-back did not confirm it: name: $AIMID; $AISSD"},
+    {"Write not sent, first read lacking", nullptr, "5.5", S::kWarn,
+     [](SurveyEvidence& e) { e.writeShortfall = {.differs = false, .sent = false, .detail = "$AIVSD"}; },
+     "nothing was sent: $AIVSD"},
+    {"Write not sent, a text cannot go back", nullptr, "5.5", S::kWarn,
+     [](SurveyEvidence& e) { e.writeShortfall = {.differs = false, .sent = false, .detail = "name"}; },
+     "nothing was sent: name"},
     {"instrument", nullptr, "5.1", S::kNeedsInstrument},
     {"inspector", nullptr, "1.2", S::kForInspector},
     {"another station", nullptr, "6.2", S::kForInspector},
@@ -217,8 +233,43 @@ TEST(SurveyItems, EachStatusFromCraftedReports) {
             found = true;
             EXPECT_EQ(SurveyStatusName(r.verdict.status), SurveyStatusName(c.status)) << r.verdict.note;
             EXPECT_FALSE(r.verdict.note.empty());
+            EXPECT_NE(r.verdict.note.find(c.noteHas), std::string::npos) << r.verdict.note;
         }
         EXPECT_TRUE(found);
+    }
+}
+
+// The listening ends only once every on-air item has its reports, the reception's (6.1) too.
+TEST(SurveyItems, ListeningEndsOnceEveryOnAirItemHasItsReports) {
+    const struct {
+        const char* label;
+        bool position, whole;
+        uint64_t others;
+        std::vector<std::string> waiting;
+    } cases[] = {
+        {"all heard", true, true, 4, {}},
+        {"no other station", true, true, 0, {"reports of other stations (6.1)"}},
+        {"no own position", false, true, 4, {"own position report (3.1-3.7, 6.1)"}},
+        {"no static report", true, false, 4, {"own static report (2.1-2.7, 4.1-4.3)"}},
+        {"nothing",
+         false,
+         false,
+         0,
+         {"own position report (3.1-3.7, 6.1)", "own static report (2.1-2.7, 4.1-4.3)",
+          "reports of other stations (6.1)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const DeviceConfig config = Configured();
+        const Air air = ClassAAir(config);
+        SurveyEvidence e;
+        if (c.position) Hear(e, air.position);
+        if (c.whole) Hear(e, air.voyage);
+        ReceptionReport reception;
+        reception.hasOwnPosition = c.position;
+        reception.reports = c.others;
+        EXPECT_EQ(SurveyWaitingFor(e.own, reception), c.waiting);
+        EXPECT_EQ(e.own.OnAirComplete(reception), c.waiting.empty());
     }
 }
 
@@ -251,15 +302,17 @@ TEST(SurveyItems, ClassBReportsCarryWhatTheyCarry) {
     p.Set(F::kAccuracy, 1);
     p.Set(F::kSecond, 5);
     Hear(e, p);
-    EXPECT_FALSE(e.own.OnAirComplete());
-    EXPECT_EQ(SurveyWaitingFor(e.own).size(), 1u);
+    ReceptionReport others;  // other stations heard: only the own static report is awaited
+    others.reports = 3;
+    EXPECT_FALSE(e.own.OnAirComplete(others));
+    EXPECT_EQ(SurveyWaitingFor(e.own, others).size(), 1u);
     AisMessage a;
     a.type = 24;
     a.Set(F::kMmsi, c.mmsi);
     a.Set(F::kPartNumber, 0);
     a.SetText(F::kName, "HAI XING 7");
     Hear(e, a);
-    EXPECT_FALSE(e.own.OnAirComplete()) << "part B still to come";
+    EXPECT_FALSE(e.own.OnAirComplete(others)) << "part B still to come";
     AisMessage b;
     b.type = 24;
     b.Set(F::kMmsi, c.mmsi);
@@ -271,9 +324,9 @@ TEST(SurveyItems, ClassBReportsCarryWhatTheyCarry) {
     b.Set(F::kToPort, 8);
     b.Set(F::kToStarboard, 7);
     Hear(e, b);
-    EXPECT_TRUE(e.own.OnAirComplete());
+    EXPECT_TRUE(e.own.OnAirComplete(others));
     EXPECT_TRUE(e.own.ClassB());
-    EXPECT_TRUE(SurveyWaitingFor(e.own).empty());
+    EXPECT_TRUE(SurveyWaitingFor(e.own, others).empty());
     const std::vector<SurveyItemResult> results = JudgeSurvey(e);
     for (const SurveyItemResult& r : results) {
         SCOPED_TRACE(std::string(r.row->id));
