@@ -16,6 +16,17 @@ void LogReplay::Stop() {
     m_running.store(false);
 }
 
+void LogReplay::Finish() {
+    QString summary;
+    bool failed;
+    {
+        std::lock_guard lock(m_endMutex);
+        summary = m_summary;
+        failed = m_failed;
+    }
+    emit finished(summary, failed);
+}
+
 std::optional<std::string> LogReplay::Start(const std::string& path) {
     Stop();
     auto reader = std::make_shared<TrafficFileReader>();
@@ -37,9 +48,14 @@ std::optional<std::string> LogReplay::Start(const std::string& path) {
                               .arg(c.damaged);
         const bool failed = !reader->Problem().empty();
         if (failed) summary += QStringLiteral("; reading stopped: ") + QString::fromStdString(reader->Problem());
+        {
+            std::lock_guard lock(m_endMutex);
+            m_summary = summary;
+            m_failed = failed;
+        }
         m_running.store(false);
         // Queued to this object: dropped if it goes first.
-        QMetaObject::invokeMethod(this, [this, summary, failed] { emit finished(summary, failed); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "Finish", Qt::QueuedConnection);
     });
     if (!started) {
         m_running.store(false);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,8 +32,17 @@ signals:
     // many lines, how many received, skipped and damaged, and any read problem.
     void finished(const QString& summary, bool failed);
 
+private slots:
+    // Queued from the reading thread: emits finished with what it left under m_endMutex.
+    void Finish();
+
 private:
     StatusFeed& m_feed;
+    // The reading thread's summary, handed over under a lock of our own rather than in the queued
+    // call itself, so that the hand-over is one a thread checker sees.
+    std::mutex m_endMutex;
+    QString m_summary;
+    bool m_failed = false;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};
