@@ -9,6 +9,7 @@
 #include "support/sample_texts.h"
 #include "support/cli_process.h"
 #include "support/holding_process.h"
+#include "support/serial_scan_lock.h"
 #include "link/serial_port.h"
 #include "sim/sim_unit.h"
 
@@ -82,6 +83,7 @@ TEST_F(CliFindTest, TextHasOneLinePerDeviceUnitsFirst) {
 // The candidates are Find's (tasks/find_candidates.h): the COM map's present devices, and a port
 // that a program holds open without any lock is busy here as in the dialog.
 TEST_F(CliFindTest, WithoutPortItProbesTheComMapsDevicesThatExist) {
+    const SerialScanLock scanLock;  // it opens every serial node of the machine
     const std::vector<std::string> env = {"VELMOR_COM2=" + Path(2), "VELMOR_COM5=/nonexistent/com5",
                                           "VELMOR_COM7=" + Path(3), "VELMOR_COM9=" + Path(4)};
     m_units[3].SetFault(SimFault::kSilent);

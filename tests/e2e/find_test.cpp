@@ -18,12 +18,16 @@
 #include "support/holding_process.h"
 #include "tasks/find_candidates.h"
 #include "tools/unit_finder.h"
+#include "support/serial_scan_lock.h"
 #include "tools_e2e_fixture.h"
 
 namespace {
 
 class FindTest : public ToolsEndToEndTest {
 protected:
+    // Find opens every serial node of the machine, and one test puts a node of its own there.
+    SerialScanLock m_scanLock;
+
     void SetUp() override {
         ToolsEndToEndTest::SetUp();
         m_previousChoice = SetUnitChoiceHook([this](QWidget*, const std::vector<FindOutcome>& units) {
